@@ -1,0 +1,383 @@
+// YAML documents: libyaml's event stream turned into a property tree whose
+// values are string copies owned by the document, and queries by dotted path.
+// Every message of the loader goes to standard error.
+#include "tarrow/yaml.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <yaml.h> /* libyaml's event parser */
+
+#include "tarrow/linked_list.h"
+#include "tarrow/string.h"
+
+namespace {
+
+// No node of a document lies deeper than this below its root, and the event
+// stream may not open more collections than this inside one another: the
+// loader and the tree walks recurse once per level.
+constexpr uint32_t k_max_depth = 256;
+// Aliases may copy at most this many nodes into one document, so a few lines
+// of nested aliases cannot blow up into billions of nodes.
+constexpr uint64_t k_max_alias_nodes = 1u << 20;
+
+list g_open_docs;
+
+enum class load_mode { mapping, sequence };
+enum class step { go_on, stop, fail };
+
+struct loader {
+    yaml_parser_t* parser;
+    ptree* root;
+    uint32_t open_collections;
+    uint64_t alias_nodes;
+};
+
+void set_functions(ptree* node)
+{
+    node->dup_func = yaml_dup_node_value_func;
+    node->free_func = yaml_free_node_value_func;
+}
+
+// Levels a key path adds below a node: its segments up to the first empty one.
+uint32_t path_depth(const char* path)
+{
+    uint32_t levels = 0;
+    while (*path != '\0' && *path != '.') {
+        ++levels;
+        const char* dot = strchr(path, '.');
+        if (dot == nullptr) {
+            break;
+        }
+        path = dot + 1;
+    }
+    return levels;
+}
+
+bool too_deep(uint32_t depth)
+{
+    if (depth <= k_max_depth) {
+        return false;
+    }
+    fprintf(stderr, "[yaml] Document nested deeper than %u levels\n", k_max_depth);
+    return true;
+}
+
+// The number of nodes below the node and how many levels they reach.
+void measure(const ptree* node, uint32_t depth, uint64_t* count, uint32_t* height)
+{
+    if (depth > *height) {
+        *height = depth;
+    }
+    for (uint32_t i = 0; i < node->children.count; ++i) {
+        ++*count;
+        measure(static_cast<const ptree*>(node->children.data[i].value), depth + 1, count, height);
+    }
+}
+
+// Adds a valueless node at the path, at depth levels below the root.
+ptree* add_collection_node(ptree* node, const char* path, uint32_t depth)
+{
+    if (too_deep(depth)) {
+        return nullptr;
+    }
+    ptree* child = ptree_add_node(node, path, nullptr);
+    if (child != nullptr) {
+        set_functions(child);
+    }
+    return child;
+}
+
+// Adds a node holding a copy of the text; the entry is dropped when the copy
+// or the node cannot be made. False only when the node would lie too deep.
+bool add_scalar(ptree* node, const char* path, uint32_t depth, const char* text)
+{
+    if (too_deep(depth)) {
+        return false;
+    }
+    yaml_set_value(node, path, text);
+    return true;
+}
+
+// Adds a node at the path holding copies of the children of the node that
+// the alias names, the name being a dotted path from the document root.
+bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const char* name)
+{
+    const ptree* found = ptree_get_node(ld.root, name);
+    if (found == nullptr) {
+        fprintf(stderr, "[yaml] Failed to copy ptree \"%s\" (yaml anchor failed)\n", name);
+        fputs("[yaml] Possible solution: References need to be defined before they are used.\n", stderr);
+        return false;
+    }
+    if (too_deep(depth)) {
+        return false;
+    }
+    ptree* copy = ptree_add_node(node, path, nullptr);
+    if (copy != nullptr) {
+        set_functions(copy);
+        // Measured once the new node is in place: it may lie inside the
+        // subtree it copies.
+        uint64_t count = 0;
+        uint32_t height = 0;
+        measure(found, 0, &count, &height);
+        if (too_deep(depth + height)) {
+            return false;
+        }
+        if (ld.alias_nodes + count > k_max_alias_nodes) {
+            fprintf(stderr, "[yaml] Aliases would copy more than %llu nodes\n",
+                    static_cast<unsigned long long>(k_max_alias_nodes));
+            return false;
+        }
+        ld.alias_nodes += count;
+        if (ptree_duplicate_children_into_existing_node(copy, found)) {
+            return true;
+        }
+    }
+    fputs("[yaml] Failed to duplicate tree (anchor copy failed)\n", stderr);
+    fputs("[yaml] Make sure you're not using the same key more than once\n", stderr);
+    return false;
+}
+
+bool load_into_ptree(loader& ld, ptree* node, uint32_t depth, load_mode mode);
+
+// Loads the collection that starts with the current event into a new node at
+// the path.
+bool load_collection(loader& ld, ptree* node, const char* path, uint32_t depth, load_mode mode)
+{
+    ptree* child = add_collection_node(node, path, depth);
+    return child != nullptr && load_into_ptree(ld, child, depth, mode);
+}
+
+// Handles one event in mapping mode. key is the pending key or null; it is
+// taken over, and released when used.
+step on_mapping_event(loader& ld, ptree* node, uint32_t depth, const yaml_event_t& event, char** key)
+{
+    switch (event.type) {
+    case YAML_SCALAR_EVENT: {
+        const char* text = reinterpret_cast<const char*>(event.data.scalar.value);
+        if (*key == nullptr) {
+            *key = malloc_string(text);
+            return *key != nullptr ? step::go_on : step::fail;
+        }
+        bool ok = add_scalar(node, *key, depth + path_depth(*key), text);
+        free_string(*key);
+        *key = nullptr;
+        return ok ? step::go_on : step::fail;
+    }
+    case YAML_MAPPING_START_EVENT:
+    case YAML_SEQUENCE_START_EVENT: {
+        const bool mapping = event.type == YAML_MAPPING_START_EVENT;
+        if (*key == nullptr) {
+            if (mapping) {
+                return step::go_on;
+            }
+            fputs("[yaml] Received sequence start without a key\n", stderr);
+            return step::fail;
+        }
+        bool ok = load_collection(ld, node, *key, depth + path_depth(*key),
+                                  mapping ? load_mode::mapping : load_mode::sequence);
+        free_string(*key);
+        *key = nullptr;
+        return ok ? step::go_on : step::fail;
+    }
+    case YAML_ALIAS_EVENT: {
+        if (*key == nullptr) {
+            return step::go_on;
+        }
+        const char* name = reinterpret_cast<const char*>(event.data.alias.anchor);
+        bool ok = copy_alias(ld, node, *key, depth + path_depth(*key), name);
+        free_string(*key);
+        *key = nullptr;
+        return ok ? step::go_on : step::fail;
+    }
+    default:
+        return step::fail;
+    }
+}
+
+// Handles one event in sequence mode; items are keyed by their position.
+step on_sequence_event(loader& ld, ptree* node, uint32_t depth, const yaml_event_t& event, uint32_t* position)
+{
+    char path[16];
+    snprintf(path, sizeof path, "%u", static_cast<unsigned>(*position));
+    switch (event.type) {
+    case YAML_SCALAR_EVENT:
+        ++*position;
+        return add_scalar(node, path, depth + 1, reinterpret_cast<const char*>(event.data.scalar.value))
+                   ? step::go_on
+                   : step::fail;
+    case YAML_MAPPING_START_EVENT:
+        ++*position;
+        return load_collection(ld, node, path, depth + 1, load_mode::mapping) ? step::go_on : step::fail;
+    case YAML_SEQUENCE_START_EVENT:
+        fputs("[yaml] Received sequence start without a key\n", stderr);
+        return step::fail;
+    case YAML_ALIAS_EVENT:
+        ++*position;
+        return copy_alias(ld, node, path, depth + 1, reinterpret_cast<const char*>(event.data.alias.anchor))
+                   ? step::go_on
+                   : step::fail;
+    default:
+        return step::fail;
+    }
+}
+
+// Loads events into the node, which lies depth levels below the root, until
+// the end of the current mapping or sequence. Nodes added before a failure
+// stay; the caller destroys the whole tree.
+bool load_into_ptree(loader& ld, ptree* node, uint32_t depth, load_mode mode)
+{
+    yaml_event_t event;
+    if (!yaml_parser_parse(ld.parser, &event)) {
+        fprintf(stderr, "[yaml] Parser error: %d\n", static_cast<int>(ld.parser->error));
+        return false;
+    }
+    char* key = nullptr;
+    uint32_t position = 0;
+    step result = step::go_on;
+    while (result == step::go_on) {
+        switch (event.type) {
+        case YAML_STREAM_START_EVENT:
+        case YAML_DOCUMENT_START_EVENT:
+        case YAML_DOCUMENT_END_EVENT:
+            break;
+        case YAML_STREAM_END_EVENT:
+            result = step::stop;
+            break;
+        case YAML_MAPPING_END_EVENT:
+        case YAML_SEQUENCE_END_EVENT:
+            if (ld.open_collections > 0) {
+                --ld.open_collections;
+            }
+            result = step::stop;
+            break;
+        case YAML_NO_EVENT:
+            fputs("[yaml] Syntax error in yaml document\n", stderr);
+            result = step::fail;
+            break;
+        case YAML_MAPPING_START_EVENT:
+        case YAML_SEQUENCE_START_EVENT:
+            // Refused before reading on: libyaml's scanner slows down with
+            // every open flow collection.
+            if (too_deep(++ld.open_collections)) {
+                result = step::fail;
+                break;
+            }
+            [[fallthrough]];
+        case YAML_SCALAR_EVENT:
+        case YAML_ALIAS_EVENT:
+            result = mode == load_mode::mapping ? on_mapping_event(ld, node, depth, event, &key)
+                                                : on_sequence_event(ld, node, depth, event, &position);
+            break;
+        default:
+            fputs("[yaml] Unknown error\n", stderr);
+            result = step::fail;
+            break;
+        }
+        yaml_event_delete(&event);
+        if (result == step::go_on) {
+            // A failure here shows up as an empty event.
+            (void)yaml_parser_parse(ld.parser, &event);
+        }
+    }
+    free_string(key);
+    return result == step::stop;
+}
+
+} // namespace
+
+extern "C" {
+
+TARROW_API void yaml_init(void) { list_init_list(&g_open_docs); }
+
+TARROW_API void yaml_deinit(void) { list_clear(&g_open_docs); }
+
+TARROW_API ptree* yaml_create(void) { return ptree_create(nullptr); }
+
+TARROW_API ptree* yaml_load(const char* path)
+{
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) {
+        fprintf(stderr, "Failed to open file \"%s\"\n", path);
+        return nullptr;
+    }
+    ptree* document = yaml_load_from_stream(file);
+    fclose(file);
+    return document;
+}
+
+TARROW_API ptree* yaml_load_from_stream(FILE* file)
+{
+    yaml_parser_t parser;
+    if (!yaml_parser_initialize(&parser)) {
+        return nullptr;
+    }
+    yaml_parser_set_input_file(&parser, file);
+    ptree* root = ptree_create(nullptr);
+    if (root == nullptr) {
+        yaml_parser_delete(&parser);
+        return nullptr;
+    }
+    set_functions(root);
+
+    loader ld{&parser, root, 0, 0};
+    bool loaded = load_into_ptree(ld, root, 0, load_mode::mapping);
+    yaml_parser_delete(&parser);
+    if (!loaded) {
+        fputs("Syntax error: Failed to parse YAML.\n", stderr);
+        ptree_destroy(root);
+        return nullptr;
+    }
+    if (list_push(&g_open_docs, root) == nullptr) {
+        ptree_destroy(root);
+        return nullptr;
+    }
+    return root;
+}
+
+TARROW_API void yaml_destroy(ptree* document)
+{
+    if (document == nullptr) {
+        return;
+    }
+    list_erase_element(&g_open_docs, document);
+    ptree_destroy(document);
+}
+
+TARROW_API ptree* yaml_get_node(ptree* node, const char* path) { return ptree_get_node(node, path); }
+
+TARROW_API const char* yaml_get_value(ptree* node, const char* path)
+{
+    const ptree* found = ptree_get_node(node, path);
+    return found != nullptr ? static_cast<const char*>(found->value) : nullptr;
+}
+
+TARROW_API uint32_t yaml_get_hash(const ptree* node)
+{
+    return node->parent != nullptr ? map_find_element(&node->parent->children, node) : 0;
+}
+
+TARROW_API ptree* yaml_set_value(ptree* node, const char* path, const char* value)
+{
+    char* copy = nullptr;
+    if (value != nullptr) {
+        copy = malloc_string(value);
+        if (copy == nullptr) {
+            return nullptr;
+        }
+    }
+    ptree* child = ptree_add_node(node, path, copy);
+    if (child == nullptr) {
+        free_string(copy);
+        return nullptr;
+    }
+    set_functions(child);
+    return child;
+}
+
+TARROW_API int yaml_remove_value(ptree* node, const char* path) { return ptree_remove_node(node, path); }
+
+TARROW_API void* yaml_dup_node_value_func(void* value) { return malloc_string(static_cast<const char*>(value)); }
+
+TARROW_API void yaml_free_node_value_func(void* value) { free_string(value); }
+
+} // extern "C"

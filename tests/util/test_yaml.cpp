@@ -1,0 +1,405 @@
+// Tests of YAML documents: what the loader builds from mappings, sequences
+// and aliases, its exact messages, the nesting and alias bounds, and the
+// query and edit operations on loaded documents.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ptree_listing.h"
+#include "tarrow/hash.h"
+#include "tarrow/yaml.h"
+
+using tarrow_test::key_hash;
+using tarrow_test::key_names;
+using tarrow_test::listing;
+using lines = std::vector<std::string>;
+
+namespace {
+
+const key_names g_names{"a", "b", "c", "d", "e", "k", "m", "p", "q", "s", "v", "x", "y", "z", "base", "copy",
+                        "other", "list", "deep", "l0", "l1", "l2", "l3"};
+
+constexpr const char* k_syntax = "Syntax error: Failed to parse YAML.\n";
+constexpr const char* k_depth = "[yaml] Document nested deeper than 256 levels\n";
+constexpr const char* k_no_key = "[yaml] Received sequence start without a key\n";
+
+bool has_functions(const ptree* node)
+{
+    return node->dup_func == yaml_dup_node_value_func && node->free_func == yaml_free_node_value_func;
+}
+
+// Every node holding a value carries the document's value functions (nodes
+// made on the way along a dotted key hold none and need none).
+bool functions_everywhere(const ptree* node)
+{
+    if (node->value != nullptr && !has_functions(node)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < node->children.count; ++i) {
+        if (!functions_everywhere(static_cast<const ptree*>(node->children.data[i].value))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string repeat(const std::string& piece, size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// A flow mapping nested levels deep: {a: {a: ... {a: v}}}.
+std::string nested_mappings(size_t levels) { return repeat("{a: ", levels) + "v" + repeat("}", levels); }
+
+// A dotted path of the given number of segments: a.a.a...
+std::string dotted(size_t segments)
+{
+    std::string path = "a";
+    for (size_t i = 1; i < segments; ++i) {
+        path += ".a";
+    }
+    return path;
+}
+
+class YamlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        yaml_init();
+        char pattern[] = "/tmp/tarrow-yaml-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        yaml_destroy(doc);
+        unlink(file.c_str());
+        rmdir(dir.c_str());
+        yaml_deinit();
+    }
+
+    // Loads text through a file; stderr keeps what the loader wrote.
+    ptree* load(const std::string& text)
+    {
+        yaml_destroy(doc);
+        file = dir + "/doc.yml";
+        FILE* out = fopen(file.c_str(), "wb");
+        fwrite(text.data(), 1, text.size(), out);
+        fclose(out);
+        testing::internal::CaptureStderr();
+        doc = yaml_load(file.c_str());
+        stderr_text = testing::internal::GetCapturedStderr();
+        return doc;
+    }
+
+    // Loads text from an in-memory stream.
+    ptree* load_from_memory(const std::string& text)
+    {
+        yaml_destroy(doc);
+        FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        testing::internal::CaptureStderr();
+        doc = yaml_load_from_stream(in);
+        stderr_text = testing::internal::GetCapturedStderr();
+        fclose(in);
+        return doc;
+    }
+
+    std::string dir;
+    std::string file;
+    ptree* doc = nullptr;
+    std::string stderr_text;
+};
+
+struct load_case {
+    const char* name;
+    std::string text;
+    lines expected;
+};
+
+TEST_F(YamlTest, LoadBuildsTheTreeOfStrings)
+{
+    const load_case cases[] = {
+        {"empty file", "", {}},
+        {"lone scalar", "just a scalar\n", {}},
+        {"scalar entry", "k: v\n", {"k=v"}},
+        {"values stay text", "a: 1\nb: true\nc: ~\nd:\ne: '  x  '\n", {"a=1", "b=true", "c=~", "d=", "e=  x  "}},
+        {"nested mapping", "m:\n  k: v\n  p:\n    q: x\n", {"m", "m.k=v", "m.p", "m.p.q=x"}},
+        {"dotted key", "p.q: v\n", {"p", "p.q=v"}},
+        {"dotted keys share nodes", "p.q: v\np.x: w\n", {"p", "p.q=v", "p.x=w"}},
+        {"empty and dotted-first keys are dropped", "\"\": v\n\".a\": w\nk: x\n", {"k=x"}},
+        {"scalar sequence", "s: [a, b, c]\n", {"s", "s.0=a", "s.1=b", "s.2=c"}},
+        {"block sequence of mappings", "s:\n  - k: v\n  - k: w\n    m: x\n",
+         {"s", "s.0", "s.0.k=v", "s.1", "s.1.k=w", "s.1.m=x"}},
+        {"empty collections", "m: {}\ns: []\n", {"m", "s"}},
+        {"first scalar of a repeated key stays", "k: v\nk: w\n", {"k=v"}},
+        {"only the first document", "a: 1\n---\nb: 2\n", {"a=1"}},
+        {"mapping as a key ends the load", "? {a: b}\n: c\nd: e\n", {"a=b"}},
+        {"alias copies the children", "base: &base\n  a: 1\n  b: {c: 2}\ncopy: *base\n",
+         {"base", "base.a=1", "base.b", "base.b.c=2", "copy", "copy.a=1", "copy.b", "copy.b.c=2"}},
+        {"alias of a scalar copies no value", "v: &v 1\ncopy: *v\n", {"copy", "v=1"}},
+        {"alias in a sequence", "base: {a: 1}\ns: [*base, x]\n", {"base", "base.a=1", "s", "s.0", "s.0.a=1", "s.1=x"}},
+        // The alias is skipped, so the scalars after it pair up differently.
+        {"alias as a key is ignored", "base: {a: 1}\nm: {*base : x, y: z}\n", {"base", "base.a=1", "m", "m.x=y"}},
+        {"alias inside its own node", "a:\n  b: 1\n  c: *a\n", {"a", "a.b=1", "a.c", "a.c.b=1", "a.c.c"}},
+    };
+    for (const auto& test : cases) {
+        ptree* document = load(test.text);
+        ASSERT_NE(document, nullptr) << test.name << "\n" << stderr_text;
+        EXPECT_EQ(stderr_text, "") << test.name;
+        EXPECT_EQ(listing(document, g_names), test.expected) << test.name;
+        EXPECT_EQ(document->value, nullptr) << test.name;
+        EXPECT_TRUE(has_functions(document)) << test.name;
+        EXPECT_TRUE(functions_everywhere(document)) << test.name;
+        EXPECT_TRUE(tarrow_test::parents_consistent(document)) << test.name;
+    }
+}
+
+TEST_F(YamlTest, LoadFromStreamMatchesLoadFromFile)
+{
+    const std::string text = "m:\n  k: v\ns: [1, {a: 2}]\n";
+    ASSERT_NE(load(text), nullptr);
+    const lines from_file = listing(doc, g_names);
+    ASSERT_NE(load_from_memory(text), nullptr);
+    EXPECT_EQ(listing(doc, g_names), from_file);
+    EXPECT_EQ(from_file, (lines{"m", "m.k=v", "s", "s.0=1", "s.1", "s.1.a=2"}));
+}
+
+struct failure_case {
+    const char* name;
+    std::string text;
+    std::string messages;
+};
+
+TEST_F(YamlTest, LoadFailuresReportTheirCause)
+{
+    const std::string undefined = std::string("[yaml] Failed to copy ptree \"base\" (yaml anchor failed)\n") +
+                                  "[yaml] Possible solution: References need to be defined before they are used.\n";
+    const std::string duplicate = std::string("[yaml] Failed to duplicate tree (anchor copy failed)\n") +
+                                  "[yaml] Make sure you're not using the same key more than once\n";
+    const failure_case cases[] = {
+        {"top-level sequence", "- a\n- b\n", k_no_key},
+        {"sequence in a sequence", "s: [[a]]\n", k_no_key},
+        {"block sequence in a sequence", "s:\n  - - a\n", k_no_key},
+        {"repeated key with a mapping", "k: {a: 1}\nk: {b: 2}\n", ""},
+        {"repeated key with a sequence", "k: [1]\nk: [2]\n", ""},
+        {"dotted key then its first segment with a mapping", "p.q: v\np: {y: z}\n", ""},
+        {"empty key with a mapping", "\"\": {a: 1}\n", ""},
+        {"dotted-first key with a sequence", "\".a\": [1]\n", ""},
+        {"alias before its node", "copy: *base\nbase: {a: 1}\n", undefined},
+        {"alias to an anchor name only", "other: &base {a: 1}\ncopy: *base\n", undefined},
+        {"alias onto a taken key", "base: {a: 1}\ncopy: {x: 1}\ncopy: *base\n", duplicate},
+        {"indentation error", "a: b\n c: d\n", "[yaml] Syntax error in yaml document\n"},
+        {"unterminated flow mapping", "a: {b: c\n", "[yaml] Syntax error in yaml document\n"},
+        {"bad escape", "a: \"\\q\"\n", "[yaml] Syntax error in yaml document\n"},
+        // libyaml's own error codes: 2 a reader error, 4 a parser error.
+        {"invalid first byte", "\x80", "[yaml] Parser error: 2\n"},
+        {"sequence cut off", "a: [", "[yaml] Parser error: 4\n"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(load(test.text), nullptr) << test.name;
+        EXPECT_EQ(stderr_text, test.messages + k_syntax) << test.name;
+    }
+}
+
+TEST_F(YamlTest, LoadOfAMissingFileReportsThePath)
+{
+    const std::string path = dir + "/absent.yml";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(yaml_load(path.c_str()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to open file \"" + path + "\"\n");
+}
+
+TEST_F(YamlTest, LongSequencesKeepCountingPastAByte)
+{
+    std::string text = "list:\n";
+    for (int i = 0; i < 300; ++i) {
+        text += "  - item" + std::to_string(i) + "\n";
+    }
+    text += "s: [" + repeat("{v: x}, ", 299) + "{v: last}]\n";
+    ASSERT_NE(load(text), nullptr) << stderr_text;
+    ptree* list_node = yaml_get_node(doc, "list");
+    ASSERT_NE(list_node, nullptr);
+    EXPECT_EQ(list_node->children.count, 300u);
+    for (int i = 0; i < 300; ++i) {
+        const std::string index = std::to_string(i);
+        ASSERT_STREQ(yaml_get_value(doc, ("list." + index).c_str()), ("item" + index).c_str()) << i;
+    }
+    EXPECT_EQ(yaml_get_value(doc, "list.300"), nullptr);
+    EXPECT_EQ(yaml_get_node(doc, "s")->children.count, 300u);
+    EXPECT_STREQ(yaml_get_value(doc, "s.299.v"), "last");
+    EXPECT_STREQ(yaml_get_value(doc, "s.128.v"), "x");
+}
+
+TEST_F(YamlTest, NestingIsBoundedAt256Levels)
+{
+    struct {
+        const char* name;
+        std::string text;
+        bool loads;
+        const char* message;
+    } cases[] = {
+        {"256 flow mappings", nested_mappings(256), true, ""},
+        {"257 flow mappings", nested_mappings(257), false, k_depth},
+        {"256 block mappings", [] {
+             std::string text;
+             for (int i = 0; i < 255; ++i) {
+                 text += std::string(2 * i, ' ') + "a:\n";
+             }
+             return text + std::string(2 * 255, ' ') + "a: v\n";
+         }(), true, ""},
+        {"sequence items at the last level", "a: " + repeat("{a: ", 254) + "[v]" + repeat("}", 254), true, ""},
+        {"mappings as keys count too", repeat("{", 257) + "a: b" + repeat("}", 257), false, k_depth},
+        // Refused as soon as the bound is passed: the rest is never read.
+        {"a million flow mappings", repeat("{a: ", 1000000), false, k_depth},
+        {"a million mappings as keys", repeat("{", 1000000), false, k_depth},
+        {"a million mappings in sequences", "a: " + repeat("[{a: ", 500000), false, k_depth},
+        {"a million sequences", "a: " + repeat("[", 1000000), false, k_no_key},
+        {"256-segment key", dotted(256) + ": v\n", true, ""},
+        {"257-segment key", dotted(257) + ": v\n", false, k_depth},
+        {"deep key holding a mapping", dotted(256) + ": {b: v}\n", false, k_depth},
+        // libyaml takes keys this long only when they are marked with '?'.
+        {"a million-segment key", "? " + dotted(1000000) + "\n: v\n", false, k_depth},
+        {"deep key under nesting", repeat("{a: ", 199) + "{" + dotted(57) + ": v}" + repeat("}", 199), true, ""},
+        {"deeper key under nesting", repeat("{a: ", 199) + "{" + dotted(58) + ": v}" + repeat("}", 199), false,
+         k_depth},
+    };
+    for (const auto& test : cases) {
+        ptree* document = load(test.text);
+        EXPECT_EQ(document != nullptr, test.loads) << test.name;
+        EXPECT_EQ(stderr_text, test.loads ? "" : std::string(test.message) + k_syntax) << test.name;
+    }
+    ASSERT_NE(load(nested_mappings(256)), nullptr);
+    EXPECT_STREQ(yaml_get_value(doc, dotted(256).c_str()), "v");
+    ASSERT_NE(load(dotted(256) + ": v\n"), nullptr);
+    EXPECT_STREQ(yaml_get_value(doc, dotted(256).c_str()), "v");
+}
+
+TEST_F(YamlTest, AliasCopiesStayWithinTheBounds)
+{
+    // An alias may not copy a subtree to beyond the depth bound.
+    const std::string deep = "deep: " + nested_mappings(200) + "\n";
+    ASSERT_NE(load(deep + "copy: {" + dotted(55) + ": *deep}\n"), nullptr) << stderr_text;
+    EXPECT_STREQ(yaml_get_value(doc, ("copy." + dotted(55) + "." + dotted(200)).c_str()), "v");
+    EXPECT_EQ(load(deep + "copy: {" + dotted(56) + ": *deep}\n"), nullptr);
+    EXPECT_EQ(stderr_text, std::string(k_depth) + k_syntax);
+
+    // Nested aliases doubling at every level run out of their node budget.
+    std::string laughs = "l0: {a: x, b: x}\n";
+    for (int level = 1; level < 24; ++level) {
+        const std::string previous = "l" + std::to_string(level - 1);
+        laughs += "l" + std::to_string(level) + ": {a: *" + previous + ", b: *" + previous + "}\n";
+    }
+    EXPECT_EQ(load(laughs), nullptr);
+    EXPECT_EQ(stderr_text, std::string("[yaml] Aliases would copy more than 1048576 nodes\n") + k_syntax);
+
+    // A few levels of the same stay well within it.
+    std::string few = "l0: {a: x, b: x}\n";
+    for (int level = 1; level < 4; ++level) {
+        const std::string previous = "l" + std::to_string(level - 1);
+        few += "l" + std::to_string(level) + ": {a: *" + previous + ", b: *" + previous + "}\n";
+    }
+    ASSERT_NE(load(few), nullptr) << stderr_text;
+    EXPECT_STREQ(yaml_get_value(doc, "l3.a.b.a.b"), "x");
+    EXPECT_EQ(listing(yaml_get_node(doc, "l3"), g_names).size(), 2u + 4u + 8u + 16u);
+}
+
+TEST_F(YamlTest, GetValueAndNodeFollowDottedPaths)
+{
+    ASSERT_NE(load("m:\n  k: v\n  e: ''\ns: [a]\n"), nullptr);
+    struct {
+        const char* path;
+        const char* value;
+    } cases[] = {
+        {"m.k", "v"}, {"m.e", ""}, {"s.0", "a"}, {"m", nullptr}, {"s", nullptr}, {"", nullptr},
+        {"m.x", nullptr}, {"x", nullptr}, {"s.1", nullptr}, {"m..k", nullptr}, {"m.k.", "v"},
+    };
+    for (const auto& test : cases) {
+        const char* value = yaml_get_value(doc, test.path);
+        if (test.value == nullptr) {
+            EXPECT_EQ(value, nullptr) << test.path;
+        } else {
+            EXPECT_STREQ(value, test.value) << test.path;
+        }
+    }
+    EXPECT_EQ(yaml_get_node(doc, ""), doc);
+    EXPECT_EQ(yaml_get_value(yaml_get_node(doc, "m"), "k"), yaml_get_value(doc, "m.k"));
+}
+
+TEST_F(YamlTest, GetHashIsTheKeyUnderTheParent)
+{
+    ASSERT_NE(load("p.q: v\ns: [a]\n"), nullptr);
+    EXPECT_EQ(yaml_get_hash(doc), 0u);
+    EXPECT_EQ(yaml_get_hash(yaml_get_node(doc, "p")), key_hash("p"));
+    EXPECT_EQ(yaml_get_hash(yaml_get_node(doc, "p.q")), key_hash("q"));
+    EXPECT_EQ(yaml_get_hash(yaml_get_node(doc, "s.0")), key_hash("0"));
+}
+
+TEST_F(YamlTest, SetValueAddsButNeverReplaces)
+{
+    ASSERT_NE(load("k: v\n"), nullptr);
+    ptree* added = yaml_set_value(doc, "m.x", "new");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->dup_func, yaml_dup_node_value_func);
+    EXPECT_EQ(added->free_func, yaml_free_node_value_func);
+    EXPECT_EQ(yaml_set_value(doc, "k", "other"), nullptr);
+    EXPECT_EQ(yaml_set_value(doc, "m.x", "other"), nullptr);
+    EXPECT_EQ(yaml_set_value(doc, "", "other"), nullptr);
+    ptree* valueless = yaml_set_value(doc, "e", nullptr);
+    ASSERT_NE(valueless, nullptr);
+    EXPECT_EQ(valueless->value, nullptr);
+    EXPECT_EQ(listing(doc, g_names), (lines{"e", "k=v", "m", "m.x=new"}));
+
+    // The value is the document's own copy.
+    char text[] = "abc";
+    yaml_set_value(doc, "c", text);
+    text[0] = 'x';
+    EXPECT_STREQ(yaml_get_value(doc, "c"), "abc");
+}
+
+TEST_F(YamlTest, RemoveValuePrunesEmptiedNodes)
+{
+    ASSERT_NE(load("m:\n  p:\n    q: v\n  k: w\ns: [a]\n"), nullptr);
+    EXPECT_EQ(yaml_remove_value(doc, "m.p.q"), 1);
+    EXPECT_EQ(listing(doc, g_names), (lines{"m", "m.k=w", "s", "s.0=a"}));
+    EXPECT_EQ(yaml_remove_value(doc, "m.p"), 0);
+    EXPECT_EQ(yaml_remove_value(doc, ""), 0);
+    EXPECT_EQ(yaml_remove_value(doc, "s"), 1);
+    EXPECT_EQ(listing(doc, g_names), (lines{"m", "m.k=w"}));
+}
+
+TEST_F(YamlTest, CreatedDocumentsHaveNoFunctionsOnTheRoot)
+{
+    ptree* created = yaml_create();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->value, nullptr);
+    EXPECT_EQ(created->dup_func, nullptr);
+    EXPECT_EQ(created->free_func, nullptr);
+    EXPECT_EQ(created->children.count, 0u);
+    ASSERT_NE(yaml_set_value(created, "a.b", "v"), nullptr);
+    EXPECT_STREQ(yaml_get_value(created, "a.b"), "v");
+    yaml_destroy(created);
+}
+
+TEST_F(YamlTest, DocumentsOutliveTheModule)
+{
+    ASSERT_NE(load("k: v\n"), nullptr);
+    ptree* second = yaml_load(file.c_str());
+    ASSERT_NE(second, nullptr);
+    yaml_deinit();
+    EXPECT_STREQ(yaml_get_value(doc, "k"), "v");
+    EXPECT_STREQ(yaml_get_value(second, "k"), "v");
+    yaml_init();
+    yaml_destroy(second);
+    yaml_destroy(nullptr);
+}
+
+} // namespace
