@@ -1,0 +1,256 @@
+/* Games: creation with the framework's own plugin record ("quenby", owner of
+ * the "render" event and the "game.quit" service), in-process links between
+ * games, ending and destruction. */
+#include <stdlib.h>
+#include <string.h>
+
+#include "internal.h"
+#include "tarrow/dynamic_call.h"
+
+namespace quenby {
+
+ordered_vector g_games = {sizeof(game_state*), 0, 0, nullptr};
+bool g_in_frame = false;
+
+game_state* live_game(const game* g)
+{
+    if (g == nullptr) {
+        return nullptr;
+    }
+    game_state** items = static_cast<game_state**>(g_games.data);
+    for (uint32_t i = 0; i < g_games.count; ++i) {
+        if (&items[i]->pub == g) {
+            return items[i];
+        }
+    }
+    return nullptr;
+}
+
+void game_state_free(game_state* gs)
+{
+    game_state** items = static_cast<game_state**>(g_games.data);
+    for (uint32_t i = 0; i < g_games.count; ++i) {
+        if (items[i]->host == gs) {
+            items[i]->host = nullptr;
+        }
+    }
+    /* Plugin records made outside a module (by a host program) go here;
+     * the framework's own record goes last. */
+    while (gs->plugins.count > 0) {
+        plugin_state* ps = *static_cast<plugin_state**>(ordered_vector_back(&gs->plugins));
+        plugin_state_destroy(ps);
+    }
+    if (gs->pub.plugin_globals.count > 0) {
+        llog(LLOG_WARNING, &gs->pub, QUENBY_NAME, 1,
+             "Per-game plugin records were left behind by their plugins and are dropped");
+    }
+    map_clear_free(&gs->pub.plugin_globals);
+    map_clear_free(&gs->services);
+    map_clear_free(&gs->events);
+    ordered_vector_clear_free(&gs->plugins);
+    ordered_vector_clear_free(&gs->loaded);
+    erase_pointer(&g_games, gs);
+    free(const_cast<char*>(gs->pub.name));
+    free(gs);
+}
+
+}
+
+using namespace quenby;
+
+namespace {
+
+void quit_service(service* svc, void* result, void** argv)
+{
+    (void)result;
+    (void)argv;
+    game_end(svc->owner->game);
+}
+
+/* A "void" signature without arguments, or null (logged). */
+call_type_info* void_signature()
+{
+    call_type_info* info = dynamic_call_create_type_info("void", 0, nullptr);
+    if (info == nullptr) {
+        report_no_memory("game_create");
+    }
+    return info;
+}
+
+/* The framework's own plugin record with "render" and "game.quit". */
+bool add_builtins(game_state* gs)
+{
+    gs->builtin = builtin_plugin_create(gs);
+    if (gs->builtin == nullptr) {
+        return false;
+    }
+    plugin* self = &gs->builtin->pub;
+    call_type_info* render_info = void_signature();
+    if (render_info == nullptr) {
+        return false;
+    }
+    gs->evt_render = event_create(self, "render", render_info);
+    if (gs->evt_render == nullptr) {
+        dynamic_call_destroy_type_info(render_info);
+        return false;
+    }
+    call_type_info* quit_info = void_signature();
+    if (quit_info == nullptr) {
+        return false;
+    }
+    if (service_create(self, "game.quit", quit_service, quit_info) == nullptr) {
+        dynamic_call_destroy_type_info(quit_info);
+        return false;
+    }
+    return true;
+}
+
+void end_game(game_state* gs)
+{
+    if (gs->ended) {
+        return;
+    }
+    gs->ended = true;
+    /* A client follows the game it is connected to. */
+    game_state** items = static_cast<game_state**>(g_games.data);
+    for (uint32_t i = 0; i < g_games.count; ++i) {
+        if (items[i]->host == gs) {
+            end_game(items[i]);
+        }
+    }
+}
+
+game_state* find_game(const char* name)
+{
+    game_state** items = static_cast<game_state**>(g_games.data);
+    for (uint32_t i = 0; i < g_games.count; ++i) {
+        if (strcmp(items[i]->pub.name, name) == 0) {
+            return items[i];
+        }
+    }
+    return nullptr;
+}
+
+}
+
+extern "C" {
+
+TARROW_API void game_init(void)
+{
+    if (g_games.element_size == 0) {
+        ordered_vector_init_vector(&g_games, sizeof(game_state*));
+    }
+}
+
+TARROW_API void game_deinit(void)
+{
+    if (g_in_frame) {
+        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 1, "game_deinit() called while a frame runs; ignored");
+        return;
+    }
+    unload_plugins(nullptr);
+    while (g_games.count > 0) {
+        game_state_free(*static_cast<game_state**>(ordered_vector_back(&g_games)));
+    }
+    ordered_vector_clear_free(&g_games);
+    loader_deinit();
+}
+
+TARROW_API game* game_create(const char* name, uint32_t mode)
+{
+    if (name == nullptr || name[0] == '\0') {
+        return nullptr;
+    }
+    if (mode != GAME_MODE_CLIENT && mode != GAME_MODE_HOST) {
+        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 3, "Game \"", name, "\" was given an unknown mode");
+        return nullptr;
+    }
+    if (find_game(name) != nullptr) {
+        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 3, "A game named \"", name, "\" already exists");
+        return nullptr;
+    }
+    game_state* gs = static_cast<game_state*>(calloc(1, sizeof(game_state)));
+    char* copy = gs != nullptr ? copy_text(name, "game_create") : nullptr;
+    if (copy == nullptr) {
+        if (gs == nullptr) {
+            report_no_memory("game_create");
+        }
+        free(gs);
+        return nullptr;
+    }
+    map_init_map(&gs->pub.plugin_globals);
+    gs->pub.name = copy;
+    gs->mode = mode;
+    ordered_vector_init_vector(&gs->plugins, sizeof(plugin_state*));
+    ordered_vector_init_vector(&gs->loaded, sizeof(loaded_plugin));
+    map_init_map(&gs->services);
+    map_init_map(&gs->events);
+    if (!push_pointer(&g_games, gs, "game_create")) {
+        free(copy);
+        free(gs);
+        return nullptr;
+    }
+    if (!add_builtins(gs)) {
+        game_state_free(gs);
+        return nullptr;
+    }
+    return &gs->pub;
+}
+
+TARROW_API int game_connect(game* g, const char* host_name)
+{
+    game_state* gs = live_game(g);
+    game_state* host = gs != nullptr && host_name != nullptr ? find_game(host_name) : nullptr;
+    if (host == nullptr || host == gs) {
+        return 0;
+    }
+    gs->host = host;
+    if (host->ended) {
+        end_game(gs);
+    }
+    return 1;
+}
+
+TARROW_API void game_destroy(game* g)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr) {
+        return;
+    }
+    if (g_in_frame) {
+        /* The loop may be inside this game's plugins: it frees the game
+         * once the frame is over. */
+        gs->destroy_pending = true;
+        end_game(gs);
+        return;
+    }
+    unload_plugins(gs);
+    game_state_free(gs);
+}
+
+TARROW_API void game_end(game* g)
+{
+    game_state* gs = live_game(g);
+    if (gs != nullptr) {
+        end_game(gs);
+    }
+}
+
+TARROW_API game* game_get(const char* name)
+{
+    game_state* gs = name != nullptr ? find_game(name) : nullptr;
+    return gs != nullptr ? &gs->pub : nullptr;
+}
+
+TARROW_API int game_has_ended(const game* g)
+{
+    const game_state* gs = live_game(g);
+    return gs == nullptr || gs->ended ? 1 : 0;
+}
+
+TARROW_API game* game_get_host(const game* g)
+{
+    const game_state* gs = live_game(g);
+    return gs != nullptr && gs->host != nullptr ? &gs->host->pub : nullptr;
+}
+}

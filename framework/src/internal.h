@@ -1,0 +1,113 @@
+/* The framework's own view of its records: each public record is the first
+ * member of a larger one that holds the state plugins never see, and the
+ * helpers the framework's units share. Not installed. */
+#ifndef QUENBY_INTERNAL_H
+#define QUENBY_INTERNAL_H
+
+#include <stdint.h>
+
+#include "quenby/quenby.h"
+#include "tarrow/ordered_vector.h"
+
+/* Name used for the framework's own log lines and for the built-in plugin
+ * record every game owns. */
+#define QUENBY_NAME "quenby"
+
+struct module_file;
+
+struct plugin_state {
+    plugin pub;
+    char* name;
+    char* category;
+    char* author;
+    char* description;
+    char* web_address;
+    uint32_t language;
+    uint32_t version[3];
+    /* The module whose entry point was running when the record was made,
+     * or null; its leftovers are destroyed when that module leaves the game. */
+    module_file* module;
+    ordered_vector services; /* of service_state*, in creation order */
+    ordered_vector events;   /* of event_state*, in creation order */
+};
+
+struct service_state {
+    service pub;
+    service_state* next_same_hash; /* other names of this game with the same hash */
+};
+
+struct event_state {
+    event pub;
+    event_state* next_same_hash;
+};
+
+/* One module listed for one game. */
+struct loaded_plugin {
+    char* name; /* as listed in the settings */
+    module_file* module;
+    plugin_state* record; /* returned by plugin_init; null until then */
+    uint64_t init_order;  /* process-wide sequence numbers, 0: not done */
+    uint64_t start_order;
+};
+
+struct game_state {
+    game pub;
+    uint32_t mode;
+    bool ended;
+    bool destroy_pending; /* game_destroy called inside a frame */
+    game_state* host;     /* set by game_connect; a client ends with its host */
+    plugin_state* builtin;
+    event* evt_render;
+    ordered_vector plugins; /* of plugin_state*, in creation order */
+    ordered_vector loaded;  /* of loaded_plugin, in load order */
+    map services;           /* name hash -> service_state* chain */
+    map events;             /* name hash -> event_state* chain */
+};
+
+namespace quenby {
+
+/* Every live game, in creation order (of game_state*). */
+extern ordered_vector g_games;
+/* True while games_run_all is inside a frame: destruction is deferred. */
+extern bool g_in_frame;
+
+game_state* live_game(const game* g);
+plugin_state* live_plugin(const plugin* p);
+inline game_state* state_of(game* g) { return reinterpret_cast<game_state*>(g); }
+
+/* The key a name is filed under in the registry maps (never the reserved key). */
+uint32_t name_key(const char* name);
+/* Logs that an allocation of the named function failed, without allocating. */
+void report_no_memory(const char* function);
+/* A heap copy of text, or null (logged) when it cannot be allocated. */
+char* copy_text(const char* text, const char* function);
+/* Appends a pointer to a vector of pointers; false (logged) on failure. */
+bool push_pointer(ordered_vector* vector, void* pointer, const char* function);
+/* Removes the first occurrence of pointer, keeping the order of the rest. */
+void erase_pointer(ordered_vector* vector, const void* pointer);
+
+/* Registry */
+plugin_state* builtin_plugin_create(game_state* gs);
+void plugin_state_destroy(plugin_state* ps);
+/* Removes from every event of gs the listeners whose code lies in the
+ * loaded object starting at base. */
+void purge_listeners(game_state* gs, const void* base);
+/* Destroys the records of gs that the module made and left behind. */
+void destroy_records_of_module(game_state* gs, const module_file* module);
+
+/* Loader */
+/* The module whose entry point is running, for tagging new plugin records. */
+extern module_file* g_running_module;
+/* Stops, deinitialises and unloads the plugins of one game (null: of every
+ * game): stops in reverse start order, then deinitialises in reverse init
+ * order across all of them, then unloads every module. */
+void unload_plugins(game_state* only);
+/* Drops the module table and the plugin directory (after the last game). */
+void loader_deinit();
+
+/* Games */
+void game_state_free(game_state* gs);
+
+}
+
+#endif

@@ -1,0 +1,441 @@
+/* Plugin modules: the list in the settings names modules of the plugin
+ * directory; loading a list is all or nothing (open and resolve all, then
+ * init all, then start all, undoing everything on the first failure), and
+ * unloading stops, deinitialises and closes in the reverse order. */
+#include <stdio.h> /* snprintf */
+#include <stdlib.h>
+#include <string.h>
+
+#include "internal.h"
+#include "posix.h"
+#include "quenby/plugin_module.h"
+#include "tarrow/platform.h" /* module_open, module_sym, module_close */
+#include "tarrow/yaml.h"
+
+struct module_file {
+    char* path;
+    void* handle;
+    uint32_t users; /* loaded_plugin entries using it, across games */
+    const void* base;
+    plugin* (*init)(game*);
+    int (*start)(game*);
+    void (*stop)(game*);
+    void (*deinit)(game*);
+};
+
+namespace quenby {
+
+module_file* g_running_module = nullptr;
+
+namespace {
+
+ordered_vector g_modules = {sizeof(module_file*), 0, 0, nullptr};
+char* g_plugin_directory = nullptr; /* null: the default below the executable */
+uint64_t g_sequence = 0;            /* orders inits and starts across games */
+
+const char* const k_close_window = "renderer_gl.close_window";
+
+/* Runs one entry point with the module marked as running. */
+class running_module {
+public:
+    explicit running_module(module_file* module) : previous_(g_running_module) { g_running_module = module; }
+    ~running_module() { g_running_module = previous_; }
+    running_module(const running_module&) = delete;
+    running_module& operator=(const running_module&) = delete;
+
+private:
+    module_file* previous_;
+};
+
+void fail(game_state* gs, const char* name, const char* reason, const char* detail = nullptr)
+{
+    llog(LLOG_ERROR, &gs->pub, QUENBY_NAME, 5, "Failed to load plugin \"", name, "\": ", reason, detail);
+}
+
+/* Names stay inside the plugin directory. */
+bool acceptable_name(const char* name) { return name[0] != '\0' && name[0] != '.' && strchr(name, '/') == nullptr; }
+
+const char* directory()
+{
+    if (g_plugin_directory == nullptr) {
+        char* executable = executable_directory();
+        if (executable != nullptr) {
+            const char* below = strcmp(executable, "/") == 0 ? "../lib/tarrow" : "/../lib/tarrow";
+            g_plugin_directory = static_cast<char*>(malloc(strlen(executable) + strlen(below) + 1));
+            if (g_plugin_directory != nullptr) {
+                strcpy(g_plugin_directory, executable);
+                strcat(g_plugin_directory, below);
+            }
+            free(executable);
+        }
+    }
+    return g_plugin_directory != nullptr ? g_plugin_directory : "lib/tarrow";
+}
+
+char* module_path(const char* name)
+{
+    const char* dir = directory();
+    const size_t length = strlen(dir) + 1 + strlen(name) + 3 + 1;
+    char* path = static_cast<char*>(malloc(length));
+    if (path == nullptr) {
+        report_no_memory("load_plugins_from_yaml");
+        return nullptr;
+    }
+    const bool slash = dir[0] != '\0' && dir[strlen(dir) - 1] == '/';
+    snprintf(path, length, "%s%s%s.so", dir, slash ? "" : "/", name);
+    return path;
+}
+
+void module_free(module_file* m)
+{
+    free(m->path);
+    free(m);
+}
+
+/* Resolves one export of the module itself; false (logged) when missing. */
+template <typename F> bool resolve(game_state* gs, const char* name, module_file* m, const char* symbol, F* out)
+{
+    void* address = module_sym(m->handle, symbol);
+    if (address == nullptr || !symbol_in_module(m->handle, address)) {
+        fail(gs, name, "the module lacks the export ", symbol);
+        return false;
+    }
+    *out = reinterpret_cast<F>(address);
+    return true;
+}
+
+/* The module at path, opened and resolved, shared with every game already
+ * using it; null (logged) on failure. */
+module_file* module_acquire(game_state* gs, const char* name, const char* path)
+{
+    module_file** items = static_cast<module_file**>(g_modules.data);
+    for (uint32_t i = 0; i < g_modules.count; ++i) {
+        if (strcmp(items[i]->path, path) == 0) {
+            ++items[i]->users;
+            return items[i];
+        }
+    }
+    module_file* m = static_cast<module_file*>(calloc(1, sizeof(module_file)));
+    if (m == nullptr || (m->path = copy_text(path, "load_plugins_from_yaml")) == nullptr) {
+        if (m == nullptr) {
+            report_no_memory("load_plugins_from_yaml");
+        }
+        free(m);
+        return nullptr;
+    }
+    m->handle = module_open(path);
+    if (m->handle == nullptr) {
+        fail(gs, name, "cannot open ", path);
+        module_free(m);
+        return nullptr;
+    }
+    /* Another path (a link) to a module already open is the same module. */
+    for (uint32_t i = 0; i < g_modules.count; ++i) {
+        if (items[i]->handle == m->handle) {
+            module_close(m->handle);
+            module_free(m);
+            ++items[i]->users;
+            return items[i];
+        }
+    }
+    const bool resolved = resolve(gs, name, m, "plugin_init", &m->init) &&
+                          resolve(gs, name, m, "plugin_start", &m->start) &&
+                          resolve(gs, name, m, "plugin_stop", &m->stop) &&
+                          resolve(gs, name, m, "plugin_deinit", &m->deinit);
+    if (!resolved || !push_pointer(&g_modules, m, "load_plugins_from_yaml")) {
+        module_close(m->handle);
+        module_free(m);
+        return nullptr;
+    }
+    m->base = object_base_of(reinterpret_cast<const void*>(m->init));
+    m->users = 1;
+    return m;
+}
+
+void module_release(module_file* m)
+{
+    if (--m->users > 0) {
+        return;
+    }
+    /* Listeners of the module anywhere would point into unmapped code. */
+    game_state** games = static_cast<game_state**>(g_games.data);
+    for (uint32_t i = 0; i < g_games.count; ++i) {
+        purge_listeners(games[i], m->base);
+    }
+    erase_pointer(&g_modules, m);
+    module_close(m->handle);
+    module_free(m);
+}
+
+loaded_plugin* entry_at(game_state* gs, uint32_t index) { return static_cast<loaded_plugin*>(gs->loaded.data) + index; }
+
+bool is_listed(game_state* gs, const char* name, uint32_t before)
+{
+    for (uint32_t i = 0; i < before; ++i) {
+        if (strcmp(entry_at(gs, i)->name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool uses_module(game_state* gs, const module_file* m)
+{
+    for (uint32_t i = 0; i < gs->loaded.count; ++i) {
+        if (entry_at(gs, i)->module == m) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Takes the last entry off the game and lets its module go. */
+void unload_last(game_state* gs)
+{
+    loaded_plugin entry = *entry_at(gs, gs->loaded.count - 1);
+    ordered_vector_pop(&gs->loaded);
+    destroy_records_of_module(gs, entry.module);
+    purge_listeners(gs, entry.module->base);
+    module_release(entry.module);
+    free(entry.name);
+}
+
+void stop_entry(game_state* gs, uint32_t index)
+{
+    loaded_plugin* entry = entry_at(gs, index);
+    entry->start_order = 0; /* before the call: the plugin may change the list */
+    module_file* m = entry->module;
+    running_module running(m);
+    m->stop(&gs->pub);
+}
+
+void deinit_entry(game_state* gs, uint32_t index)
+{
+    loaded_plugin* entry = entry_at(gs, index);
+    entry->init_order = 0;
+    module_file* m = entry->module;
+    running_module running(m);
+    m->deinit(&gs->pub);
+}
+
+/* Undoes the entries from index first on: stops the started ones and
+ * deinitialises the initialised ones, newest first, then unloads them. */
+void roll_back(game_state* gs, uint32_t first)
+{
+    for (uint32_t i = gs->loaded.count; i > first; --i) {
+        if (i - 1 < gs->loaded.count && entry_at(gs, i - 1)->start_order != 0) {
+            stop_entry(gs, i - 1);
+        }
+    }
+    for (uint32_t i = gs->loaded.count; i > first; --i) {
+        if (i - 1 < gs->loaded.count && entry_at(gs, i - 1)->init_order != 0) {
+            deinit_entry(gs, i - 1);
+        }
+    }
+    while (gs->loaded.count > first) {
+        unload_last(gs);
+    }
+}
+
+/* Whether p is a plugin record of gs that no other module entry claims. */
+bool fresh_record(game_state* gs, plugin* p, uint32_t index)
+{
+    plugin_state* ps = p != nullptr ? live_plugin(p) : nullptr;
+    if (ps == nullptr || p->game != &gs->pub || ps == gs->builtin) {
+        return false;
+    }
+    for (uint32_t i = 0; i < gs->loaded.count; ++i) {
+        if (i != index && entry_at(gs, i)->record == ps) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* The entry of the given games (null: all) with the highest non-zero order
+ * (start or init sequence number); false when there is none. */
+bool latest(game_state* only, uint64_t loaded_plugin::*order, game_state** found, uint32_t* index)
+{
+    uint64_t best = 0;
+    for (uint32_t g = 0; g < g_games.count; ++g) {
+        game_state* gs = static_cast<game_state**>(g_games.data)[g];
+        for (uint32_t i = 0; (only == nullptr || gs == only) && i < gs->loaded.count; ++i) {
+            if (entry_at(gs, i)->*order > best) {
+                best = entry_at(gs, i)->*order;
+                *found = gs;
+                *index = i;
+            }
+        }
+    }
+    return best != 0;
+}
+
+void on_close_window(event* evt, void** argv)
+{
+    (void)evt;
+    (void)argv;
+    game_state** games = static_cast<game_state**>(g_games.data);
+    for (uint32_t i = 0; i < g_games.count; ++i) {
+        game_end(&games[i]->pub);
+    }
+}
+
+/* Opens and resolves the listed modules onto the game; false (logged, the
+ * new entries undone) on the first failure. */
+bool open_listed(game_state* gs, ptree* node)
+{
+    for (uint32_t index = 0;; ++index) {
+        char key[16];
+        snprintf(key, sizeof key, "%u", index);
+        const char* name = yaml_get_value(node, key);
+        if (name == nullptr) {
+            if (yaml_get_node(node, key) != nullptr) {
+                llog(LLOG_ERROR, &gs->pub, QUENBY_NAME, 3, "Plugin list entry ", key, " is not a module name");
+                return false;
+            }
+            const char* value = static_cast<const char*>(node->value);
+            if (index == 0 && ((value != nullptr && value[0] != '\0') || node->children.count > 0)) {
+                llog(LLOG_ERROR, &gs->pub, QUENBY_NAME, 1, "The plugin list is not a sequence of module names");
+                return false;
+            }
+            return true;
+        }
+        if (!acceptable_name(name)) {
+            fail(gs, name, "module names must not contain '/' or begin with '.'");
+            return false;
+        }
+        if (is_listed(gs, name, gs->loaded.count)) {
+            fail(gs, name, "it is already loaded in this game");
+            return false;
+        }
+        char* path = module_path(name);
+        module_file* m = path != nullptr ? module_acquire(gs, name, path) : nullptr;
+        free(path);
+        if (m == nullptr) {
+            return false;
+        }
+        if (uses_module(gs, m)) {
+            fail(gs, name, "it is already loaded in this game");
+            module_release(m);
+            return false;
+        }
+        loaded_plugin entry{};
+        entry.module = m;
+        entry.name = copy_text(name, "load_plugins_from_yaml");
+        if (entry.name == nullptr || ordered_vector_push(&gs->loaded, &entry) == 0) {
+            if (entry.name != nullptr) {
+                report_no_memory("load_plugins_from_yaml");
+            }
+            free(entry.name);
+            module_release(m);
+            return false;
+        }
+    }
+}
+
+}
+
+void unload_plugins(game_state* only)
+{
+    /* Plugin code may create or destroy games and entries while it runs, so
+     * every step looks the lists up afresh. */
+    game_state* gs = nullptr;
+    uint32_t index = 0;
+    while (latest(only, &loaded_plugin::start_order, &gs, &index)) {
+        stop_entry(gs, index);
+    }
+    while (latest(only, &loaded_plugin::init_order, &gs, &index)) {
+        deinit_entry(gs, index);
+    }
+    for (uint32_t g = g_games.count; g > 0; --g) {
+        gs = static_cast<game_state**>(g_games.data)[g - 1];
+        if (only == nullptr || gs == only) {
+            while (gs->loaded.count > 0) {
+                unload_last(gs);
+            }
+        }
+    }
+}
+
+void loader_deinit()
+{
+    /* Every game is gone, so every module is closed; only storage is left. */
+    ordered_vector_clear_free(&g_modules);
+    free(g_plugin_directory);
+    g_plugin_directory = nullptr;
+}
+
+}
+
+using namespace quenby;
+
+extern "C" {
+
+TARROW_API int plugins_set_directory(const char* path)
+{
+    char* copy = nullptr;
+    if (path != nullptr) {
+        copy = copy_text(path, "plugins_set_directory");
+        if (copy == nullptr) {
+            return 0;
+        }
+    }
+    free(g_plugin_directory);
+    g_plugin_directory = copy;
+    return 1;
+}
+
+TARROW_API const char* plugins_get_directory(void) { return directory(); }
+
+TARROW_API bool load_plugins_from_yaml(game* g, ptree* node)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr) {
+        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 1, "load_plugins_from_yaml() was given no game");
+        return false;
+    }
+    if (node == nullptr) {
+        llog(LLOG_ERROR, g, QUENBY_NAME, 1, "load_plugins_from_yaml() was given no plugin list");
+        return false;
+    }
+    const uint32_t first = gs->loaded.count;
+    if (!open_listed(gs, node)) {
+        roll_back(gs, first);
+        return false;
+    }
+    const uint32_t last = gs->loaded.count;
+    for (uint32_t i = first; i < last; ++i) {
+        module_file* m = entry_at(gs, i)->module;
+        plugin* record = nullptr;
+        {
+            running_module running(m);
+            record = m->init(g);
+        }
+        if (!fresh_record(gs, record, i)) {
+            fail(gs, entry_at(gs, i)->name, "plugin_init returned no plugin record");
+            roll_back(gs, first);
+            return false;
+        }
+        entry_at(gs, i)->record = live_plugin(record);
+        entry_at(gs, i)->init_order = ++g_sequence;
+    }
+    for (uint32_t i = first; i < last; ++i) {
+        module_file* m = entry_at(gs, i)->module;
+        int started = 0;
+        {
+            running_module running(m);
+            started = m->start(g);
+        }
+        if (started == 0) {
+            fail(gs, entry_at(gs, i)->name, "plugin_start failed");
+            roll_back(gs, first);
+            return false;
+        }
+        entry_at(gs, i)->start_order = ++g_sequence;
+    }
+    if (event_get(g, k_close_window) != nullptr) {
+        event_register_listener(g, k_close_window, on_close_window);
+    }
+    return true;
+}
+}

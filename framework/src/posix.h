@@ -1,0 +1,36 @@
+/* The framework's seam to the operating system: a monotonic clock with an
+ * absolute sleep, the end-of-run signals, and where the program and its
+ * loaded objects live. One posix_<area>.cpp file per area. */
+#ifndef QUENBY_POSIX_H
+#define QUENBY_POSIX_H
+
+#include <stdint.h>
+
+namespace quenby {
+
+/* Nanoseconds of the monotonic clock. */
+uint64_t clock_now_ns();
+/* Sleeps until the monotonic clock reaches deadline; returns early when a
+ * signal arrives. */
+void clock_sleep_until_ns(uint64_t deadline);
+
+/* Catches SIGINT and SIGTERM (the handler only records the signal) until
+ * signals_restore puts the previous handlers back. */
+void signals_install();
+void signals_restore();
+/* The number of the last signal caught since signals_install, or 0. */
+int signals_caught();
+
+/* The directory of the running program's executable as a heap string
+ * (release with free), or null when it cannot be found. */
+char* executable_directory();
+/* The load address of the loaded object (program or library) whose code
+ * holds address, or null when it belongs to none. */
+const void* object_base_of(const void* address);
+/* Whether symbol, found through the module handle, lies in that module
+ * rather than in a library the module links against. */
+bool symbol_in_module(void* handle, const void* symbol);
+
+}
+
+#endif

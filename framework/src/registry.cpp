@@ -1,0 +1,456 @@
+/* The registry: plugin records, and the named services and events each game
+ * keeps, looked up by the hash of their name. Firing an event calls its
+ * listeners in registration order. */
+#include <stdio.h> /* snprintf */
+#include <stdlib.h>
+#include <string.h>
+
+#include "internal.h"
+#include "posix.h"
+#include "tarrow/dynamic_call.h"
+#include "tarrow/hash.h"
+
+namespace quenby {
+
+uint32_t name_key(const char* name)
+{
+    const uint32_t key = hash_jenkins_oaat(name, static_cast<int32_t>(strlen(name)));
+    return key == MAP_INVALID_KEY ? MAP_INVALID_KEY - 1 : key;
+}
+
+void report_no_memory(const char* function)
+{
+    char message[160];
+    snprintf(message, sizeof message, "malloc() failed in [quenby] %s() - not enough memory", function);
+    llog_critical_use_no_memory(message);
+}
+
+char* copy_text(const char* text, const char* function)
+{
+    if (text == nullptr) {
+        return nullptr;
+    }
+    char* copy = strdup(text);
+    if (copy == nullptr) {
+        report_no_memory(function);
+    }
+    return copy;
+}
+
+bool push_pointer(ordered_vector* vector, void* pointer, const char* function)
+{
+    if (ordered_vector_push(vector, &pointer) == 0) {
+        report_no_memory(function);
+        return false;
+    }
+    return true;
+}
+
+void erase_pointer(ordered_vector* vector, const void* pointer)
+{
+    void** items = static_cast<void**>(vector->data);
+    for (uint32_t i = 0; i < vector->count; ++i) {
+        if (items[i] == pointer) {
+            ordered_vector_erase_index(vector, i);
+            return;
+        }
+    }
+}
+
+namespace {
+
+bool valid_name(const char* name) { return name != nullptr && name[0] != '\0'; }
+
+/* The first record of a hash chain whose name is name. */
+template <typename S> S* find_in_chain(const map* names, const char* name)
+{
+    for (S* s = static_cast<S*>(map_find(names, name_key(name))); s != nullptr; s = s->next_same_hash) {
+        if (strcmp(s->pub.name, name) == 0) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+/* Files s under its name; false when growth fails. */
+template <typename S> bool file_in_chain(map* names, S* s)
+{
+    const uint32_t key = name_key(s->pub.name);
+    S* first = static_cast<S*>(map_find(names, key));
+    if (first != nullptr) {
+        s->next_same_hash = first->next_same_hash;
+        first->next_same_hash = s;
+        return true;
+    }
+    s->next_same_hash = nullptr;
+    return map_insert(names, key, s) != 0;
+}
+
+template <typename S> void unfile_from_chain(map* names, S* s)
+{
+    const uint32_t key = name_key(s->pub.name);
+    S* first = static_cast<S*>(map_find(names, key));
+    if (first == s) {
+        if (s->next_same_hash != nullptr) {
+            map_set(names, key, s->next_same_hash);
+        } else {
+            map_erase(names, key);
+        }
+        return;
+    }
+    for (S* at = first; at != nullptr; at = at->next_same_hash) {
+        if (at->next_same_hash == s) {
+            at->next_same_hash = s->next_same_hash;
+            return;
+        }
+    }
+}
+
+/* Whether the game already has the name (logged under the plugin's name). */
+template <typename S> bool name_taken(const map* names, const char* name, const plugin_state* ps, const char* kind)
+{
+    if (find_in_chain<S>(names, name) == nullptr) {
+        return false;
+    }
+    llog(LLOG_ERROR, ps->pub.game, ps->name, 3, kind, name, "\" already exists in this game");
+    return true;
+}
+
+/* A zeroed record holding a copy of name, filed under it in names and kept
+ * in owned; null (logged) without memory. */
+template <typename S> S* new_record(map* names, ordered_vector* owned, const char* name, const char* function)
+{
+    S* s = static_cast<S*>(calloc(1, sizeof(S)));
+    char* copy = s != nullptr ? copy_text(name, function) : nullptr;
+    if (copy == nullptr) {
+        if (s == nullptr) {
+            report_no_memory(function);
+        }
+        free(s);
+        return nullptr;
+    }
+    s->pub.name = copy;
+    if (!push_pointer(owned, s, function)) {
+        free(copy);
+        free(s);
+        return nullptr;
+    }
+    if (!file_in_chain(names, s)) {
+        report_no_memory(function);
+        ordered_vector_pop(owned);
+        free(copy);
+        free(s);
+        return nullptr;
+    }
+    return s;
+}
+
+void service_state_destroy(game_state* gs, service_state* ss)
+{
+    unfile_from_chain(&gs->services, ss);
+    dynamic_call_destroy_type_info(ss->pub.type_info);
+    free(const_cast<char*>(ss->pub.name));
+    free(ss);
+}
+
+void event_state_destroy(game_state* gs, event_state* es)
+{
+    unfile_from_chain(&gs->events, es);
+    unordered_vector_clear_free(&es->pub.listeners);
+    dynamic_call_destroy_type_info(es->pub.type_info);
+    free(const_cast<char*>(es->pub.name));
+    free(es);
+}
+
+plugin_state* new_plugin_state(game_state* gs, const char* name, const char* category, const char* author,
+                               const char* description, const char* web_address)
+{
+    plugin_state* ps = static_cast<plugin_state*>(calloc(1, sizeof(plugin_state)));
+    if (ps == nullptr) {
+        report_no_memory("plugin_create");
+        return nullptr;
+    }
+    ps->pub.game = &gs->pub;
+    ordered_vector_init_vector(&ps->services, sizeof(service_state*));
+    ordered_vector_init_vector(&ps->events, sizeof(event_state*));
+    ps->name = copy_text(name, "plugin_create");
+    ps->category = copy_text(category, "plugin_create");
+    ps->author = copy_text(author, "plugin_create");
+    ps->description = copy_text(description, "plugin_create");
+    ps->web_address = copy_text(web_address, "plugin_create");
+    ps->pub.name = ps->name;
+    const bool copied = ps->name != nullptr && (category == nullptr || ps->category != nullptr) &&
+                        (author == nullptr || ps->author != nullptr) &&
+                        (description == nullptr || ps->description != nullptr) &&
+                        (web_address == nullptr || ps->web_address != nullptr);
+    if (!copied || !push_pointer(&gs->plugins, ps, "plugin_create")) {
+        ps->pub.game = nullptr; /* not filed yet: nothing to unfile */
+        plugin_state_destroy(ps);
+        return nullptr;
+    }
+    ps->module = g_running_module;
+    return ps;
+}
+
+/* The owner as a live plugin of a live game, or null. */
+plugin_state* owner_state(plugin* owner)
+{
+    return owner != nullptr ? live_plugin(owner) : nullptr;
+}
+
+}
+
+plugin_state* live_plugin(const plugin* p)
+{
+    /* Compared by address only: a stale record is never read. */
+    if (p == nullptr) {
+        return nullptr;
+    }
+    for (uint32_t g = 0; g < g_games.count; ++g) {
+        const game_state* gs = static_cast<game_state**>(g_games.data)[g];
+        plugin_state** items = static_cast<plugin_state**>(gs->plugins.data);
+        for (uint32_t i = 0; i < gs->plugins.count; ++i) {
+            if (&items[i]->pub == p) {
+                return items[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+plugin_state* builtin_plugin_create(game_state* gs)
+{
+    return new_plugin_state(gs, QUENBY_NAME, "framework", "Tarrow", "The engine framework", nullptr);
+}
+
+void plugin_state_destroy(plugin_state* ps)
+{
+    game_state* gs = ps->pub.game != nullptr ? state_of(ps->pub.game) : nullptr;
+    /* Newest first, so a chain unlinks in the reverse of its filing. */
+    while (ps->events.count > 0) {
+        event_state* es = *static_cast<event_state**>(ordered_vector_back(&ps->events));
+        ordered_vector_pop(&ps->events);
+        event_state_destroy(gs, es);
+    }
+    while (ps->services.count > 0) {
+        service_state* ss = *static_cast<service_state**>(ordered_vector_back(&ps->services));
+        ordered_vector_pop(&ps->services);
+        service_state_destroy(gs, ss);
+    }
+    ordered_vector_clear_free(&ps->events);
+    ordered_vector_clear_free(&ps->services);
+    if (gs != nullptr) {
+        erase_pointer(&gs->plugins, ps);
+        if (gs->builtin == ps) {
+            gs->builtin = nullptr;
+            gs->evt_render = nullptr;
+        }
+    }
+    free(ps->name);
+    free(ps->category);
+    free(ps->author);
+    free(ps->description);
+    free(ps->web_address);
+    free(ps);
+}
+
+void purge_listeners(game_state* gs, const void* base)
+{
+    if (base == nullptr) {
+        return;
+    }
+    for (uint32_t p = 0; p < gs->plugins.count; ++p) {
+        plugin_state* ps = static_cast<plugin_state**>(gs->plugins.data)[p];
+        for (uint32_t e = 0; e < ps->events.count; ++e) {
+            unordered_vector* listeners = &static_cast<event_state**>(ps->events.data)[e]->pub.listeners;
+            event_listener* items = static_cast<event_listener*>(listeners->data);
+            /* Compacts in place, keeping the order of the listeners that stay. */
+            uint32_t kept = 0;
+            for (uint32_t i = 0; i < listeners->count; ++i) {
+                if (items[i].module != base) {
+                    items[kept++] = items[i];
+                }
+            }
+            listeners->count = kept;
+        }
+    }
+}
+
+void destroy_records_of_module(game_state* gs, const module_file* module)
+{
+    for (uint32_t i = gs->plugins.count; i > 0; --i) {
+        plugin_state* ps = static_cast<plugin_state**>(gs->plugins.data)[i - 1];
+        if (ps->module == module && ps != gs->builtin) {
+            llog(LLOG_WARNING, &gs->pub, QUENBY_NAME, 3, "Plugin \"", ps->name,
+                 "\" was not destroyed by its module; the framework destroyed it");
+            plugin_state_destroy(ps);
+        }
+    }
+}
+
+}
+
+using namespace quenby;
+
+extern "C" {
+
+TARROW_API plugin* plugin_create(game* g, const char* name, const char* category, const char* author,
+                                 const char* description, const char* web_address)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr || !valid_name(name)) {
+        return nullptr;
+    }
+    plugin_state** items = static_cast<plugin_state**>(gs->plugins.data);
+    for (uint32_t i = 0; i < gs->plugins.count; ++i) {
+        if (strcmp(items[i]->name, name) == 0) {
+            llog(LLOG_ERROR, g, QUENBY_NAME, 3, "A plugin named \"", name, "\" already exists in this game");
+            return nullptr;
+        }
+    }
+    plugin_state* ps = new_plugin_state(gs, name, category, author, description, web_address);
+    return ps != nullptr ? &ps->pub : nullptr;
+}
+
+TARROW_API void plugin_set_programming_language(plugin* p, uint32_t language)
+{
+    plugin_state* ps = live_plugin(p);
+    if (ps != nullptr) {
+        ps->language = language;
+    }
+}
+
+TARROW_API void plugin_set_version(plugin* p, uint32_t major, uint32_t minor, uint32_t patch)
+{
+    plugin_state* ps = live_plugin(p);
+    if (ps != nullptr) {
+        ps->version[0] = major;
+        ps->version[1] = minor;
+        ps->version[2] = patch;
+    }
+}
+
+TARROW_API void plugin_destroy(plugin* p)
+{
+    plugin_state* ps = live_plugin(p);
+    if (ps == nullptr) {
+        return;
+    }
+    if (ps == state_of(p->game)->builtin) {
+        llog(LLOG_WARNING, p->game, QUENBY_NAME, 1, "The framework's own plugin record cannot be destroyed");
+        return;
+    }
+    plugin_state_destroy(ps);
+}
+
+TARROW_API plugin* plugin_get(game* g, const char* name)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    plugin_state** items = static_cast<plugin_state**>(gs->plugins.data);
+    for (uint32_t i = 0; i < gs->plugins.count; ++i) {
+        if (strcmp(items[i]->name, name) == 0) {
+            return &items[i]->pub;
+        }
+    }
+    return nullptr;
+}
+
+TARROW_API service* service_create(plugin* owner, const char* name, service_func exec, call_type_info* type_info)
+{
+    plugin_state* ps = owner_state(owner);
+    if (ps == nullptr || !valid_name(name) || exec == nullptr || type_info == nullptr) {
+        return nullptr;
+    }
+    game_state* gs = state_of(owner->game);
+    if (name_taken<service_state>(&gs->services, name, ps, "Service \"")) {
+        return nullptr;
+    }
+    service_state* ss = new_record<service_state>(&gs->services, &ps->services, name, "service_create");
+    if (ss == nullptr) {
+        return nullptr;
+    }
+    ss->pub.owner = owner;
+    ss->pub.exec = exec;
+    /* Accepted: the type information is ours from here on. */
+    ss->pub.type_info = type_info;
+    return &ss->pub;
+}
+
+TARROW_API service* service_get(game* g, const char* name)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    service_state* ss = find_in_chain<service_state>(&gs->services, name);
+    return ss != nullptr ? &ss->pub : nullptr;
+}
+
+TARROW_API event* event_create(plugin* owner, const char* name, call_type_info* type_info)
+{
+    plugin_state* ps = owner_state(owner);
+    if (ps == nullptr || !valid_name(name) || type_info == nullptr) {
+        return nullptr;
+    }
+    game_state* gs = state_of(owner->game);
+    if (name_taken<event_state>(&gs->events, name, ps, "Event \"")) {
+        return nullptr;
+    }
+    event_state* es = new_record<event_state>(&gs->events, &ps->events, name, "event_create");
+    if (es == nullptr) {
+        return nullptr;
+    }
+    es->pub.owner = owner;
+    unordered_vector_init_vector(&es->pub.listeners, sizeof(event_listener));
+    es->pub.type_info = type_info;
+    return &es->pub;
+}
+
+TARROW_API event* event_get(game* g, const char* name)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    event_state* es = find_in_chain<event_state>(&gs->events, name);
+    return es != nullptr ? &es->pub : nullptr;
+}
+
+TARROW_API int event_register_listener(game* g, const char* event_name, event_listener_func listener)
+{
+    event* evt = listener != nullptr ? event_get(g, event_name) : nullptr;
+    if (evt == nullptr) {
+        return 0;
+    }
+    const event_listener* items = static_cast<const event_listener*>(evt->listeners.data);
+    for (uint32_t i = 0; i < evt->listeners.count; ++i) {
+        if (items[i].listener == listener) {
+            return 1;
+        }
+    }
+    event_listener entry{};
+    entry.listener = listener;
+    entry.module = object_base_of(reinterpret_cast<const void*>(listener));
+    if (unordered_vector_push(&evt->listeners, &entry) == 0) {
+        return 0;
+    }
+    return 1;
+}
+
+TARROW_API void event_fire(event* evt, void** argv)
+{
+    if (evt == nullptr) {
+        return;
+    }
+    /* Listeners added while firing wait for the next firing; the list is
+     * re-read on every step because an addition may move it. */
+    const uint32_t count = evt->listeners.count;
+    for (uint32_t i = 0; i < count && i < evt->listeners.count; ++i) {
+        event_listener_func listener = static_cast<const event_listener*>(evt->listeners.data)[i].listener;
+        listener(evt, argv);
+    }
+}
+}

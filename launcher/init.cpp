@@ -1,0 +1,144 @@
+// Start-up and shut-down of the launcher: the layers, the settings file,
+// the games and their plugins, and the start menu.
+#include "init.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "quenby/quenby.h"
+#include "tarrow/dynamic_call.h" // TYPE_STRING
+#include "tarrow/memory.h"
+#include "tarrow/string.h"
+#include "tarrow/yaml.h"
+
+ptree* g_settings_doc = nullptr;
+
+namespace {
+
+const char* const k_default_config = "cfg/settings.yml";
+const char* g_config_file = k_default_config;
+
+// Largest frame rate taken from the settings.
+constexpr unsigned long k_max_frame_rate = 10000;
+
+// The optional "frame_rate" setting: a whole number, 0 for uncapped.
+void apply_frame_rate(game* g, ptree* doc)
+{
+    const char* text = yaml_get_value(doc, "frame_rate");
+    if (text == nullptr) {
+        return;
+    }
+    char* end = nullptr;
+    const unsigned long rate = strtoul(text, &end, 10);
+    if (text[0] < '0' || text[0] > '9' || *end != '\0' || rate > k_max_frame_rate) {
+        llog(LLOG_WARNING, g, nullptr, 3, "Ignored setting \"frame_rate\": \"", text,
+             "\" is not a whole number of frames per second");
+        return;
+    }
+    games_set_frame_rate(static_cast<uint32_t>(rate));
+}
+
+// The optional "plugin_directory" setting, relative to the settings file.
+void apply_plugin_directory(game* g, ptree* doc)
+{
+    const char* dir = yaml_get_value(doc, "plugin_directory");
+    if (dir == nullptr || dir[0] == '\0') {
+        return;
+    }
+    char* path = nullptr;
+    const char* slash = strrchr(g_config_file, '/');
+    if (dir[0] == '/' || slash == nullptr) {
+        path = malloc_string(dir);
+    } else {
+        char* folder = malloc_string(g_config_file);
+        if (folder != nullptr) {
+            folder[slash - g_config_file + 1] = '\0';
+            path = cat_strings(2, folder, dir);
+            free_string(folder);
+        }
+    }
+    if (path == nullptr || plugins_set_directory(path) == 0) {
+        llog(LLOG_WARNING, g, nullptr, 1, "Ignored setting \"plugin_directory\": not enough memory");
+    }
+    free_string(path);
+}
+
+// Calls "menu.load" with the start menu, when the game has it and it takes
+// one string.
+void load_start_menu(game* g)
+{
+    service* menu_load = service_get(g, "menu.load");
+    if (menu_load == nullptr) {
+        llog(LLOG_WARNING, g, nullptr, 3, "Service \"", "menu.load", "\" does not exist");
+        return;
+    }
+    const call_type_info* info = menu_load->type_info;
+    if (info == nullptr || info->argument_count != 1 || info->argument_types[0] != TYPE_STRING) {
+        llog(LLOG_WARNING, g, nullptr, 3, "Service \"", "menu.load", "\" does not take one string; not called");
+        return;
+    }
+    // Room for any result type; the result is not used.
+    uint64_t result = 0;
+    void* argv[] = {const_cast<char*>("cfg/menu.yml")};
+    menu_load->exec(menu_load, &result, argv);
+}
+
+}
+
+int init()
+{
+    memory_init();
+    yaml_init();
+    game_init();
+    return 1;
+}
+
+void init_set_config_file(const char* path) { g_config_file = path != nullptr ? path : k_default_config; }
+
+bool init_game(uint8_t server)
+{
+    game* host = game_create("localhost", GAME_MODE_HOST);
+    if (host == nullptr) {
+        llog(LLOG_FATAL, nullptr, nullptr, 1, "Failed to create game");
+        return false;
+    }
+
+    g_settings_doc = yaml_load(g_config_file);
+    if (g_settings_doc == nullptr) {
+        llog(LLOG_WARNING, host, nullptr, 3, "Config file \"", g_config_file,
+             "\" was not found. No core plugins will be loaded");
+    } else {
+        apply_frame_rate(host, g_settings_doc);
+        apply_plugin_directory(host, g_settings_doc);
+        ptree* plugins = yaml_get_node(g_settings_doc, "plugins");
+        if (plugins == nullptr) {
+            llog(LLOG_WARNING, host, nullptr, 3, "Config file \"", g_config_file,
+                 "\" doesn't contain any plugins to load");
+        } else if (!load_plugins_from_yaml(host, plugins)) {
+            llog(LLOG_FATAL, host, nullptr, 1, "Couldn't start all core plugins");
+            yaml_destroy(g_settings_doc);
+            g_settings_doc = nullptr;
+            game_destroy(host);
+            return false;
+        }
+    }
+
+    load_start_menu(host);
+    if (server) {
+        return true;
+    }
+    game* client = game_create("localclient", GAME_MODE_CLIENT);
+    if (client == nullptr) {
+        return false;
+    }
+    game_connect(client, "localhost");
+    return true;
+}
+
+void deinit()
+{
+    game_deinit();
+    yaml_deinit();
+    memory_deinit();
+}

@@ -1,0 +1,26 @@
+// Start-up and shut-down of the launcher: the layers, the settings file and
+// the game set-up.
+#ifndef TARROW_LAUNCHER_INIT_H
+#define TARROW_LAUNCHER_INIT_H
+
+#include <stdint.h>
+
+#include "tarrow/ptree.h"
+
+// The settings document of the last init_game; it stays loaded for the life
+// of the process (destroyed and reset to null only when the plugins fail).
+extern ptree* g_settings_doc;
+
+// memory_init, yaml_init, game_init; returns 1.
+int init();
+// The settings file init_game reads; null restores "cfg/settings.yml". The
+// text is not copied and must stay valid.
+void init_set_config_file(const char* path);
+// Creates "localhost", loads the settings and the plugins they list, loads
+// the start menu, and unless server is set creates "localclient" connected
+// to "localhost". True when the run loop may start.
+bool init_game(uint8_t server);
+// game_deinit, yaml_deinit, memory_deinit.
+void deinit();
+
+#endif

@@ -1,0 +1,114 @@
+// The log line: level, game and plugin names, pieces joined, one line per
+// message, and the colour that only a terminal gets.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+using test::framework;
+
+struct log_case {
+    uint32_t level;
+    bool with_game;
+    const char* plugin_name;
+    const char* pieces[3];
+    uint32_t count;
+    const char* expected;
+};
+
+const log_case k_cases[] = {
+    {LLOG_ERROR, true, "renderer_gl", {"Failed to initialise glfw"}, 1,
+     "[error] localhost/renderer_gl: Failed to initialise glfw\n"},
+    {LLOG_WARNING, true, nullptr, {"Config file \"", "cfg/settings.yml", "\" was not found. No core plugins will be loaded"}, 3,
+     "[warning] localhost: Config file \"cfg/settings.yml\" was not found. No core plugins will be loaded\n"},
+    {LLOG_FATAL, false, nullptr, {"Failed to create game"}, 1, "[fatal] Failed to create game\n"},
+    {LLOG_PROGRESS, false, "menu", {"a", nullptr, "b"}, 3, "[progress] menu: ab\n"},
+    {LLOG_ERROR, true, "renderer_gl", {"Failed to initialise GLEW\n"}, 1,
+     "[error] localhost/renderer_gl: Failed to initialise GLEW\n"},
+    {LLOG_PROGRESS, true, "", {"empty plugin name"}, 1, "[progress] localhost: empty plugin name\n"},
+    {LLOG_WARNING, true, "p", {}, 0, "[warning] localhost/p: \n"},
+    {7, false, nullptr, {"odd level"}, 1, "[log] odd level\n"},
+};
+
+class log_line : public framework {
+protected:
+    void SetUp() override
+    {
+        framework::SetUp();
+        host = game_create("localhost", GAME_MODE_HOST);
+        ASSERT_NE(host, nullptr);
+    }
+
+    game* host = nullptr;
+};
+
+TEST_F(log_line, names_the_level_game_and_plugin_and_joins_the_pieces)
+{
+    for (const log_case& c : k_cases) {
+        testing::internal::CaptureStderr();
+        llog(c.level, c.with_game ? host : nullptr, c.plugin_name, c.count, c.pieces[0], c.pieces[1], c.pieces[2]);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+    }
+}
+
+TEST_F(log_line, a_long_message_stays_whole_on_one_line)
+{
+    const std::string long_piece(5000, 'x');
+    testing::internal::CaptureStderr();
+    llog(LLOG_PROGRESS, host, "p", 2, long_piece.c_str(), "!");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[progress] localhost/p: " + long_piece + "!\n");
+}
+
+TEST_F(log_line, a_critical_message_needs_no_memory)
+{
+    testing::internal::CaptureStderr();
+    llog_critical_use_no_memory("malloc() failed in [menu] glob_create() - not enough memory");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[critical] malloc() failed in [menu] glob_create() - not enough memory\n");
+}
+
+// What llog writes when standard error is a terminal.
+std::string logged_to_terminal(game* g)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        return "no terminal";
+    }
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios raw{};
+    tcgetattr(terminal, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(terminal, TCSANOW, &raw);
+    const int saved = dup(STDERR_FILENO);
+    dup2(terminal, STDERR_FILENO);
+    llog(LLOG_ERROR, g, "p", 1, "red");
+    llog_critical_use_no_memory("magenta");
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    char buffer[256];
+    while (text.find("magenta\n") == std::string::npos) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(terminal);
+    close(master);
+    return text;
+}
+
+TEST_F(log_line, only_a_terminal_gets_colour)
+{
+    EXPECT_EQ(logged_to_terminal(host), "\x1b[31m[error]\x1b[0m localhost/p: red\n"
+                                        "\x1b[1;35m[critical]\x1b[0m magenta\n");
+}
+
+}

@@ -1,0 +1,25 @@
+/* A stand-in for the menu plugin: its "menu.load" logs the file it is given. */
+#include "plain_plugin.h"
+
+static void menu_load(service* svc, void* result, void** argv)
+{
+    llog(LLOG_PROGRESS, svc->owner->game, "menu_stub", 2, "menu.load ", (const char*)argv[0]);
+    if (result != NULL) {
+        *(uint32_t*)result = 1;
+    }
+}
+
+TARROW_API plugin* plugin_init(game* g)
+{
+    g_self = plugin_create(g, "menu_stub", "test", "Tarrow", "Loads no menu", NULL);
+    const char* one_string[] = {"const char*"};
+    call_type_info* info = dynamic_call_create_type_info("uint32_t", 1, one_string);
+    if (info != NULL && service_create(g_self, "menu.load", menu_load, info) == NULL) {
+        dynamic_call_destroy_type_info(info);
+    }
+    return g_self;
+}
+
+PLAIN_PLUGIN_START
+
+PLAIN_PLUGIN_STOP_AND_DEINIT

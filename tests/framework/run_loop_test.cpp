@@ -1,0 +1,209 @@
+// The run loop: frames until every game has ended (by "game.quit", by
+// following its host, by the window closing, by SIGTERM), listeners that
+// re-enter while "render" fires, and the plugins' shutdown afterwards.
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "tarrow/dynamic_call.h"
+
+namespace {
+
+using test::framework;
+using test::load;
+using test::plugin_list;
+using test::stderr_lines;
+using lines = std::vector<std::string>;
+
+// A loop that should have ended long ago fails the test instead of hanging it.
+constexpr uint32_t k_frame_limit = 10000;
+uint32_t g_watched_frames = 0;
+
+void watchdog(event* evt, void**)
+{
+    if (++g_watched_frames == k_frame_limit) {
+        ADD_FAILURE() << "the loop ran " << k_frame_limit << " frames";
+        for (const char* name : {"localhost", "localclient", "other"}) {
+            game_end(game_get(name));
+        }
+        game_end(evt->owner->game);
+    }
+}
+
+class run_loop : public framework {
+protected:
+    void SetUp() override
+    {
+        framework::SetUp();
+        host = game_create("localhost", GAME_MODE_HOST);
+        ASSERT_NE(host, nullptr);
+        g_watched_frames = 0;
+    }
+
+    // Runs the loop with the watchdog on the games given; returns the log.
+    lines run_all(std::initializer_list<game*> games)
+    {
+        for (game* g : games) {
+            event_register_listener(g, "render", watchdog);
+        }
+        return stderr_lines([] { games_run_all(); });
+    }
+
+    // Loads a list without keeping what it logs.
+    void quietly_load(game* g, const std::vector<std::string>& names)
+    {
+        testing::internal::CaptureStderr();
+        const bool loaded = load(g, plugin_list(names));
+        const std::string logged = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded) << logged;
+    }
+
+    void set_quit_after(game* g, uint32_t frames)
+    {
+        service* set_frames = service_get(g, "quitter.set_frames");
+        ASSERT_NE(set_frames, nullptr);
+        void* argv[] = {&frames};
+        set_frames->exec(set_frames, nullptr, argv);
+    }
+
+    game* host = nullptr;
+};
+
+TEST_F(run_loop, runs_until_game_quit_then_stops_plugins_in_reverse)
+{
+    quietly_load(host, {"rec_a", "quitter"});
+    set_quit_after(host, 5);
+    const lines logged = run_all({host});
+    EXPECT_EQ(logged, (lines{
+                          "[progress] localhost/quitter: quit after 5 frames",
+                          "[progress] localhost/quitter: stop",
+                          "[progress] localhost/rec_a: stop after 5 frames",
+                          "[progress] localhost/rec_a: deinit",
+                          "[progress] rec_a: unload",
+                      }));
+    EXPECT_EQ(game_has_ended(host), 1);
+    EXPECT_EQ(plugin_get(host, "rec_a"), nullptr);
+    /* Only the watchdog is left on "render": the plugins' listeners went with them. */
+    event* render = event_get(host, "render");
+    ASSERT_EQ(render->listeners.count, 1u);
+    EXPECT_EQ(static_cast<event_listener*>(render->listeners.data)[0].listener, watchdog);
+}
+
+TEST_F(run_loop, sleeps_between_frames_at_a_set_rate)
+{
+    /* Exercises the paced path; how long it takes is for the benchmarks. */
+    games_set_frame_rate(1000);
+    quietly_load(host, {"quitter"});
+    const lines logged = run_all({host});
+    EXPECT_EQ(logged, (lines{"[progress] localhost/quitter: quit after 3 frames", "[progress] localhost/quitter: stop"}));
+}
+
+TEST_F(run_loop, a_connected_game_ends_with_its_host)
+{
+    game* client = game_create("localclient", GAME_MODE_CLIENT);
+    ASSERT_EQ(game_connect(client, "localhost"), 1);
+    quietly_load(host, {"quitter"});
+    quietly_load(client, {"rec_a"});
+    set_quit_after(host, 2);
+    const lines logged = run_all({host, client});
+    /* Frame 2 ends the host before the client is rendered. */
+    EXPECT_EQ(logged, (lines{
+                          "[progress] localhost/quitter: quit after 2 frames",
+                          "[progress] localclient/rec_a: stop after 1 frames",
+                          "[progress] localhost/quitter: stop",
+                          "[progress] localclient/rec_a: deinit",
+                          "[progress] rec_a: unload",
+                      }));
+    EXPECT_EQ(game_has_ended(client), 1);
+}
+
+TEST_F(run_loop, closing_the_window_ends_every_game)
+{
+    game* other = game_create("other", GAME_MODE_HOST);
+    quietly_load(host, {"fake_window"});
+    quietly_load(other, {"rec_a"});
+    const lines logged = run_all({host, other});
+    EXPECT_EQ(logged, (lines{
+                          "[progress] localhost/fake_window: close requested",
+                          "[progress] other/rec_a: stop after 1 frames",
+                          "[progress] other/rec_a: deinit",
+                          "[progress] rec_a: unload",
+                      }));
+    EXPECT_EQ(game_has_ended(other), 1);
+}
+
+TEST_F(run_loop, listeners_may_register_listeners_and_end_the_game_while_render_fires)
+{
+    quietly_load(host, {"reenter"});
+    const lines logged = run_all({host});
+    EXPECT_EQ(logged, (lines{
+                          "[progress] localhost/reenter: first 1",
+                          "[progress] localhost/reenter: first 2",
+                          "[progress] localhost/reenter: second 2",
+                          "[progress] localhost/reenter: first 3",
+                          "[progress] localhost/reenter: second 3",
+                      }));
+}
+
+uint32_t g_frames = 0;
+
+void raise_sigterm_on_frame_2(event*, void**)
+{
+    if (++g_frames == 2) {
+        raise(SIGTERM);
+    }
+}
+
+TEST_F(run_loop, sigterm_ends_every_game_cleanly)
+{
+    g_frames = 0;
+    game* other = game_create("other", GAME_MODE_CLIENT);
+    quietly_load(host, {"rec_a"});
+    plugin* signaller = plugin_create(host, "signaller", "test", nullptr, nullptr, nullptr);
+    ASSERT_NE(signaller, nullptr);
+    ASSERT_EQ(event_register_listener(host, "render", raise_sigterm_on_frame_2), 1);
+    const lines logged = run_all({host, other});
+    EXPECT_EQ(logged, (lines{
+                          "[progress] quenby: Caught SIGTERM; ending every game",
+                          "[progress] localhost/rec_a: stop after 2 frames",
+                          "[progress] localhost/rec_a: deinit",
+                          "[progress] rec_a: unload",
+                      }));
+    EXPECT_EQ(game_has_ended(host), 1);
+    EXPECT_EQ(game_has_ended(other), 1);
+    /* The loop handed SIGTERM back. */
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+void destroy_own_game(event* evt, void**) { game_destroy(evt->owner->game); }
+
+TEST_F(run_loop, a_game_destroyed_inside_a_frame_goes_after_the_frame)
+{
+    game* other = game_create("other", GAME_MODE_HOST);
+    quietly_load(host, {"rec_a"});
+    quietly_load(other, {"quitter"});
+    ASSERT_EQ(event_register_listener(host, "render", destroy_own_game), 1);
+    const lines logged = run_all({other});
+    EXPECT_EQ(logged, (lines{
+                          "[progress] localhost/rec_a: stop after 1 frames",
+                          "[progress] localhost/rec_a: deinit",
+                          "[progress] rec_a: unload",
+                          "[progress] other/quitter: quit after 3 frames",
+                          "[progress] other/quitter: stop",
+                      }));
+    EXPECT_EQ(game_get("localhost"), nullptr);
+    EXPECT_NE(game_get("other"), nullptr);
+}
+
+TEST_F(run_loop, returns_at_once_when_no_game_runs)
+{
+    game_end(host);
+    const lines logged = stderr_lines([] { games_run_all(); });
+    EXPECT_EQ(logged, lines{});
+}
+
+}

@@ -1,0 +1,199 @@
+// The real launcher program run in a temporary working directory: its exit
+// status and everything it writes, for a table of command lines and
+// settings, and its clean end on SIGTERM.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h" /* lines_of, stderr_lines */
+#include "workdir.h"
+
+namespace {
+
+using lines = std::vector<std::string>;
+
+const std::string k_dir = TEST_MODULE_DIR;
+
+struct outcome {
+    int status = -1; // exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+// Starts the launcher in dir with args; its standard output and error go to
+// the two pipes' write ends.
+pid_t start(const std::string& dir, const std::vector<std::string>& args, int out, int err)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) {
+            _exit(125);
+        }
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(LAUNCHER_PATH)};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(LAUNCHER_PATH, argv.data());
+        _exit(126);
+    }
+    return pid;
+}
+
+int exit_status(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+outcome run(const std::string& dir, const std::vector<std::string>& args)
+{
+    /* Files, not pipes: the program may write more than a pipe holds. */
+    const std::string out_path = dir + "/.stdout";
+    const std::string err_path = dir + "/.stderr";
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = start(dir, args, out, err);
+    close(out);
+    close(err);
+    outcome result;
+    result.status = exit_status(pid);
+    const int out_read = open(out_path.c_str(), O_RDONLY);
+    const int err_read = open(err_path.c_str(), O_RDONLY);
+    result.out = read_all(out_read);
+    result.err = read_all(err_read);
+    close(out_read);
+    close(err_read);
+    return result;
+}
+
+// Expected lines; one ending in '*' only has to begin with the rest.
+void expect_lines(const lines& got, const lines& expected, const std::string& what)
+{
+    ASSERT_EQ(got.size(), expected.size()) << what << "\n" << testing::PrintToString(got);
+    for (size_t i = 0; i < got.size(); ++i) {
+        const std::string& want = expected[i];
+        if (!want.empty() && want.back() == '*') {
+            EXPECT_EQ(got[i].rfind(want.substr(0, want.size() - 1), 0), 0u) << what << ": " << got[i];
+        } else {
+            EXPECT_EQ(got[i], want) << what;
+        }
+    }
+}
+
+const lines k_full_run = {
+    "[progress] localhost/rec_a: init",
+    "[progress] localhost/rec_a: start",
+    "[progress] localhost/menu_stub: menu.load cfg/menu.yml",
+    "[progress] localhost/quitter: quit after 3 frames",
+    "[progress] localhost/quitter: stop",
+    "[progress] localhost/rec_a: stop after 3 frames",
+    "[progress] localhost/rec_a: deinit",
+    "[progress] rec_a: unload",
+};
+
+struct program_case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* settings_file; // null: none written
+    std::string settings;
+    int status;
+    lines err;
+    bool help;
+};
+
+const std::string k_game_settings = test::settings_with({"rec_a", "quitter", "menu_stub"});
+
+const program_case k_programs[] = {
+    {"help", {"-h"}, nullptr, "", 0, {}, true},
+    {"a normal run ends when the game quits", {}, "cfg/settings.yml", k_game_settings, 0, k_full_run, false},
+    {"server mode", {"-s"}, "cfg/settings.yml", k_game_settings, 0, k_full_run, false},
+    {"a config file elsewhere", {"--config", "conf/game.yml"}, "conf/game.yml", k_game_settings, 0, k_full_run, false},
+    {"failing plugins", {}, "cfg/settings.yml", test::settings_with({"missing"}), 1,
+     {"Error loading plugin: *",
+      "[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so",
+      "[fatal] localhost: Couldn't start all core plugins"},
+     false},
+    {"-c without a file", {"-c"}, nullptr, "", 1, {"[fatal] Option \"-c\" needs a file name"}, false},
+};
+
+TEST(launcher_program, exits_with_the_status_and_output_of_each_case)
+{
+    for (const program_case& c : k_programs) {
+        test::workdir dir(false);
+        if (c.settings_file != nullptr) {
+            dir.write(c.settings_file, c.settings);
+        }
+        const outcome result = run(dir.path(), c.args);
+        EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
+        expect_lines(test::lines_of(result.err), c.err, c.what);
+        if (c.help) {
+            EXPECT_EQ(result.out.rfind(std::string("Usage: ") + LAUNCHER_PATH + " [OPTIONS]...\n\nGeneral Options:\n", 0), 0u)
+                << result.out;
+            EXPECT_EQ(test::lines_of(result.out).size(), 6u) << result.out;
+        } else {
+            EXPECT_EQ(result.out, "") << c.what;
+        }
+    }
+}
+
+TEST(launcher_program, ends_cleanly_on_sigterm)
+{
+    test::workdir dir(false);
+    dir.write("cfg/settings.yml", test::settings_with({"rec_a", "first_frame"}));
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const int out = open("/dev/null", O_WRONLY);
+    const pid_t pid = start(dir.path(), {"-s"}, out, err[1]);
+    close(out);
+    close(err[1]);
+    /* Once the first frame is logged the run loop owns SIGTERM. */
+    std::string text;
+    char buffer[512];
+    while (text.find("first frame\n") == std::string::npos) {
+        const ssize_t n = read(err[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    kill(pid, SIGTERM);
+    text += read_all(err[0]);
+    close(err[0]);
+    EXPECT_EQ(exit_status(pid), 0) << text;
+    expect_lines(test::lines_of(text),
+                 {
+                     "[progress] localhost/rec_a: init",
+                     "[progress] localhost/rec_a: start",
+                     "[warning] localhost: Service \"menu.load\" does not exist",
+                     "[progress] localhost/first_frame: first frame",
+                     "[progress] quenby: Caught SIGTERM; ending every game",
+                     "[progress] localhost/rec_a: stop after *",
+                     "[progress] localhost/rec_a: deinit",
+                     "[progress] rec_a: unload",
+                 },
+                 "SIGTERM");
+}
+
+}

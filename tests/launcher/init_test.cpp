@@ -1,0 +1,215 @@
+// The launcher's game set-up: each path of init_game checked through the
+// exact lines it logs, with settings files in a temporary working directory.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "init.h"
+#include "quenby/quenby.h"
+#include "tarrow/yaml.h"
+#include "support.h" /* lines_of, stderr_lines */
+#include "workdir.h"
+
+namespace {
+
+using lines = std::vector<std::string>;
+
+const std::string k_dir = TEST_MODULE_DIR;
+const char* const k_no_menu = "[warning] localhost: Service \"menu.load\" does not exist";
+
+class launcher_init : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::make_unique<test::workdir>();
+        init();
+    }
+
+    void TearDown() override
+    {
+        forget();
+        deinit();
+        dir.reset();
+    }
+
+    // Back to a framework without games, as before init_game.
+    void forget()
+    {
+        if (g_settings_doc != nullptr) {
+            yaml_destroy(g_settings_doc);
+            g_settings_doc = nullptr;
+        }
+        game_deinit();
+        game_init();
+        init_set_config_file(nullptr);
+        games_set_frame_rate(60);
+    }
+
+    // init_game's result, and what it logged.
+    bool set_up(uint8_t server, lines* logged)
+    {
+        bool ready = false;
+        *logged = test::stderr_lines([&] { ready = init_game(server); });
+        return ready;
+    }
+
+    std::unique_ptr<test::workdir> dir;
+};
+
+TEST_F(launcher_init, without_a_settings_file_runs_without_plugins)
+{
+    lines logged;
+    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_EQ(logged, (lines{
+                          "Failed to open file \"cfg/settings.yml\"",
+                          "[warning] localhost: Config file \"cfg/settings.yml\" was not found. No core plugins will be loaded",
+                          k_no_menu,
+                      }));
+    game* host = game_get("localhost");
+    game* client = game_get("localclient");
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(game_get_host(client), host);
+    EXPECT_EQ(g_settings_doc, nullptr);
+}
+
+TEST_F(launcher_init, settings_without_plugins_say_so_with_all_three_pieces)
+{
+    dir->write("cfg/settings.yml", "frame_rate: 30\n");
+    lines logged;
+    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_EQ(logged, (lines{
+                          "[warning] localhost: Config file \"cfg/settings.yml\" doesn't contain any plugins to load",
+                          k_no_menu,
+                      }));
+    EXPECT_NE(g_settings_doc, nullptr);
+    EXPECT_EQ(games_get_frame_rate(), 30u);
+}
+
+TEST_F(launcher_init, failing_plugins_stop_the_set_up)
+{
+    dir->write("cfg/settings.yml", test::settings_with({"rec_a", "missing"}));
+    lines logged;
+    EXPECT_FALSE(set_up(0, &logged));
+    ASSERT_EQ(logged.size(), 4u);
+    EXPECT_EQ(logged[0].rfind("Error loading plugin: ", 0), 0u) << logged[0];
+    EXPECT_EQ(logged[1], "[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so");
+    EXPECT_EQ(logged[2], "[progress] rec_a: unload");
+    EXPECT_EQ(logged[3], "[fatal] localhost: Couldn't start all core plugins");
+    EXPECT_EQ(game_get("localhost"), nullptr);
+    EXPECT_EQ(game_get("localclient"), nullptr);
+    EXPECT_EQ(g_settings_doc, nullptr);
+}
+
+TEST_F(launcher_init, loads_the_start_menu_through_menu_load)
+{
+    dir->write("cfg/settings.yml", test::settings_with({"menu_stub"}));
+    lines logged;
+    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_EQ(logged, lines{"[progress] localhost/menu_stub: menu.load cfg/menu.yml"});
+    EXPECT_NE(game_get("localclient"), nullptr);
+}
+
+TEST_F(launcher_init, server_mode_creates_no_client)
+{
+    dir->write("cfg/settings.yml", test::settings_with({"menu_stub"}));
+    lines logged;
+    EXPECT_TRUE(set_up(1, &logged));
+    EXPECT_EQ(logged, lines{"[progress] localhost/menu_stub: menu.load cfg/menu.yml"});
+    EXPECT_NE(game_get("localhost"), nullptr);
+    EXPECT_EQ(game_get("localclient"), nullptr);
+}
+
+TEST_F(launcher_init, a_menu_load_of_another_signature_is_not_called)
+{
+    dir->write("cfg/settings.yml", test::settings_with({"bad_menu"}));
+    lines logged;
+    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_EQ(logged, lines{"[warning] localhost: Service \"menu.load\" does not take one string; not called"});
+}
+
+TEST_F(launcher_init, the_config_file_names_the_settings_and_its_folder_anchors_the_plugin_directory)
+{
+    dir->link("mods", TEST_MODULE_DIR);
+    dir->write("conf/game.yml", "plugin_directory: ../mods\nplugins:\n  - menu_stub\n");
+    init_set_config_file("conf/game.yml");
+    lines logged;
+    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_EQ(logged, lines{"[progress] localhost/menu_stub: menu.load cfg/menu.yml"});
+    EXPECT_STREQ(plugins_get_directory(), "conf/../mods");
+
+    forget();
+    dir->write("conf/empty.yml", "frame_rate: 0\n");
+    init_set_config_file("conf/empty.yml");
+    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_EQ(logged, (lines{
+                          "[warning] localhost: Config file \"conf/empty.yml\" doesn't contain any plugins to load",
+                          k_no_menu,
+                      }));
+
+    forget();
+    init_set_config_file("nowhere.yml");
+    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_EQ(logged, (lines{
+                          "Failed to open file \"nowhere.yml\"",
+                          "[warning] localhost: Config file \"nowhere.yml\" was not found. No core plugins will be loaded",
+                          k_no_menu,
+                      }));
+}
+
+struct frame_rate_case {
+    const char* text;
+    uint32_t rate;
+    bool warned;
+};
+
+const frame_rate_case k_frame_rates[] = {
+    {"0", 0, false},      {"120", 120, false},  {"fast", 60, true},   {"-1", 60, true},
+    {"60fps", 60, true},  {"99999", 60, true},  {"' 30'", 60, true},  {"''", 60, true},
+};
+
+TEST_F(launcher_init, reads_a_whole_frame_rate_from_the_settings)
+{
+    for (const frame_rate_case& c : k_frame_rates) {
+        dir->write("cfg/settings.yml", std::string("frame_rate: ") + c.text + "\n");
+        lines logged;
+        EXPECT_TRUE(set_up(1, &logged)) << c.text;
+        EXPECT_EQ(games_get_frame_rate(), c.rate) << c.text;
+        const std::string shown = c.text[0] == '\'' ? std::string(c.text + 1, strlen(c.text) - 2) : c.text;
+        lines expected;
+        if (c.warned) {
+            expected.push_back("[warning] localhost: Ignored setting \"frame_rate\": \"" + shown +
+                               "\" is not a whole number of frames per second");
+        }
+        expected.push_back("[warning] localhost: Config file \"cfg/settings.yml\" doesn't contain any plugins to load");
+        expected.push_back(k_no_menu);
+        EXPECT_EQ(logged, expected) << c.text;
+        forget();
+    }
+}
+
+TEST_F(launcher_init, a_game_that_cannot_be_created_stops_the_set_up)
+{
+    ASSERT_NE(game_create("localhost", GAME_MODE_HOST), nullptr);
+    lines logged;
+    EXPECT_FALSE(set_up(0, &logged));
+    EXPECT_EQ(logged, (lines{"[error] quenby: A game named \"localhost\" already exists", "[fatal] Failed to create game"}));
+
+    forget();
+    ASSERT_NE(game_create("localclient", GAME_MODE_CLIENT), nullptr);
+    EXPECT_FALSE(set_up(0, &logged));
+    EXPECT_EQ(logged, (lines{
+                          "Failed to open file \"cfg/settings.yml\"",
+                          "[warning] localhost: Config file \"cfg/settings.yml\" was not found. No core plugins will be loaded",
+                          k_no_menu,
+                          "[error] quenby: A game named \"localclient\" already exists",
+                      }));
+    /* The host game stays. */
+    EXPECT_NE(game_get("localhost"), nullptr);
+}
+
+}
