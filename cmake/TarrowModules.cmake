@@ -7,7 +7,7 @@ function(tarrow_add_module target)
     add_library(${target} MODULE ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${TARROW_MODULE_DIR})
     target_link_libraries(${target} PRIVATE quenby tarrow_util ${ARG_LIBS})
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    target_link_options(${target} PRIVATE ${TARROW_NO_UNDEFINED})
 endfunction()
 
 # tarrow_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS ...]): a GoogleTest
