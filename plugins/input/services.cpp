@@ -1,0 +1,9 @@
+/* Service hooks of the input plugin, kept so its start follows the same
+ * steps as every other plugin's. */
+#include "services.h"
+
+void register_services(plugin*) {}
+
+int get_required_services(plugin*) { return 1; }
+
+void get_optional_services(plugin*) {}

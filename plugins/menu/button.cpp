@@ -1,0 +1,205 @@
+/* Buttons and the click: hit test in ascending element id, then
+ * "menu.button_clicked", then the bound service. Listeners and bound
+ * services may destroy the clicked button, its screen or its menu: the click
+ * re-finds the button by id after the event, and the argument vector of a
+ * running call is released only when the call has returned. */
+#include "button.h"
+
+#include <stdlib.h>
+
+#include "tarrow/dynamic_call.h"
+#include "tarrow/map.h"
+#include "tarrow/string.h"
+
+/* One bound-service call in progress; chained when a call clicks again. */
+struct click_dispatch {
+    void** arguments;
+    bool orphaned; /* the button went during the call: release afterwards */
+    click_dispatch* outer;
+};
+
+namespace {
+
+const char* const k_font = "ttf/DejaVuSans.ttf";
+const uint32_t k_font_size = 9;
+const uint32_t k_box_colour = 0xFFFFFFFFu;
+
+/* Whether a call in the chain runs with the argument vector. */
+bool in_use(const click_dispatch* d, void** arguments)
+{
+    for (; d != nullptr; d = d->outer) {
+        if (d->arguments == arguments) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Releases a button's action arguments now, or leaves them to the outermost
+ * call that runs with them. */
+void release_action_arguments(element* e)
+{
+    if (!in_use(e->record->dispatch, e->action_arguments)) {
+        dynamic_call_destroy_argument_vector(e->action_service->type_info, e->action_arguments);
+        return;
+    }
+    for (click_dispatch* d = e->record->dispatch; d != nullptr; d = d->outer) {
+        if (d->arguments == e->action_arguments) {
+            d->orphaned = true;
+        }
+    }
+}
+
+bool contains(const button* b, float x, float y)
+{
+    const double cx = b->base.x;
+    const double cy = b->base.y;
+    const double half_width = static_cast<double>(b->base.width) * 0.5;
+    const double half_height = static_cast<double>(b->base.height) * 0.5;
+    return x > cx - half_width && x < cx + half_width && y > cy - half_height && y < cy + half_height;
+}
+
+}
+
+void button_init(glob* record)
+{
+    map_init_map(&record->buttons);
+    uint32_t size = k_font_size;
+    void* create_argv[] = {const_cast<char*>(k_font), &size};
+    uint32_t text_group_id = 0;
+    renderer_call(record->renderer.text_group_create, &text_group_id, create_argv);
+    record->text_group_id = text_group_id;
+    void* load_argv[] = {&text_group_id, nullptr};
+    renderer_call(record->renderer.text_group_load_character_set, nullptr, load_argv);
+}
+
+void button_deinit(glob* record)
+{
+    uint32_t text_group_id = record->text_group_id;
+    void* argv[] = {&text_group_id};
+    renderer_call(record->renderer.text_group_destroy, nullptr, argv);
+    button_destroy_all(record);
+    map_clear_free(&record->buttons);
+}
+
+button* button_create(glob* record, const char* text, float x, float y, float width, float height)
+{
+    button* b = static_cast<button*>(calloc(1, sizeof(button)));
+    if (b == nullptr) {
+        llog_critical_use_no_memory("malloc() failed in [menu] button_create() - not enough memory");
+        return nullptr;
+    }
+    element_constructor(record, &b->base, button_destructor, x, y, width, height);
+    const renderer_services& renderer = record->renderer;
+
+    if (text != nullptr) {
+        b->text = strtowcs(text); /* null when out of memory: then no caption */
+    }
+    if (b->text != nullptr) {
+        uint32_t text_group_id = record->text_group_id;
+        char centred = 1;
+        float text_x = x;
+        float text_y = y + 0.02f;
+        void* argv[] = {&text_group_id, &centred, &text_x, &text_y, b->text};
+        renderer_call(renderer.text_create, &b->text_id, argv);
+        if (element_add_text(&b->base, text_group_id, b->text_id) == 0) {
+            void* destroy_argv[] = {&text_group_id, &b->text_id};
+            renderer_call(renderer.text_destroy, nullptr, destroy_argv);
+        }
+    }
+
+    renderer_call(renderer.shapes_2d_begin, nullptr, nullptr);
+    float x1 = x - width * 0.5f;
+    float y1 = y - height * 0.5f;
+    float x2 = x + width * 0.5f;
+    float y2 = y + height * 0.5f;
+    uint32_t colour = k_box_colour;
+    void* box_argv[] = {&x1, &y1, &x2, &y2, &colour};
+    renderer_call(renderer.box_2d, nullptr, box_argv);
+    renderer_call(renderer.shapes_2d_end, &b->shape_collection_id, nullptr);
+    if (element_add_shapes(&b->base, b->shape_collection_id) == 0) {
+        void* destroy_argv[] = {&b->shape_collection_id};
+        renderer_call(renderer.shapes_2d_destroy, nullptr, destroy_argv);
+    }
+
+    if (map_insert(&record->buttons, b->base.id, b) == 0) {
+        llog_critical_use_no_memory("malloc() failed in [menu] button_create() - not enough memory");
+        element_destroy(&b->base);
+        return nullptr;
+    }
+    return b;
+}
+
+void button_destructor(element* e)
+{
+    button* b = reinterpret_cast<button*>(e);
+    map_erase(&e->record->buttons, e->id);
+    free_string(b->text);
+    b->text = nullptr;
+    if (e->action_service != nullptr) {
+        release_action_arguments(e);
+        e->action_service = nullptr;
+        e->action_arguments = nullptr;
+    }
+}
+
+void button_destroy(button* b) { element_destroy(&b->base); }
+
+void button_destroy_all(glob* record)
+{
+    while (record->buttons.count > 0) {
+        button_destroy(static_cast<button*>(map_get_any(&record->buttons)));
+    }
+}
+
+button* button_collision(glob* record, button* b, float x, float y)
+{
+    if (b != nullptr) {
+        return b->base.visible != 0 && contains(b, x, y) ? b : nullptr;
+    }
+    for (uint32_t i = 0; i < record->buttons.count; ++i) {
+        button* candidate = static_cast<button*>(record->buttons.data[i].value);
+        if (candidate->base.visible != 0 && contains(candidate, x, y)) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+void on_mouse_clicked(event* e, void** argv)
+{
+    if (e == nullptr || argv == nullptr) {
+        return;
+    }
+    glob* record = glob_get(e->owner->game);
+    if (record == nullptr || record->started == 0) {
+        return;
+    }
+    const float x = static_cast<float>(*static_cast<const double*>(argv[1]));
+    const float y = static_cast<float>(*static_cast<const double*>(argv[2]));
+    const button* hit = button_collision(record, nullptr, x, y);
+    if (hit == nullptr) {
+        return;
+    }
+
+    /* Listeners get a copy of the id: the button may not outlive them. */
+    const uint32_t hit_id = hit->base.id;
+    uint32_t id = hit_id;
+    if (record->evt_button_clicked != nullptr) {
+        void* clicked_argv[] = {&id};
+        event_fire(record->evt_button_clicked, clicked_argv);
+    }
+    hit = static_cast<const button*>(map_find(&record->buttons, hit_id));
+    if (hit == nullptr || hit->base.action_service == nullptr) {
+        return;
+    }
+
+    service* action = hit->base.action_service;
+    click_dispatch call = {hit->base.action_arguments, false, record->dispatch};
+    record->dispatch = &call;
+    action->exec(action, nullptr, call.arguments);
+    record->dispatch = call.outer;
+    if (call.orphaned && !in_use(call.outer, call.arguments)) {
+        dynamic_call_destroy_argument_vector(action->type_info, call.arguments);
+    }
+}

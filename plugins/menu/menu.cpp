@@ -1,0 +1,243 @@
+/* Menu documents: the loader that turns a YAML menu file into screens of
+ * buttons bound to services, and the set of loaded menus. */
+#include "menu.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "button.h"
+#include "tarrow/dynamic_call.h"
+#include "tarrow/hash.h"
+#include "tarrow/ordered_vector.h"
+#include "tarrow/string.h"
+#include "tarrow/yaml.h"
+
+namespace {
+
+const char* const k_plugin_name = "menu";
+
+uint32_t name_hash(const char* name) { return hash_jenkins_oaat(name, static_cast<int32_t>(strlen(name))); }
+
+/* Binds the button to the action's service when it exists and the "argv"
+ * strings build an argument vector for it; otherwise the button stays
+ * unbound (the cause is reported here or by the vector builder). */
+void bind_action(glob* record, button* b, ptree* action)
+{
+    const char* service_name = yaml_get_value(action, "service");
+    if (service_name == nullptr) {
+        return;
+    }
+    service* svc = service_get(record->game, service_name);
+    if (svc == nullptr) {
+        llog(LLOG_WARNING, record->game, k_plugin_name, 3, "Tried to bind button to service \"", service_name,
+             "\", but the service was not found.");
+        return;
+    }
+    if (svc->type_info == nullptr) {
+        return;
+    }
+
+    ordered_vector strings;
+    ordered_vector_init_vector(&strings, sizeof(const char*));
+    bool complete = true;
+    ptree* argv_node = yaml_get_node(action, "argv");
+    for (uint32_t n = 0; argv_node != nullptr; ++n) {
+        char key[16];
+        snprintf(key, sizeof key, "%u", n);
+        ptree* item = ptree_get_node_no_depth(argv_node, key);
+        if (item == nullptr) {
+            break;
+        }
+        const char* value = static_cast<const char*>(item->value);
+        if (value == nullptr) {
+            llog(LLOG_WARNING, record->game, k_plugin_name, 5, "Argument ", key, " for service \"", service_name,
+                 "\" has no value. The button will not be bound.");
+            complete = false;
+            break;
+        }
+        if (ordered_vector_push(&strings, &value) == 0) {
+            complete = false;
+            break;
+        }
+    }
+    if (complete) {
+        void** arguments = dynamic_call_create_argument_vector_from_strings(svc->type_info, &strings);
+        if (arguments != nullptr) {
+            b->base.action_service = svc;
+            b->base.action_arguments = arguments;
+        }
+    }
+    ordered_vector_clear_free(&strings);
+}
+
+/* Makes the buttons of one screen entry, in tree order. */
+void load_buttons(glob* record, screen* s, ptree* buttons)
+{
+    for (uint32_t i = 0; i < buttons->children.count; ++i) {
+        ptree* entry = static_cast<ptree*>(buttons->children.data[i].value);
+        const char* text = yaml_get_value(entry, "text");
+        const char* x = yaml_get_value(entry, "position.x");
+        const char* y = yaml_get_value(entry, "position.y");
+        const char* width = yaml_get_value(entry, "size.x");
+        const char* height = yaml_get_value(entry, "size.y");
+        ptree* action = yaml_get_node(entry, "action");
+        if (x == nullptr || y == nullptr || width == nullptr || height == nullptr) {
+            llog(LLOG_WARNING, record->game, k_plugin_name, 1,
+                 "Not enough data to create button. Need at least position and size.");
+            continue;
+        }
+        button* b = button_create(record, text, static_cast<float>(atof(x)), static_cast<float>(atof(y)),
+                                  static_cast<float>(atof(width)), static_cast<float>(atof(height)));
+        if (b == nullptr) {
+            continue;
+        }
+        if (screen_add_element(s, &b->base) == 0) {
+            button_destroy(b);
+            continue;
+        }
+        if (action != nullptr) {
+            bind_action(record, b, action);
+        }
+    }
+}
+
+/* Makes the screens of the document, skipping unnamed and duplicate ones. */
+void load_screens(menu* m, ptree* screens)
+{
+    glob* record = m->record;
+    map seen;
+    map_init_map(&seen);
+    for (uint32_t i = 0; i < screens->children.count; ++i) {
+        ptree* entry = static_cast<ptree*>(screens->children.data[i].value);
+        const char* name = yaml_get_value(entry, "name");
+        if (name == nullptr) {
+            llog(LLOG_WARNING, record->game, k_plugin_name, 1, "Screen missing the \"name\" property. Skipping.");
+            continue;
+        }
+        const uint32_t hash = name_hash(name);
+        if (map_key_exists(&seen, hash)) {
+            llog(LLOG_WARNING, record->game, k_plugin_name, 2, "Screen with duplicate name found: ", name);
+            llog(LLOG_WARNING, record->game, k_plugin_name, 1, "Screen will not be created");
+            continue;
+        }
+        map_insert(&seen, hash, nullptr);
+        screen* s = screen_create();
+        if (s == nullptr) {
+            continue;
+        }
+        if (map_insert(&m->screens, hash, s) == 0) {
+            /* Out of memory, or the one hash a map cannot hold. */
+            screen_destroy(s);
+            continue;
+        }
+        ptree* buttons = yaml_get_node(entry, "buttons");
+        if (buttons != nullptr) {
+            load_buttons(record, s, buttons);
+        }
+        screen_hide(s);
+    }
+    map_clear_free(&seen);
+}
+
+void report_screen_not_found(const menu* m, const char* screen_name)
+{
+    llog(LLOG_ERROR, m->record->game, k_plugin_name, 3, "Failed to set the active screen to \"", screen_name,
+         "\": Screen name not found");
+}
+
+}
+
+void menu_init(glob* record) { map_init_map(&record->menus); }
+
+void menu_deinit(glob* record)
+{
+    while (record->menus.count > 0) {
+        menu_destroy(static_cast<menu*>(map_get_any(&record->menus)));
+    }
+    map_clear_free(&record->menus);
+}
+
+menu* menu_load(glob* record, const char* file_name)
+{
+    llog(LLOG_PROGRESS, record->game, k_plugin_name, 3, "Loading menu from file \"", file_name, "\"");
+    if (file_name == nullptr) {
+        return nullptr;
+    }
+    ptree* document = yaml_load(file_name);
+    if (document == nullptr) {
+        return nullptr;
+    }
+    ptree* screens = yaml_get_node(document, "screens");
+    if (screens == nullptr) {
+        llog(LLOG_ERROR, record->game, k_plugin_name, 1, "Failed to find \"screens\" node");
+        yaml_destroy(document);
+        return nullptr;
+    }
+    const char* name = yaml_get_value(document, "name");
+    if (name == nullptr) {
+        llog(LLOG_ERROR, record->game, k_plugin_name, 1, "Failed to find \"name\" node");
+        yaml_destroy(document);
+        return nullptr;
+    }
+
+    menu* m = static_cast<menu*>(calloc(1, sizeof(menu)));
+    char* name_copy = m != nullptr ? malloc_string(name) : nullptr;
+    if (name_copy == nullptr) {
+        if (m == nullptr) {
+            llog_critical_use_no_memory("malloc() failed in [menu] menu_load() - not enough memory");
+        }
+        free(m);
+        yaml_destroy(document);
+        return nullptr;
+    }
+    map_init_map(&m->screens);
+    m->id = ++record->last_menu_id;
+    m->name = name_copy;
+    m->record = record;
+    m->active_screen = nullptr;
+
+    load_screens(m, screens);
+
+    const char* start_screen = yaml_get_value(document, "start_screen");
+    if (start_screen == nullptr) {
+        llog(LLOG_WARNING, record->game, k_plugin_name, 1,
+             "You didn't specify start_screen: \"name\" in your YAML file. Don't know which screen to begin with.");
+    } else {
+        menu_set_active_screen(m, start_screen);
+    }
+
+    yaml_destroy(document);
+    if (map_insert(&record->menus, m->id, m) == 0) {
+        llog_critical_use_no_memory("malloc() failed in [menu] menu_load() - not enough memory");
+        menu_destroy(m);
+        return nullptr;
+    }
+    return m;
+}
+
+void menu_destroy(menu* m)
+{
+    for (uint32_t i = 0; i < m->screens.count; ++i) {
+        screen_destroy(static_cast<screen*>(m->screens.data[i].value));
+    }
+    map_clear_free(&m->screens);
+    free_string(m->name);
+    map_erase(&m->record->menus, m->id);
+    free(m);
+}
+
+void menu_set_active_screen(menu* m, const char* screen_name)
+{
+    screen* found = screen_name != nullptr ? static_cast<screen*>(map_find(&m->screens, name_hash(screen_name)))
+                                           : nullptr;
+    if (found == nullptr) {
+        report_screen_not_found(m, screen_name);
+        return;
+    }
+    if (m->active_screen != nullptr) {
+        screen_hide(m->active_screen);
+    }
+    screen_show(found);
+    m->active_screen = found;
+}

@@ -1,0 +1,87 @@
+/* Measures, sizes and fills the glyph atlas; every write stays inside it. */
+#include "atlas_layout.h"
+
+#include <algorithm>
+
+void atlas_measure_init(atlas_measure* measure) { *measure = {0, 0, 0, 0}; }
+
+void atlas_measure_add(atlas_measure* measure, const atlas_glyph_metrics* glyph)
+{
+    const int64_t top = glyph->bearing_y / 64;
+    measure->max_top = std::max(measure->max_top, top);
+    measure->total_width += atlas_advance(glyph);
+    measure->max_rows = std::max(measure->max_rows, glyph->rows);
+    measure->max_below = std::max(measure->max_below, static_cast<int64_t>(glyph->rows) - top);
+}
+
+int64_t atlas_advance(const atlas_glyph_metrics* glyph) { return std::max<int64_t>(glyph->advance / 64, 0) + 2; }
+
+uint32_t atlas_power_of_two(int64_t at_least)
+{
+    int64_t size = 4;
+    while (size < at_least) {
+        size *= 2;
+    }
+    return size > (int64_t{1} << 31) ? 0 : static_cast<uint32_t>(size);
+}
+
+void atlas_size(const atlas_measure* measure, uint32_t* width, uint32_t* height)
+{
+    *width = atlas_power_of_two(measure->total_width);
+    const int64_t lowest = measure->max_top + std::max<int64_t>(measure->max_rows, measure->max_below);
+    *height = atlas_power_of_two(lowest);
+}
+
+atlas_place atlas_place_glyph(const atlas_measure* measure, int64_t pen_x, const atlas_glyph_metrics* glyph)
+{
+    atlas_place place;
+    place.left = pen_x;
+    place.top = measure->max_top - glyph->bearing_y / 64;
+    place.width = static_cast<uint32_t>(std::min<int64_t>(glyph->width, atlas_advance(glyph)));
+    place.rows = glyph->rows;
+    return place;
+}
+
+void atlas_copy_grey(uint32_t* pixels, uint32_t atlas_width, uint32_t atlas_height, const atlas_place* place,
+                     const uint8_t* buffer, int32_t pitch, uint32_t bitmap_rows)
+{
+    if (buffer == nullptr) {
+        return;
+    }
+    const uint32_t rows = std::min(place->rows, bitmap_rows);
+    const int64_t stride = pitch < 0 ? -static_cast<int64_t>(pitch) : pitch;
+    for (uint32_t i = 0; i < rows; ++i) {
+        const int64_t row = place->top + i;
+        if (row < 0 || row >= atlas_height) {
+            continue;
+        }
+        /* Bottom-up bitmaps keep their top row last in memory. */
+        const uint8_t* source = buffer + (pitch < 0 ? (bitmap_rows - 1 - i) : i) * stride;
+        for (uint32_t j = 0; j < place->width && j < stride; ++j) {
+            const int64_t column = place->left + j;
+            if (column < 0 || column >= atlas_width) {
+                continue;
+            }
+            const uint32_t g = source[j];
+            pixels[row * atlas_width + column] = (g << 24) | (g << 16) | (g << 8) | 255u;
+        }
+    }
+}
+
+glyph_info atlas_glyph_info(const atlas_place* place, uint32_t atlas_width, uint32_t atlas_height, uint32_t window_width,
+                            uint32_t window_height)
+{
+    const float aw = static_cast<float>(atlas_width);
+    const float ah = static_cast<float>(atlas_height);
+    const float ww = static_cast<float>(window_width);
+    const float wh = static_cast<float>(window_height);
+    glyph_info info;
+    info.tex_top = static_cast<float>(place->top) / ah;
+    info.tex_left = static_cast<float>(place->left) / aw;
+    info.tex_width = static_cast<float>(place->width) / aw;
+    info.tex_height = static_cast<float>(place->rows) / ah;
+    info.width = static_cast<float>(place->width) / ww;
+    info.height = static_cast<float>(place->rows) / wh;
+    info.top_shift = static_cast<float>(place->top) / wh;
+    return info;
+}

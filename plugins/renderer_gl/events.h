@@ -1,0 +1,29 @@
+/* The seven events through which the renderer reports window input and the
+ * close request; the window module fires them. */
+#ifndef RENDERER_GL_EVENTS_H
+#define RENDERER_GL_EVENTS_H
+
+#include "quenby/quenby.h"
+
+/* Null where creation failed. They name the events of the game whose
+ * window the plugin has open (before any start: of the last game that
+ * initialised the plugin), never those of a game that is gone. */
+extern event* evt_close_window;
+extern event* evt_key_press;
+extern event* evt_key_release;
+extern event* evt_mouse_move;
+extern event* evt_mouse_button_press;
+extern event* evt_mouse_button_release;
+extern event* evt_mouse_scroll;
+
+/* Creates the seven "renderer_gl." events and stores their handles. */
+void register_events(plugin* p);
+/* Points the handles at the events of g (null: clears them). */
+void events_bind(game* g);
+/* For g, which is being torn down: handles naming its events are bound to
+ * the events of fallback instead (null: cleared). */
+void forget_events(const game* g, game* fallback);
+/* Fires the event when it exists. */
+void events_fire(event* evt, void** argv);
+
+#endif

@@ -1,0 +1,26 @@
+/* GL helpers: the vertex array set-up the drawing passes share, and
+ * diagnostics for debugging sessions (the plugin does not call those). */
+#ifndef RENDERER_GL_GLUTILS_H
+#define RENDERER_GL_GLUTILS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* Creates and binds a vertex array, then a vertex buffer on GL_ARRAY_BUFFER
+ * and an index buffer on GL_ELEMENT_ARRAY_BUFFER, each filled with its bytes
+ * (GL_STATIC_DRAW) unless its data is null. Vertices are stride bytes of
+ * floats: attribute 0 two of them at offset 0, attribute 1 second_count of
+ * them at second_offset. The vertex array is left bound. */
+void glutils_create_vertex_array(uint32_t* vao, uint32_t* vbo, uint32_t* ibo, uint32_t stride, int32_t second_count,
+                                 size_t second_offset, const void* vertices, size_t vertex_bytes, const void* indices,
+                                 size_t index_bytes);
+/* Deletes what glutils_create_vertex_array made. */
+void glutils_delete_vertex_array(uint32_t* vao, uint32_t* vbo, uint32_t* ibo);
+
+/* Writes the pending GL error, if any, with file and line to standard
+ * error; 1 when there was one, else 0. */
+int printOglError(const char* file, int line);
+/* Writes the message and a newline to standard error. */
+void z_error(const char* message);
+
+#endif

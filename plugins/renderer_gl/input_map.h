@@ -1,0 +1,15 @@
+/* How raw window input becomes event arguments: cursor pixels to window
+ * space, scroll offsets to 32-bit amounts. */
+#ifndef RENDERER_GL_INPUT_MAP_H
+#define RENDERER_GL_INPUT_MAP_H
+
+#include <stdint.h>
+
+/* Pixels from the client area's top-left corner (y down) to window space
+ * (x -1..1 left to right, y -1..1 bottom to top); outside stays outside. */
+void input_cursor_to_window_space(double xpos, double ypos, uint32_t width, uint32_t height, double* x, double* y);
+/* The offset truncated toward zero to a 32-bit integer, as its bit
+ * pattern; beyond the 32-bit range it saturates, NaN gives 0. */
+uint32_t input_scroll_amount(double offset);
+
+#endif

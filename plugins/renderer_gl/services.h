@@ -1,0 +1,16 @@
+/* The renderer's 22 services: thin adapters from argument vectors to the
+ * shape, sprite and text operations. */
+#ifndef RENDERER_GL_SERVICES_H
+#define RENDERER_GL_SERVICES_H
+
+#include "quenby/quenby.h"
+
+/* True from a successful plugin_start to plugin_stop; services that need
+ * the GL context do nothing outside that time. */
+extern bool g_renderer_running;
+
+/* Registers the services in their fixed order; a row whose type
+ * information or registration fails is skipped without a message. */
+void register_services(plugin* p);
+
+#endif

@@ -1,0 +1,120 @@
+/* Loads, compiles and links a vertex and fragment shader pair, logging the
+ * progress and the driver's diagnostics. */
+#include "shader.h"
+
+#include <GL/glew.h>
+#include <stdlib.h>
+
+#include "glob.h"
+#include "tarrow/platform.h" /* file_load_into_memory, free_file */
+#include "tarrow/string.h"
+
+namespace {
+
+/* Reads one source into the shader object; returns the loaded text (to be
+ * freed with free_file) or null when the file could not be read. */
+char* source_into(glob* record, GLuint shader, const char* file)
+{
+    void* text = nullptr;
+    if (file_load_into_memory(file, &text, 0) == 0) {
+        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 3, "failed to load file \"", file, "\"");
+        return nullptr;
+    }
+    llog(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, 3, "compiling shader: \"", file, "\"");
+    const GLchar* source = static_cast<const GLchar*>(text);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return static_cast<char*>(text);
+}
+
+/* The info log of a shader or program as a NUL-terminated heap text. */
+char* info_log(GLuint object, bool program)
+{
+    GLint length = 0;
+    if (program) {
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    const GLsizei size = length > 0 ? length : 1;
+    char* text = static_cast<char*>(calloc(static_cast<size_t>(size), 1));
+    if (text == nullptr) {
+        return nullptr;
+    }
+    if (program) {
+        glGetProgramInfoLog(object, size, nullptr, text);
+    } else {
+        glGetShaderInfoLog(object, size, nullptr, text);
+    }
+    return text;
+}
+
+void check_compiled(glob* record, GLuint shader)
+{
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    char* text = info_log(shader, false);
+    if (status == GL_FALSE) {
+        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, text);
+    }
+    free(text);
+}
+
+}
+
+uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fragment_file)
+{
+    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
+
+    char* vertex_text = source_into(record, vertex, vertex_file);
+    check_compiled(record, vertex);
+    char* fragment_text = source_into(record, fragment, fragment_file);
+    check_compiled(record, fragment);
+
+    llog(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, 1, "linking program");
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    char* text = info_log(program, true);
+    if (status == GL_FALSE) {
+        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, text);
+        if (vertex_text != nullptr) {
+            llog(LLOG_ERROR, record->game, nullptr, 2, "================= Vertex Shader Dump =================\n",
+                 vertex_text);
+        }
+    }
+    free(text);
+
+    free_file(vertex_text);
+    free_file(fragment_text);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return program;
+}
+
+int shader_linked(uint32_t program)
+{
+    GLint status = GL_FALSE;
+    if (program != 0) {
+        glGetProgramiv(program, GL_LINK_STATUS, &status);
+    }
+    return status == GL_TRUE ? 1 : 0;
+}
+
+uint32_t shader_load(glob* record, const char* base)
+{
+    char* vertex_file = cat_strings(2, base, ".vsh");
+    char* fragment_file = cat_strings(2, base, ".fsh");
+    uint32_t program = 0;
+    if (vertex_file != nullptr && fragment_file != nullptr) {
+        program = load_shader_pair(record, vertex_file, fragment_file);
+    }
+    free_string(vertex_file);
+    free_string(fragment_file);
+    return program;
+}

@@ -1,0 +1,31 @@
+/* Text groups with GL and FreeType: a font face at one size, its glyph
+ * atlas texture and the buffers that all its texts are drawn from. */
+#ifndef RENDERER_GL_TEXT_MANAGER_H
+#define RENDERER_GL_TEXT_MANAGER_H
+
+#include <stdint.h>
+#include <wchar.h>
+
+#include "text_group.h"
+
+struct glob;
+
+/* The default character set: 86 characters, the space included. */
+extern const wchar_t k_default_character_set[];
+
+/* Loads "fx/text_2d" and starts FreeType; 0 (logged) when FreeType cannot
+ * start. */
+int text_manager_init(glob* record);
+/* Destroys every group (and its texts), the program and FreeType. */
+void text_manager_deinit(void);
+/* A group for the font at size points (300 dpi); its id, or 0 (logged). */
+uint32_t text_group_create(glob* record, const char* path, uint32_t size);
+/* Destroys the group and every text in it; unknown ids: nothing. */
+void text_group_destroy(uint32_t id);
+/* Adds the characters (null: the default set) to the group's set and
+ * rebuilds its atlas for all of them; unknown ids: nothing. */
+void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* characters);
+/* Draws every group's visible texts, rebuilding the buffers of changed ones. */
+void text_draw(void);
+
+#endif

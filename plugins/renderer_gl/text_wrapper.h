@@ -1,0 +1,33 @@
+/* Text objects as the services see them: 32-bit text ids, numbered from 1
+ * and never reused while the module is loaded. */
+#ifndef RENDERER_GL_TEXT_WRAPPER_H
+#define RENDERER_GL_TEXT_WRAPPER_H
+
+#include <stdint.h>
+#include <wchar.h>
+
+#include "tarrow/map.h"
+
+struct glob;
+struct text;
+
+/* Text id -> text object, or null for an id whose creation failed. */
+extern map g_texts;
+
+/* An empty id table; the id counter keeps running. Returns 1. */
+int text_wrapper_init(void);
+/* Releases the table; the text objects stay with their groups. */
+void text_wrapper_deinit(void);
+/* Creates a text in the group with that id and returns its new id. The id
+ * is handed out even when no text could be made (unknown group); such an
+ * id names nothing. */
+uint32_t text_wrapper_create(glob* record, uint32_t group_id, uint8_t centered, float x, float y,
+                             const wchar_t* string);
+/* Destroys the text with that id and drops the id; unknown ids: nothing. */
+void text_wrapper_destroy(uint32_t text_id);
+/* The text with that id, or null. */
+text* text_wrapper_get(uint32_t text_id);
+/* Drops the id of a text that is about to be destroyed elsewhere. */
+void text_wrapper_forget(const text* t);
+
+#endif

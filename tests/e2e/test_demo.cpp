@@ -1,0 +1,447 @@
+/* The demo game end to end: the real launcher started in a copy of game/,
+ * its window read back through X and clicked with xdotool. The title screen
+ * shows Start and Quit, Start switches to the options screen, Back returns,
+ * a click beside the buttons changes nothing, and both Quit and the
+ * window's close request end the launcher cleanly with the plugins stopped.
+ * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png and
+ * screen-options.png there. */
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h> /* screenshots (libstb-dev) */
+
+/* Last: Xlib's macros (None, Bool, Status) would break the headers above. */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+const int k_width = 800;
+const int k_height = 600;
+
+/* A frame read back from the window, 0xRRGGBB per pixel, top row first. */
+struct frame {
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * k_width + x]; }
+};
+
+int red(uint32_t p) { return static_cast<int>((p >> 16) & 0xff); }
+int green(uint32_t p) { return static_cast<int>((p >> 8) & 0xff); }
+int blue(uint32_t p) { return static_cast<int>(p & 0xff); }
+/* A white line pixel; an edge on a pixel boundary is spread over two
+ * half-covered pixels by multisampling, so half white counts. */
+bool is_line(uint32_t p) { return red(p) >= 100 && green(p) >= 100 && blue(p) >= 150; }
+bool is_bright(uint32_t p) { return red(p) + green(p) + blue(p) >= 450; }
+/* The clear colour (0, 0, 0.4): dark blue. */
+bool is_background(uint32_t p) { return red(p) < 24 && green(p) < 24 && blue(p) >= 90 && blue(p) <= 115; }
+
+/* Window space to pixels: x -1..1 left to right, y -1..1 bottom to top. */
+int pixel_x(double x) { return static_cast<int>((x + 1.0) * 0.5 * k_width); }
+int pixel_y(double y) { return static_cast<int>((1.0 - y) * 0.5 * k_height); }
+
+/* A button of the demo menu, as cfg/menu.yml places it. */
+struct button_place {
+    const char* caption;
+    double x, y, width, height;
+    int left() const { return pixel_x(x - width / 2); }
+    int right() const { return pixel_x(x + width / 2); }
+    int top() const { return pixel_y(y + height / 2); }
+    int bottom() const { return pixel_y(y - height / 2); }
+    int centre_x() const { return pixel_x(x); }
+    int centre_y() const { return pixel_y(y); }
+};
+
+const button_place k_start = {"Start", 0.0, 0.2, 0.6, 0.15};
+const button_place k_quit = {"Quit", 0.0, -0.2, 0.6, 0.15};
+const button_place k_back = {"Back", 0.0, 0.0, 0.6, 0.15};
+
+bool line_near(const frame& f, int x, int y, int dx, int dy)
+{
+    for (int d = -2; d <= 2; ++d) {
+        const int px = x + d * dx;
+        const int py = y + d * dy;
+        if (px >= 0 && px < k_width && py >= 0 && py < k_height && is_line(f.at(px, py))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Samples along the four edges: how many find a line pixel. */
+int outline_hits(const frame& f, const button_place& b, int* samples)
+{
+    int hits = 0;
+    *samples = 0;
+    for (int i = 1; i <= 7; ++i) {
+        const int x = b.left() + (b.right() - b.left()) * i / 8;
+        const int y = b.top() + (b.bottom() - b.top()) * i / 8;
+        hits += line_near(f, x, b.top(), 0, 1) + line_near(f, x, b.bottom(), 0, 1);
+        hits += line_near(f, b.left(), y, 1, 0) + line_near(f, b.right(), y, 1, 0);
+        *samples += 4;
+    }
+    return hits;
+}
+
+bool outline_drawn(const frame& f, const button_place& b)
+{
+    int samples = 0;
+    return outline_hits(f, b, &samples) == samples;
+}
+
+bool outline_absent(const frame& f, const button_place& b)
+{
+    int samples = 0;
+    return outline_hits(f, b, &samples) == 0;
+}
+
+/* Bright pixels of the caption area: the box's inside, 4 pixels in. */
+int caption_pixels(const frame& f, const button_place& b)
+{
+    int bright = 0;
+    for (int y = b.top() + 4; y <= b.bottom() - 4; ++y) {
+        for (int x = b.left() + 4; x <= b.right() - 4; ++x) {
+            bright += is_bright(f.at(x, y)) ? 1 : 0;
+        }
+    }
+    return bright;
+}
+
+/* Inside the outline, left and right of the caption: the clear colour. */
+bool inside_is_clear(const frame& f, const button_place& b)
+{
+    for (int y = b.top() + 5; y <= b.bottom() - 5; y += 5) {
+        for (int x : {b.left() + 6, b.left() + 30, b.right() - 30, b.right() - 6}) {
+            if (!is_background(f.at(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool button_shown(const frame& f, const button_place& b)
+{
+    return outline_drawn(f, b) && caption_pixels(f, b) >= 40 && inside_is_clear(f, b);
+}
+
+bool button_gone(const frame& f, const button_place& b) { return outline_absent(f, b) && caption_pixels(f, b) == 0; }
+
+/* Beside every button and the picture behind them: the clear colour. */
+bool margins_clear(const frame& f)
+{
+    for (auto [x, y] : {std::pair{40, 40}, std::pair{760, 40}, std::pair{40, 560}, std::pair{760, 560},
+                        std::pair{400, 60}, std::pair{400, 540}}) {
+        if (!is_background(f.at(x, y))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool title_screen(const frame& f)
+{
+    return button_shown(f, k_start) && button_shown(f, k_quit) && outline_absent(f, k_back) && margins_clear(f);
+}
+
+bool options_screen(const frame& f)
+{
+    return button_shown(f, k_back) && button_gone(f, k_start) && button_gone(f, k_quit) && margins_clear(f);
+}
+
+std::string describe(const frame& f)
+{
+    std::ostringstream out;
+    for (const button_place* b : {&k_start, &k_quit, &k_back}) {
+        int samples = 0;
+        const int hits = outline_hits(f, *b, &samples);
+        out << b->caption << ": outline " << hits << "/" << samples << ", caption pixels " << caption_pixels(f, *b)
+            << ", inside clear " << inside_is_clear(f, *b) << "; ";
+    }
+    out << "margins clear " << margins_clear(f);
+    return out.str();
+}
+
+int x_error(Display*, XErrorEvent*) { return 0; } /* e.g. reading a window not mapped yet */
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+/* Runs a shell command and returns its standard output. */
+std::string run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        out += buffer;
+    }
+    pclose(pipe);
+    return out;
+}
+
+double now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void pause_ms(int ms)
+{
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+/* In the sanitizer build, LeakSanitizer would report every block that
+ * Mesa's GLX library and software driver keep in their globals, because the
+ * renderer's shutdown unloads them before the leak check runs: preloading
+ * them keeps them mapped, so only blocks nothing points to are reported
+ * (our own modules are still unloaded and checked). */
+void keep_mesa_loaded()
+{
+#ifdef TARROW_SANITIZED
+    std::string preload;
+    for (const char* library :
+         {"/lib/x86_64-linux-gnu/libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        if (access(library, R_OK) == 0) {
+            preload += (preload.empty() ? "" : ":") + std::string(library);
+        }
+    }
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    const char* options = getenv("ASAN_OPTIONS");
+    /* The runtime then no longer comes first; it still interposes malloc. */
+    const std::string asan = std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+#endif
+}
+
+class demo_game : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        XSetErrorHandler(x_error);
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X display: run under scripts/with-xvfb";
+        char pattern[] = "/tmp/tarrow-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        for (const char* part : {"cfg", "fx", "menu", "ttf"}) {
+            fs::copy(fs::path(TARROW_GAME_DIR) / part, dir / part, fs::copy_options::recursive);
+        }
+        ASSERT_TRUE(fs::exists(dir / "ttf" / "DejaVuSans.ttf")) << "build the demo_assets target";
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    /* Starts the launcher in the copy, its output going to launcher.log,
+     * and waits for its window. */
+    void launch()
+    {
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int log_fd = open((dir / "launcher.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (log_fd < 0 || chdir(dir.c_str()) != 0) {
+                _exit(127);
+            }
+            dup2(log_fd, STDOUT_FILENO);
+            dup2(log_fd, STDERR_FILENO);
+            keep_mesa_loaded();
+            execl(TARROW_LAUNCHER, TARROW_LAUNCHER, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string found = run("timeout 60 xdotool search --sync --name '^Tarrow$' 2>/dev/null");
+        window = static_cast<Window>(strtoul(found.c_str(), nullptr, 10));
+        ASSERT_NE(window, 0u) << "no Tarrow window; launcher log:\n" << log();
+    }
+
+    /* The window's current content; empty when it cannot be read yet. */
+    frame grab()
+    {
+        frame f;
+        XImage* image = XGetImage(display, window, 0, 0, k_width, k_height, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return f;
+        }
+        f.pixels.resize(static_cast<size_t>(k_width) * k_height);
+        for (int y = 0; y < k_height; ++y) {
+            for (int x = 0; x < k_width; ++x) {
+                f.pixels[static_cast<size_t>(y) * k_width + x] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff);
+            }
+        }
+        XDestroyImage(image);
+        return f;
+    }
+
+    /* Reads frames until one satisfies the check or the time runs out. */
+    bool wait_for(const std::function<bool(const frame&)>& check, double seconds, frame* last)
+    {
+        const double deadline = now() + seconds;
+        do {
+            *last = grab();
+            if (!last->pixels.empty() && check(*last)) {
+                return true;
+            }
+            pause_ms(20);
+        } while (now() < deadline);
+        return false;
+    }
+
+    void click(int x, int y)
+    {
+        const std::string command = "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) +
+                                    " " + std::to_string(y) + " click 1";
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+    }
+
+    /* Sends the window manager's close request, as a window's close button does. */
+    void request_close()
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &e);
+        XFlush(display);
+    }
+
+    /* The exit status once the launcher has ended within the time, else -1. */
+    int wait_exit(double seconds)
+    {
+        const double deadline = now() + seconds;
+        do {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            pause_ms(5);
+        } while (now() < deadline);
+        return -1;
+    }
+
+    bool alive() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    std::string log() { return read_file(dir / "launcher.log"); }
+
+    void save(const frame& f, const char* name)
+    {
+        const char* target = getenv("TARROW_E2E_SCREENSHOTS");
+        if (target == nullptr || f.pixels.empty()) {
+            return;
+        }
+        std::vector<uint8_t> rgb;
+        for (uint32_t p : f.pixels) {
+            rgb.push_back(static_cast<uint8_t>(red(p)));
+            rgb.push_back(static_cast<uint8_t>(green(p)));
+            rgb.push_back(static_cast<uint8_t>(blue(p)));
+        }
+        const std::string path = std::string(target) + "/" + name;
+        EXPECT_NE(stbi_write_png(path.c_str(), k_width, k_height, 3, rgb.data(), k_width * 3), 0) << path;
+    }
+
+    /* The end of a clean run: the menu was loaded, the plugins were
+     * stopped in reverse start order (the renderer logs no stop of its own;
+     * the exit status tells it went down cleanly), and the sanitizers found
+     * nothing. */
+    void expect_clean_end()
+    {
+        const std::string text = log();
+        EXPECT_THAT(text, HasSubstr("[progress] localhost/menu: Loading menu from file \"cfg/menu.yml\""));
+        EXPECT_THAT(text, Not(HasSubstr("[error]")));
+        EXPECT_THAT(text, Not(HasSubstr("[fatal]")));
+        EXPECT_THAT(text, Not(HasSubstr("Sanitizer")));
+        EXPECT_THAT(text, Not(HasSubstr("runtime error")));
+        const size_t menu_stopped = text.find("[progress] localhost/menu: Stopped\n");
+        const size_t input_stopped = text.find("[progress] localhost/input: Stopped\n");
+        EXPECT_NE(menu_stopped, std::string::npos) << text;
+        EXPECT_NE(input_stopped, std::string::npos) << text;
+        EXPECT_LT(menu_stopped, input_stopped) << "the menu stops before the input plugin it listens to";
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+    pid_t pid = -1;
+    fs::path dir;
+};
+
+TEST_F(demo_game, ClickThroughTheMenuThenQuit)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    save(f, "screen-title.png");
+
+    click(k_start.centre_x(), k_start.centre_y());
+    ASSERT_TRUE(wait_for(options_screen, 10.0, &f)) << describe(f);
+    save(f, "screen-options.png");
+
+    click(k_back.centre_x(), k_back.centre_y());
+    ASSERT_TRUE(wait_for(title_screen, 10.0, &f)) << describe(f);
+
+    /* Beside every button: nothing may change over the next frames. */
+    const frame before = f;
+    click(60, 540);
+    pause_ms(300);
+    f = grab();
+    EXPECT_TRUE(title_screen(f)) << describe(f);
+    EXPECT_EQ(f.pixels, before.pixels);
+    EXPECT_TRUE(alive());
+
+    click(k_quit.centre_x(), k_quit.centre_y());
+    EXPECT_EQ(wait_exit(2.0), 0) << log();
+    expect_clean_end();
+}
+
+TEST_F(demo_game, CloseRequestEndsTheLauncher)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    request_close();
+    EXPECT_EQ(wait_exit(2.0), 0) << log();
+    expect_clean_end();
+}
+
+}

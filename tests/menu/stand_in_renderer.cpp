@@ -1,0 +1,284 @@
+/* The recording stand-in renderer: services record their arguments and
+ * answer with fresh ids the way the real renderer numbers its objects. */
+#include "stand_in_renderer.h"
+
+#include <string.h>
+#include <wchar.h>
+
+#include "tarrow/dynamic_call.h"
+
+namespace {
+
+stand_in_recording g_recording;
+
+struct service_row {
+    const char* name;
+    const char* return_type;
+    int32_t argument_count;
+    const char* argument_types[5];
+    service_func exec;
+};
+
+std::string narrow(const wchar_t* text)
+{
+    std::string out;
+    for (; *text != 0; ++text) {
+        out += static_cast<char>(*text);
+    }
+    return out;
+}
+
+/* Records a call, decoding the arguments by the service's own type info. */
+recorded_call& record(service* svc, void* result, void** argv)
+{
+    recorded_call call;
+    call.name = strchr(svc->name, '.') + 1;
+    call.result_slot = result != nullptr;
+    const call_type_info* info = svc->type_info;
+    for (uint32_t i = 0; i < info->argument_count; ++i) {
+        switch (info->argument_types[i]) {
+        case TYPE_UINT32:
+            call.words.push_back(*static_cast<const uint32_t*>(argv[i]));
+            break;
+        case TYPE_INT8:
+            call.words.push_back(static_cast<uint32_t>(*static_cast<const char*>(argv[i])));
+            break;
+        case TYPE_FLOAT:
+            call.numbers.push_back(*static_cast<const float*>(argv[i]));
+            break;
+        case TYPE_STRING:
+            call.texts.push_back(argv[i] != nullptr ? static_cast<const char*>(argv[i]) : "<null>");
+            break;
+        case TYPE_WSTRING:
+            call.texts.push_back(argv[i] != nullptr ? narrow(static_cast<const wchar_t*>(argv[i])) : "<null>");
+            break;
+        default:
+            break;
+        }
+    }
+    g_recording.calls.push_back(call);
+    return g_recording.calls.back();
+}
+
+void answer(void* result, uint32_t id)
+{
+    if (result != nullptr) {
+        memcpy(result, &id, sizeof id);
+    }
+}
+
+void unknown(const recorded_call& call, uint32_t id)
+{
+    g_recording.unknown_ids.push_back(call.name + " " + std::to_string(id));
+}
+
+/* Destroying, showing and hiding by id; an id not live is noted. */
+template <typename Objects>
+void forget(Objects& objects, const recorded_call& call, uint32_t id)
+{
+    if (objects.erase(id) == 0) {
+        unknown(call, id);
+    }
+}
+
+template <typename Objects>
+void set_visible(Objects& objects, const recorded_call& call, uint32_t id, bool visible)
+{
+    auto found = objects.find(id);
+    if (found == objects.end()) {
+        unknown(call, id);
+        return;
+    }
+    found->second.visible = visible;
+}
+
+void shapes_2d_begin(service* svc, void* result, void** argv)
+{
+    record(svc, result, argv);
+    if (!g_recording.open) {
+        g_recording.open = true;
+        g_recording.pending = stand_in_shapes{};
+    }
+}
+
+void shapes_2d_end(service* svc, void* result, void** argv)
+{
+    record(svc, result, argv);
+    uint32_t id = 0;
+    if (g_recording.open) {
+        id = g_recording.next_shapes_id++;
+        g_recording.shapes[id] = g_recording.pending;
+        g_recording.open = false;
+    }
+    answer(result, id);
+}
+
+void box_2d(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    if (g_recording.open) {
+        g_recording.pending.boxes.push_back(call.numbers);
+        g_recording.pending.colours.push_back(call.words[0]);
+    }
+}
+
+void line_2d(service* svc, void* result, void** argv) { record(svc, result, argv); }
+
+void shapes_2d_destroy(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    forget(g_recording.shapes, call, call.words[0]);
+}
+
+void shapes_2d_show(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    set_visible(g_recording.shapes, call, call.words[0], true);
+}
+
+void shapes_2d_hide(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    set_visible(g_recording.shapes, call, call.words[0], false);
+}
+
+void text_group_create(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    const uint32_t id = g_recording.next_group_id++;
+    g_recording.groups[id] = call.texts[0];
+    answer(result, id);
+}
+
+void text_group_destroy(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    const uint32_t group = call.words[0];
+    forget(g_recording.groups, call, group);
+    /* Like the renderer: the group's texts go with it. */
+    for (auto it = g_recording.texts.begin(); it != g_recording.texts.end();) {
+        it = it->second.group == group ? g_recording.texts.erase(it) : std::next(it);
+    }
+}
+
+void text_group_load_character_set(service* svc, void* result, void** argv) { record(svc, result, argv); }
+
+void text_create(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    const uint32_t id = g_recording.next_text_id++;
+    g_recording.texts[id] = stand_in_text{call.words[0], call.texts[0], true};
+    answer(result, id);
+}
+
+void text_destroy(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    forget(g_recording.texts, call, call.words[1]);
+}
+
+void text_show(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    set_visible(g_recording.texts, call, call.words[0], true);
+}
+
+void text_hide(service* svc, void* result, void** argv)
+{
+    const recorded_call& call = record(svc, result, argv);
+    set_visible(g_recording.texts, call, call.words[0], false);
+}
+
+const service_row k_services[] = {
+    {"renderer_gl.shapes_2d_begin", "void", 0, {}, shapes_2d_begin},
+    {"renderer_gl.shapes_2d_end", "uint32_t", 0, {}, shapes_2d_end},
+    {"renderer_gl.line_2d", "void", 5, {"float", "float", "float", "float", "uint32_t"}, line_2d},
+    {"renderer_gl.box_2d", "void", 5, {"float", "float", "float", "float", "uint32_t"}, box_2d},
+    {"renderer_gl.shapes_2d_destroy", "void", 1, {"uint32_t"}, shapes_2d_destroy},
+    {"renderer_gl.shapes_2d_show", "void", 1, {"uint32_t"}, shapes_2d_show},
+    {"renderer_gl.shapes_2d_hide", "void", 1, {"uint32_t"}, shapes_2d_hide},
+    {"renderer_gl.text_group_create", "uint32_t", 2, {"const char*", "uint32_t"}, text_group_create},
+    {"renderer_gl.text_group_destroy", "void", 1, {"uint32_t"}, text_group_destroy},
+    {"renderer_gl.text_group_load_character_set", "void", 2, {"uint32_t", "const wchar_t*"},
+     text_group_load_character_set},
+    {"renderer_gl.text_create", "uint32_t", 5, {"uint32_t", "char", "float", "float", "const wchar_t*"}, text_create},
+    {"renderer_gl.text_destroy", "void", 2, {"uint32_t", "uint32_t"}, text_destroy},
+    {"renderer_gl.text_show", "void", 1, {"uint32_t"}, text_show},
+    {"renderer_gl.text_hide", "void", 1, {"uint32_t"}, text_hide},
+};
+
+struct event_row {
+    const char* name;
+    int32_t argument_count;
+    const char* argument_types[2];
+};
+
+const event_row k_events[] = {
+    {"renderer_gl.close_window", 0, {}},
+    {"renderer_gl.key_press", 1, {"uint32_t"}},
+    {"renderer_gl.key_release", 1, {"uint32_t"}},
+    {"renderer_gl.mouse_move", 2, {"double", "double"}},
+    {"renderer_gl.mouse_button_press", 1, {"uint32_t"}},
+    {"renderer_gl.mouse_button_release", 1, {"uint32_t"}},
+    {"renderer_gl.mouse_scroll", 2, {"uint32_t", "uint32_t"}},
+};
+
+}
+
+void stand_in_recording::clear() { *this = stand_in_recording{}; }
+
+std::vector<recorded_call> stand_in_recording::calls_of(const std::string& name) const
+{
+    std::vector<recorded_call> out;
+    for (const recorded_call& call : calls) {
+        if (call.name == name) {
+            out.push_back(call);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> stand_in_recording::visible_texts() const
+{
+    std::vector<std::string> out;
+    for (const auto& [id, text] : texts) {
+        if (text.visible) {
+            out.push_back(text.text);
+        }
+    }
+    return out;
+}
+
+std::vector<std::vector<float>> stand_in_recording::visible_boxes() const
+{
+    std::vector<std::vector<float>> out;
+    for (const auto& [id, collection] : shapes) {
+        if (collection.visible) {
+            out.insert(out.end(), collection.boxes.begin(), collection.boxes.end());
+        }
+    }
+    return out;
+}
+
+stand_in_recording& stand_in_recorder() { return g_recording; }
+
+void stand_in_register(plugin* p, const char* skipped)
+{
+    for (const service_row& row : k_services) {
+        if (skipped != nullptr && strcmp(skipped, row.name) == 0) {
+            continue;
+        }
+        call_type_info* info = dynamic_call_create_type_info(row.return_type, row.argument_count,
+                                                             const_cast<const char**>(row.argument_types));
+        if (info != nullptr && service_create(p, row.name, row.exec, info) == nullptr) {
+            dynamic_call_destroy_type_info(info);
+        }
+    }
+    for (const event_row& row : k_events) {
+        call_type_info* info =
+            dynamic_call_create_type_info("void", row.argument_count, const_cast<const char**>(row.argument_types));
+        if (info != nullptr && event_create(p, row.name, info) == nullptr) {
+            dynamic_call_destroy_type_info(info);
+        }
+    }
+}

@@ -1,0 +1,65 @@
+/* A recording stand-in for the renderer plugin: the fourteen services the
+ * menu plugin draws with, under their real names, and the seven window
+ * events, with no window behind them. Every call is recorded, and the
+ * objects it hands out are tracked so tests can see what would be drawn. */
+#ifndef TESTS_STAND_IN_RENDERER_H
+#define TESTS_STAND_IN_RENDERER_H
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quenby/quenby.h"
+
+struct recorded_call {
+    std::string name;             /* service name without "renderer_gl." */
+    std::vector<uint32_t> words;  /* "uint32_t" and "char" arguments, in order */
+    std::vector<float> numbers;   /* "float" arguments, in order */
+    std::vector<std::string> texts; /* string arguments, narrowed; "<null>" for null */
+    bool result_slot = false;
+};
+
+struct stand_in_text {
+    uint32_t group = 0;
+    std::string text;
+    bool visible = true;
+};
+
+struct stand_in_shapes {
+    std::vector<std::vector<float>> boxes; /* x1, y1, x2, y2 each */
+    std::vector<uint32_t> colours;
+    bool visible = true;
+};
+
+struct stand_in_recording {
+    std::vector<recorded_call> calls;
+    std::map<uint32_t, stand_in_shapes> shapes; /* live shape collections */
+    std::map<uint32_t, stand_in_text> texts;    /* live text objects */
+    std::map<uint32_t, std::string> groups;     /* live text groups: font */
+    /* Destroy, show or hide calls naming an id that is not live. */
+    std::vector<std::string> unknown_ids;
+    uint32_t next_shapes_id = 1;
+    uint32_t next_text_id = 1;
+    uint32_t next_group_id = 1;
+    bool open = false; /* a shape collection is open */
+    stand_in_shapes pending;
+
+    void clear();
+    /* The calls of one service, in order. */
+    std::vector<recorded_call> calls_of(const std::string& name) const;
+    /* Captions of the visible texts, ascending text id. */
+    std::vector<std::string> visible_texts() const;
+    /* Boxes of the visible shape collections, ascending id. */
+    std::vector<std::vector<float>> visible_boxes() const;
+};
+
+/* The recording of this copy of the stand-in (one per loaded object). */
+stand_in_recording& stand_in_recorder();
+
+/* Registers the services (all but the one named skipped, which may be
+ * null) and the seven "renderer_gl." events on the plugin record. */
+void stand_in_register(plugin* p, const char* skipped);
+
+#endif

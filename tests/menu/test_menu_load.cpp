@@ -1,0 +1,292 @@
+/* Loading menu files: the example menu, faulty files and their messages,
+ * button geometry, the visiting order and the binding of actions. */
+#include <gmock/gmock.h>
+
+#include "menu_fixture.h"
+#include "tarrow/hash.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+std::string progress_line(const std::string& path)
+{
+    return menu_line("progress", "Loading menu from file \"" + path + "\"");
+}
+
+std::vector<float> box(float x, float y, float width, float height)
+{
+    return {x - width * 0.5f, y - height * 0.5f, x + width * 0.5f, y + height * 0.5f};
+}
+
+}
+
+TEST_F(menu_game, ExampleMenuShowsOnlyTheTitleScreen)
+{
+    menu* m = load(k_example_menu);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(log, progress_line(loaded_path));
+    EXPECT_EQ(m->id, 1u);
+    EXPECT_STREQ(m->name, "main");
+    EXPECT_EQ(m->screens.count, 2u);
+    EXPECT_EQ(record->buttons.count, 3u);
+    EXPECT_EQ(bound_buttons(), 2u); /* Start and Back; Quit has no action */
+    EXPECT_EQ(map_find(&record->menus, 1), m);
+
+    EXPECT_THAT(renderer.visible_texts(), testing::UnorderedElementsAre("Start", "Quit"));
+    EXPECT_THAT(renderer.visible_boxes(),
+                testing::UnorderedElementsAre(box(0.0f, 0.2f, 0.6f, 0.15f), box(0.0f, -0.2f, 0.6f, 0.15f)));
+    ASSERT_NE(find_button("Back"), nullptr);
+    EXPECT_EQ(find_button("Back")->base.visible, 0);
+    EXPECT_EQ(find_button("Start")->base.visible, 1);
+    EXPECT_TRUE(renderer.unknown_ids.empty());
+}
+
+struct faulty_file {
+    const char* label;
+    const char* yaml;
+    /* Lines after the progress line: the whole output when exact, else
+     * pieces that must appear in it. */
+    std::vector<std::string> lines;
+    bool exact;
+    bool menu_made;
+    uint32_t buttons;
+    uint32_t bound;
+};
+
+void PrintTo(const faulty_file& f, std::ostream* out) { *out << f.label; }
+
+class faulty_menu_file : public menu_game, public testing::WithParamInterface<faulty_file> {};
+
+TEST_P(faulty_menu_file, GivesItsMessagesAndKeepsWhatIsSound)
+{
+    const faulty_file& file = GetParam();
+    menu* m = load(file.yaml);
+    EXPECT_EQ(m != nullptr, file.menu_made);
+    EXPECT_EQ(record->menus.count, file.menu_made ? 1u : 0u);
+    EXPECT_EQ(record->buttons.count, file.buttons);
+    EXPECT_EQ(bound_buttons(), file.bound);
+    ASSERT_EQ(log.rfind(progress_line(loaded_path), 0), 0u) << log;
+    const std::string rest = log.substr(progress_line(loaded_path).size());
+    if (file.exact) {
+        std::string expected;
+        for (const std::string& line : file.lines) {
+            expected += line;
+        }
+        EXPECT_EQ(rest, expected);
+    } else {
+        for (const std::string& line : file.lines) {
+            EXPECT_THAT(rest, HasSubstr(line));
+        }
+    }
+    EXPECT_TRUE(renderer.unknown_ids.empty());
+}
+
+const std::string k_no_start = menu_line(
+    "warning", "You didn't specify start_screen: \"name\" in your YAML file. Don't know which screen to begin with.");
+const std::string k_not_enough =
+    menu_line("warning", "Not enough data to create button. Need at least position and size.");
+
+INSTANTIATE_TEST_SUITE_P(
+    menu_files, faulty_menu_file,
+    testing::Values(
+        faulty_file{"no name", "screens:\n  - name: a\n", {menu_line("error", "Failed to find \"name\" node")}, true,
+                    false, 0, 0},
+        faulty_file{"no screens", "name: main\nstart_screen: a\n",
+                    {menu_line("error", "Failed to find \"screens\" node")}, true, false, 0, 0},
+        faulty_file{"neither name nor screens", "start_screen: a\n",
+                    {menu_line("error", "Failed to find \"screens\" node")}, true, false, 0, 0},
+        faulty_file{"empty file", "", {menu_line("error", "Failed to find \"screens\" node")}, true, false, 0, 0},
+        faulty_file{"not YAML at all", "name: [main\nscreens: {\n", {"Syntax error: Failed to parse YAML.\n"}, false,
+                    false, 0, 0},
+        faulty_file{"binary bytes", "\x01\x02\x03\xff\xfe\x00garbage", {"Syntax error: Failed to parse YAML.\n"},
+                    false, false, 0, 0},
+        faulty_file{"top-level sequence", "- name: main\n- screens: []\n",
+                    {"[yaml] Received sequence start without a key\n"}, false, false, 0, 0},
+        faulty_file{"empty screens and no start screen", "name: main\nscreens: []\n", {k_no_start}, true, true, 0, 0},
+        faulty_file{"screen without a name",
+                    "name: main\nstart_screen: b\nscreens:\n"
+                    "  - buttons:\n      - {position: {x: 0, y: 0}, size: {x: 1, y: 1}}\n"
+                    "  - name: b\n",
+                    {menu_line("warning", "Screen missing the \"name\" property. Skipping.")}, true, true, 0, 0},
+        faulty_file{"duplicate screen names",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n  - name: a\n",
+                    {menu_line("warning", "Screen with duplicate name found: a"),
+                     menu_line("warning", "Screen will not be created")},
+                    true, true, 0, 0},
+        faulty_file{"button without size.y",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                    "      - {text: Go, position: {x: 0, y: 0}, size: {x: 1}}\n",
+                    {k_not_enough}, true, true, 0, 0},
+        faulty_file{"button without position",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                    "      - {text: Go, size: {x: 1, y: 1}}\n      - {position: {x: 0, y: 0}, size: {x: 1, y: 1}}\n",
+                    {k_not_enough}, true, true, 1, 0},
+        faulty_file{"unknown service",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                    "      - {text: Go, position: {x: 0, y: 0}, size: {x: 1, y: 1}, action: {service: nope.nothing}}\n",
+                    {menu_line("warning",
+                               "Tried to bind button to service \"nope.nothing\", but the service was not found.")},
+                    true, true, 1, 0},
+        faulty_file{"too few argv strings",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                    "      - position: {x: 0, y: 0}\n        size: {x: 1, y: 1}\n"
+                    "        action: {service: test.strings, argv: [one]}\n",
+                    {"Cannot create argument list: Wrong number of arguments\n", "    Required: 2\n",
+                     "    Provided: 1\n"},
+                    true, true, 1, 0},
+        faulty_file{"argv with a gap",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                    "      - position: {x: 0, y: 0}\n        size: {x: 1, y: 1}\n"
+                    "        action: {service: test.three, argv: {0: a, 1: b, 3: d}}\n",
+                    {"Cannot create argument list: Wrong number of arguments\n", "    Required: 3\n",
+                     "    Provided: 2\n"},
+                    true, true, 1, 0},
+        faulty_file{"argv entry without a value",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                    "      - position: {x: 0, y: 0}\n        size: {x: 1, y: 1}\n"
+                    "        action: {service: test.strings, argv: [one, {nested: map}]}\n",
+                    {menu_line("warning",
+                               "Argument 1 for service \"test.strings\" has no value. The button will not be bound.")},
+                    true, true, 1, 0},
+        faulty_file{"action without a service",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                    "      - {position: {x: 0, y: 0}, size: {x: 1, y: 1}, action: {argv: [x]}}\n",
+                    {}, true, true, 1, 0},
+        faulty_file{"start screen not in the menu", "name: main\nstart_screen: nowhere\nscreens:\n  - name: a\n",
+                    {menu_line("error", "Failed to set the active screen to \"nowhere\": Screen name not found")},
+                    true, true, 0, 0},
+        faulty_file{"no start screen", "name: main\nscreens:\n  - name: a\n", {k_no_start}, true, true, 0, 0}),
+    [](const testing::TestParamInfo<faulty_file>& info) {
+        std::string name;
+        for (const char* c = info.param.label; *c != 0; ++c) {
+            name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        }
+        return name;
+    });
+
+TEST_F(menu_game, MissingFileMakesNoMenu)
+{
+    const std::string path = dir + "/absent.yml";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(menu_load(record, path.c_str()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              progress_line(path) + "Failed to open file \"" + path + "\"\n");
+    EXPECT_EQ(record->menus.count, 0u);
+    EXPECT_EQ(record->last_menu_id, 0u);
+}
+
+TEST_F(menu_game, DuplicateScreenKeepsTheOneVisitedFirst)
+{
+    /* Sequence items are keyed "0" and "1" and visited by key hash. */
+    menu* m = load("name: main\nstart_screen: a\nscreens:\n"
+                   "  - name: a\n    buttons:\n      - {text: zero, position: {x: 0, y: 0}, size: {x: 1, y: 1}}\n"
+                   "  - name: a\n    buttons:\n      - {text: one, position: {x: 0, y: 0}, size: {x: 1, y: 1}}\n");
+    ASSERT_NE(m, nullptr);
+    const bool zero_first = hash_jenkins_oaat("0", 1) < hash_jenkins_oaat("1", 1);
+    EXPECT_THAT(renderer.visible_texts(), ElementsAre(zero_first ? "zero" : "one"));
+    EXPECT_EQ(record->buttons.count, 1u);
+}
+
+TEST_F(menu_game, ButtonGeometryAndCaption)
+{
+    menu* m = load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                   "      - {text: Play, position: {x: 0, y: 0}, size: {x: 0.5, y: 0.1}}\n");
+    ASSERT_NE(m, nullptr);
+    const std::vector<recorded_call> boxes = renderer.calls_of("box_2d");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].numbers, ElementsAre(-0.25f, -0.05f, 0.25f, 0.05f));
+    EXPECT_THAT(boxes[0].words, ElementsAre(0xFFFFFFFFu));
+    EXPECT_FALSE(boxes[0].result_slot);
+
+    const std::vector<recorded_call> texts = renderer.calls_of("text_create");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_THAT(texts[0].words, ElementsAre(record->text_group_id, 1u));
+    EXPECT_THAT(texts[0].numbers, ElementsAre(0.0f, 0.02f));
+    EXPECT_THAT(texts[0].texts, ElementsAre("Play"));
+    EXPECT_TRUE(texts[0].result_slot);
+
+    button* b = find_button("Play");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text_id, 1u);
+    EXPECT_EQ(b->shape_collection_id, 1u);
+    EXPECT_EQ(b->base.texts.count, 1u);
+    EXPECT_EQ(b->base.shapes.count, 1u);
+}
+
+TEST_F(menu_game, NumbersAreReadAsAtofReadsThem)
+{
+    menu* m = load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                   "      - {position: {x: abc, y: 0.5cm}, size: {x: '  0.25', y: 1e-1}}\n");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(log, progress_line(loaded_path));
+    ASSERT_EQ(record->buttons.count, 1u);
+    const button* b = static_cast<const button*>(record->buttons.data[0].value);
+    EXPECT_EQ(b->base.x, 0.0f);
+    EXPECT_EQ(b->base.y, 0.5f);
+    EXPECT_EQ(b->base.width, 0.25f);
+    EXPECT_EQ(b->base.height, 0.1f);
+    /* No text: only the box is drawn. */
+    EXPECT_TRUE(renderer.calls_of("text_create").empty());
+    EXPECT_EQ(b->text, nullptr);
+    EXPECT_EQ(b->base.texts.count, 0u);
+}
+
+TEST_F(menu_game, ActionArgumentsAreConvertedByTheServiceTypes)
+{
+    menu* m = load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                   "      - position: {x: -0.5, y: 0}\n        size: {x: 0.2, y: 0.2}\n"
+                   "        action: {service: test.numbers, argv: ['7', '-3', '1.5x']}\n"
+                   "      - position: {x: 0, y: 0}\n        size: {x: 0.2, y: 0.2}\n"
+                   "        action: {service: test.strings, argv: [abc, wide]}\n"
+                   "      - position: {x: 0.5, y: 0}\n        size: {x: 0.2, y: 0.2}\n"
+                   "        action: {service: test.nothing}\n");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(bound_buttons(), 3u);
+    click(-0.5, 0.0);
+    click(0.0, 0.0);
+    click(0.5, 0.0);
+    ASSERT_EQ(test_calls.size(), 3u);
+    EXPECT_EQ(test_calls[0].service, "test.numbers");
+    EXPECT_THAT(test_calls[0].arguments, ElementsAre("7", "-3", "1.500000"));
+    EXPECT_EQ(test_calls[1].service, "test.strings");
+    EXPECT_THAT(test_calls[1].arguments, ElementsAre("abc", "Lwide"));
+    EXPECT_EQ(test_calls[2].service, "test.nothing");
+    EXPECT_TRUE(test_calls[2].arguments.empty());
+    for (const test_call& c : test_calls) {
+        EXPECT_FALSE(c.result_slot) << c.service;
+    }
+}
+
+TEST_F(menu_game, LoadingTwiceMakesTwoMenusAndSwitchingActsOnTheFirst)
+{
+    menu* first = load(k_example_menu);
+    menu* second = load(k_example_menu);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->id, 1u);
+    EXPECT_EQ(second->id, 2u);
+    EXPECT_THAT(renderer.visible_texts(), testing::UnorderedElementsAre("Start", "Quit", "Start", "Quit"));
+
+    const char* menu_name = "main";
+    const char* screen_name = "options";
+    void* argv[] = {const_cast<char*>(menu_name), const_cast<char*>(screen_name)};
+    call("menu.set_active_screen", nullptr, argv);
+    EXPECT_THAT(renderer.visible_texts(), testing::UnorderedElementsAre("Back", "Start", "Quit"));
+    EXPECT_EQ(first->active_screen, map_find(&first->screens, hash_jenkins_oaat("options", 7)));
+    EXPECT_EQ(second->active_screen, map_find(&second->screens, hash_jenkins_oaat("title", 5)));
+}
+
+TEST_F(menu_game, OnlyTheStartScreenReacts)
+{
+    ASSERT_NE(load(k_example_menu), nullptr);
+    click(0.0, 0.0); /* where Back is, on the hidden options screen */
+    EXPECT_TRUE(clicked.empty());
+    click(0.0, 0.2); /* Start */
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], find_button("Start")->base.id);
+    EXPECT_THAT(renderer.visible_texts(), ElementsAre("Back"));
+    click(0.0, 0.0); /* Back */
+    EXPECT_THAT(renderer.visible_texts(), testing::UnorderedElementsAre("Start", "Quit"));
+}

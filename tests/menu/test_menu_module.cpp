@@ -1,0 +1,163 @@
+/* menu_module and input_module loaded through the real loader next to the
+ * stand-in renderer module: a click travels from the renderer's raw events
+ * through the input plugin to the menu, and the demo's own menu file works. */
+#include <gmock/gmock.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "quenby/quenby.h"
+#include "plugin_loading.h"
+#include "stand_in_renderer.h"
+#include "tarrow/yaml.h"
+
+using testing::HasSubstr;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+std::vector<uint32_t> g_clicked;
+void on_button_clicked(event*, void** argv) { g_clicked.push_back(*static_cast<const uint32_t*>(argv[0])); }
+
+class menu_module_game : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        game_init();
+        yaml_init();
+        g = game_create("module-test", GAME_MODE_HOST);
+        ASSERT_NE(g, nullptr);
+        g_clicked.clear();
+    }
+
+    void TearDown() override
+    {
+        game_destroy(g);
+        yaml_deinit();
+        game_deinit();
+        plugins_set_directory(nullptr);
+        if (!menu_path.empty()) {
+            unlink(menu_path.c_str());
+        }
+    }
+
+    /* The stand-in renderer, then the two real plugins. */
+    void load_all()
+    {
+        ASSERT_TRUE(load_modules(g, TARROW_STAND_IN_DIR, {"stand_in_renderer"}));
+        ASSERT_TRUE(load_modules(g, TARROW_MODULE_DIR, {"input_module", "menu_module"}));
+        event_register_listener(g, "menu.button_clicked", on_button_clicked);
+    }
+
+    stand_in_recording& renderer()
+    {
+        service* svc = service_get(g, "stand_in.recording");
+        uintptr_t address = 0;
+        svc->exec(svc, &address, nullptr);
+        return *reinterpret_cast<stand_in_recording*>(address);
+    }
+
+    uint32_t load_menu(const char* path)
+    {
+        service* svc = service_get(g, "menu.load");
+        uint32_t id = 0;
+        void* argv[] = {const_cast<char*>(path)};
+        testing::internal::CaptureStderr();
+        svc->exec(svc, &id, argv);
+        testing::internal::GetCapturedStderr();
+        return id;
+    }
+
+    /* What the renderer delivers for a left click at a window position. */
+    void mouse_click(double x, double y)
+    {
+        void* move[] = {&x, &y};
+        fire_event(g, "renderer_gl.mouse_move", move);
+        uint32_t button = 0;
+        void* argv[] = {&button};
+        fire_event(g, "renderer_gl.mouse_button_press", argv);
+        fire_event(g, "renderer_gl.mouse_button_release", argv);
+    }
+
+    game* g = nullptr;
+    std::string menu_path;
+};
+
+const char* const k_menu = "name: main\nstart_screen: title\nscreens:\n"
+                           "  - name: title\n    buttons:\n"
+                           "      - text: Start\n        position: {x: 0.0, y: 0.2}\n        size: {x: 0.6, y: 0.15}\n"
+                           "        action: {service: menu.set_active_screen, argv: [main, options]}\n"
+                           "      - text: Quit\n        position: {x: 0.0, y: -0.2}\n        size: {x: 0.6, y: 0.15}\n"
+                           "  - name: options\n    buttons:\n"
+                           "      - text: Back\n        position: {x: 0.0, y: 0.0}\n        size: {x: 0.6, y: 0.15}\n"
+                           "        action: {service: menu.set_active_screen, argv: [main, title]}\n";
+
+}
+
+TEST_F(menu_module_game, ClicksTravelFromTheRendererEventsToTheMenu)
+{
+    load_all();
+    char pattern[] = "/tmp/tarrow-menu-module-XXXXXX.yml";
+    const int fd = mkstemps(pattern, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    menu_path = pattern;
+    std::ofstream(menu_path) << k_menu;
+    EXPECT_EQ(load_menu(menu_path.c_str()), 1u);
+
+    struct step {
+        double x, y;
+        std::vector<std::string> visible;
+        size_t clicks;
+    };
+    const step steps[] = {
+        {0.0, 0.2, {"Back"}, 1},           /* Start */
+        {0.0, 0.2, {"Back"}, 1},           /* where Start was: hidden now */
+        {0.0, 0.0, {"Start", "Quit"}, 2},  /* Back */
+        {0.9, 0.9, {"Start", "Quit"}, 2},  /* outside every button */
+        {0.0, -0.2, {"Start", "Quit"}, 3}, /* Quit: bound to nothing here */
+    };
+    for (const step& s : steps) {
+        mouse_click(s.x, s.y);
+        EXPECT_THAT(renderer().visible_texts(), testing::UnorderedElementsAreArray(s.visible)) << s.x << "," << s.y;
+        EXPECT_EQ(g_clicked.size(), s.clicks) << s.x << "," << s.y;
+    }
+    EXPECT_TRUE(renderer().unknown_ids.empty());
+}
+
+TEST_F(menu_module_game, DemoMenuFileQuitsTheGame)
+{
+    load_all();
+    EXPECT_EQ(load_menu(TARROW_GAME_DIR "/cfg/menu.yml"), 1u);
+    EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Start", "Quit"));
+    mouse_click(0.0, 0.2);
+    EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Back"));
+    mouse_click(0.0, 0.0);
+    EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Start", "Quit"));
+    EXPECT_EQ(game_has_ended(g), 0);
+    mouse_click(0.0, -0.2);
+    EXPECT_NE(game_has_ended(g), 0);
+}
+
+TEST_F(menu_module_game, MenuStartFailsWithoutABoxService)
+{
+    ASSERT_TRUE(load_modules(g, TARROW_STAND_IN_DIR, {"stand_in_renderer_no_box"}));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_modules(g, TARROW_MODULE_DIR, {"input_module", "menu_module"}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr("Failed to load plugin \"menu_module\": plugin_start failed"));
+    /* Nothing was set up: no text group, and the plugins are gone again. */
+    EXPECT_TRUE(renderer().calls_of("text_group_create").empty());
+    EXPECT_TRUE(renderer().calls.empty());
+    EXPECT_EQ(service_get(g, "menu.load"), nullptr);
+    EXPECT_EQ(event_get(g, "input.mouse_clicked"), nullptr);
+}
+
+TEST_F(menu_module_game, MenuStartsWhenTheRendererIsComplete)
+{
+    load_all();
+    EXPECT_EQ(renderer().calls_of("text_group_create").size(), 1u);
+    EXPECT_NE(service_get(g, "menu.load"), nullptr);
+    EXPECT_NE(event_get(g, "menu.button_clicked"), nullptr);
+}

@@ -1,0 +1,31 @@
+// Renders the renderer test scene and saves one frame as a PNG picture.
+// Usage (needs a display, e.g. under scripts/with-xvfb):
+//   renderer_test_scene OUTPUT.png
+#include <stdio.h>
+
+#include <filesystem>
+#include <string>
+
+#include "screenshot.h"
+#include "test_scene.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: renderer_test_scene OUTPUT.png\n");
+        return 2;
+    }
+    const std::string output = std::filesystem::absolute(argv[1]).string(); // the session changes directory
+    renderer_session session;
+    if (!session.load()) {
+        fprintf(stderr, "renderer_test_scene: render_module did not start\n");
+        return 1;
+    }
+    build_test_scene(session);
+    const std::vector<rgba> frame = session.frame(2);
+    if (!screenshot_write_png(output.c_str(), frame, 800, 600)) {
+        fprintf(stderr, "renderer_test_scene: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
