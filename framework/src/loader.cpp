@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "internal.h"
 #include "posix.h"
 #include "quenby/plugin_module.h"
@@ -205,8 +207,10 @@ void stop_entry(game_state* gs, uint32_t index)
     loaded_plugin* entry = entry_at(gs, index);
     entry->start_order = 0; /* before the call: the plugin may change the list */
     module_file* m = entry->module;
+    const std::string name = entry->name;
     running_module running(m);
     m->stop(&gs->pub);
+    llog(LLOG_PROGRESS, &gs->pub, QUENBY_NAME, 3, "Stopped plugin \"", name.c_str(), "\"");
 }
 
 void deinit_entry(game_state* gs, uint32_t index)

@@ -42,13 +42,8 @@ TARROW_API int plugin_start(game* g)
     return 1;
 }
 
-/* The listeners stay registered; the line marks the stop in the log. */
-TARROW_API void plugin_stop(game* g)
-{
-    if (glob_get(g) != nullptr) {
-        llog(LLOG_PROGRESS, g, "input", 1, "Stopped");
-    }
-}
+/* Nothing to stop: the listeners stay registered. */
+TARROW_API void plugin_stop(game*) {}
 
 TARROW_API void plugin_deinit(game* g)
 {

@@ -19,7 +19,6 @@ void stop(glob* record)
     menu_deinit(record);
     button_deinit(record);
     record->started = 0;
-    llog(LLOG_PROGRESS, record->game, "menu", 1, "Stopped");
 }
 
 }

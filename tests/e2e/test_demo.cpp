@@ -382,9 +382,7 @@ protected:
     }
 
     /* The end of a clean run: the menu was loaded, the plugins were
-     * stopped in reverse start order (the renderer logs no stop of its own;
-     * the exit status tells it went down cleanly), and the sanitizers found
-     * nothing. */
+     * stopped in reverse start order, and the sanitizers found nothing. */
     void expect_clean_end()
     {
         const std::string text = log();
@@ -393,11 +391,14 @@ protected:
         EXPECT_THAT(text, Not(HasSubstr("[fatal]")));
         EXPECT_THAT(text, Not(HasSubstr("Sanitizer")));
         EXPECT_THAT(text, Not(HasSubstr("runtime error")));
-        const size_t menu_stopped = text.find("[progress] localhost/menu: Stopped\n");
-        const size_t input_stopped = text.find("[progress] localhost/input: Stopped\n");
+        const size_t menu_stopped = text.find("[progress] localhost/quenby: Stopped plugin \"menu_module\"\n");
+        const size_t input_stopped = text.find("[progress] localhost/quenby: Stopped plugin \"input_module\"\n");
+        const size_t renderer_stopped = text.find("[progress] localhost/quenby: Stopped plugin \"render_module\"\n");
         EXPECT_NE(menu_stopped, std::string::npos) << text;
         EXPECT_NE(input_stopped, std::string::npos) << text;
+        EXPECT_NE(renderer_stopped, std::string::npos) << text;
         EXPECT_LT(menu_stopped, input_stopped) << "the menu stops before the input plugin it listens to";
+        EXPECT_LT(input_stopped, renderer_stopped) << "the renderer, started first, stops last";
     }
 
     Display* display = nullptr;

@@ -62,8 +62,11 @@ TEST_F(loader, initialises_all_in_list_order_then_starts_all)
 
     EXPECT_EQ(shut_down(), (lines{
                                "[progress] localhost/rec_b: stop after 0 frames",
+                               "[progress] localhost/quenby: Stopped plugin \"rec_b\"",
                                "[progress] localhost/rec_a: stop after 0 frames",
+                               "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
                                "[progress] localhost/rec_c: stop after 0 frames",
+                               "[progress] localhost/quenby: Stopped plugin \"rec_c\"",
                                "[progress] localhost/rec_b: deinit",
                                "[progress] localhost/rec_a: deinit",
                                "[progress] localhost/rec_c: deinit",
@@ -135,6 +138,7 @@ TEST_F(loader, a_start_failure_stops_deinitialises_and_unloads_in_reverse)
                           "[progress] localhost/start_fails: start",
                           "[error] localhost/quenby: Failed to load plugin \"start_fails\": plugin_start failed",
                           "[progress] localhost/rec_a: stop after 0 frames",
+                          "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
                           "[progress] localhost/rec_b: deinit",
                           "[progress] localhost/start_fails: deinit",
                           "[progress] localhost/rec_a: deinit",
@@ -220,7 +224,9 @@ TEST_F(loader, two_names_of_one_module_file_are_one_module)
     /* Still loaded for both games: unloaded once, after both plugins went. */
     EXPECT_EQ(shut_down(), (lines{
                                "[progress] localclient/rec_a: stop after 0 frames",
+                               "[progress] localclient/quenby: Stopped plugin \"two\"",
                                "[progress] localhost/rec_a: stop after 0 frames",
+                               "[progress] localhost/quenby: Stopped plugin \"one\"",
                                "[progress] localclient/rec_a: deinit",
                                "[progress] localhost/rec_a: deinit",
                                "[progress] rec_a: unload",
@@ -340,8 +346,11 @@ TEST_F(loader, plugins_of_all_games_stop_in_reverse_start_order_before_any_modul
 
     EXPECT_EQ(shut_down(), (lines{
                                "[progress] localclient/rec_b: stop after 0 frames",
+                               "[progress] localclient/quenby: Stopped plugin \"rec_b\"",
                                "[progress] localclient/rec_a: stop after 0 frames",
+                               "[progress] localclient/quenby: Stopped plugin \"rec_a\"",
                                "[progress] localhost/rec_a: stop after 0 frames",
+                               "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
                                "[progress] localclient/rec_b: deinit",
                                "[progress] localclient/rec_a: deinit",
                                "[progress] localhost/rec_a: deinit",
@@ -360,7 +369,9 @@ TEST_F(loader, destroying_a_game_unloads_only_what_no_other_game_uses)
     const lines logged = stderr_lines([&] { game_destroy(host); });
     EXPECT_EQ(logged, (lines{
                           "[progress] localhost/rec_b: stop after 0 frames",
+                          "[progress] localhost/quenby: Stopped plugin \"rec_b\"",
                           "[progress] localhost/rec_a: stop after 0 frames",
+                          "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
                           "[progress] localhost/rec_b: deinit",
                           "[progress] localhost/rec_a: deinit",
                           "[progress] rec_b: unload",

@@ -79,7 +79,9 @@ TEST_F(run_loop, runs_until_game_quit_then_stops_plugins_in_reverse)
     EXPECT_EQ(logged, (lines{
                           "[progress] localhost/quitter: quit after 5 frames",
                           "[progress] localhost/quitter: stop",
+                          "[progress] localhost/quenby: Stopped plugin \"quitter\"",
                           "[progress] localhost/rec_a: stop after 5 frames",
+                          "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
                           "[progress] localhost/rec_a: deinit",
                           "[progress] rec_a: unload",
                       }));
@@ -97,7 +99,8 @@ TEST_F(run_loop, sleeps_between_frames_at_a_set_rate)
     games_set_frame_rate(1000);
     quietly_load(host, {"quitter"});
     const lines logged = run_all({host});
-    EXPECT_EQ(logged, (lines{"[progress] localhost/quitter: quit after 3 frames", "[progress] localhost/quitter: stop"}));
+    EXPECT_EQ(logged, (lines{"[progress] localhost/quitter: quit after 3 frames", "[progress] localhost/quitter: stop",
+                             "[progress] localhost/quenby: Stopped plugin \"quitter\""}));
 }
 
 TEST_F(run_loop, a_connected_game_ends_with_its_host)
@@ -112,7 +115,9 @@ TEST_F(run_loop, a_connected_game_ends_with_its_host)
     EXPECT_EQ(logged, (lines{
                           "[progress] localhost/quitter: quit after 2 frames",
                           "[progress] localclient/rec_a: stop after 1 frames",
+                          "[progress] localclient/quenby: Stopped plugin \"rec_a\"",
                           "[progress] localhost/quitter: stop",
+                          "[progress] localhost/quenby: Stopped plugin \"quitter\"",
                           "[progress] localclient/rec_a: deinit",
                           "[progress] rec_a: unload",
                       }));
@@ -128,6 +133,8 @@ TEST_F(run_loop, closing_the_window_ends_every_game)
     EXPECT_EQ(logged, (lines{
                           "[progress] localhost/fake_window: close requested",
                           "[progress] other/rec_a: stop after 1 frames",
+                          "[progress] other/quenby: Stopped plugin \"rec_a\"",
+                          "[progress] localhost/quenby: Stopped plugin \"fake_window\"",
                           "[progress] other/rec_a: deinit",
                           "[progress] rec_a: unload",
                       }));
@@ -144,6 +151,7 @@ TEST_F(run_loop, listeners_may_register_listeners_and_end_the_game_while_render_
                           "[progress] localhost/reenter: second 2",
                           "[progress] localhost/reenter: first 3",
                           "[progress] localhost/reenter: second 3",
+                          "[progress] localhost/quenby: Stopped plugin \"reenter\"",
                       }));
 }
 
@@ -168,6 +176,7 @@ TEST_F(run_loop, sigterm_ends_every_game_cleanly)
     EXPECT_EQ(logged, (lines{
                           "[progress] quenby: Caught SIGTERM; ending every game",
                           "[progress] localhost/rec_a: stop after 2 frames",
+                          "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
                           "[progress] localhost/rec_a: deinit",
                           "[progress] rec_a: unload",
                       }));
@@ -190,10 +199,12 @@ TEST_F(run_loop, a_game_destroyed_inside_a_frame_goes_after_the_frame)
     const lines logged = run_all({other});
     EXPECT_EQ(logged, (lines{
                           "[progress] localhost/rec_a: stop after 1 frames",
+                          "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
                           "[progress] localhost/rec_a: deinit",
                           "[progress] rec_a: unload",
                           "[progress] other/quitter: quit after 3 frames",
                           "[progress] other/quitter: stop",
+                          "[progress] other/quenby: Stopped plugin \"quitter\"",
                       }));
     EXPECT_EQ(game_get("localhost"), nullptr);
     EXPECT_NE(game_get("other"), nullptr);
