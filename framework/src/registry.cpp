@@ -379,6 +379,22 @@ TARROW_API service* service_create(plugin* owner, const char* name, service_func
     return &ss->pub;
 }
 
+TARROW_API service* service_create_with_signature(plugin* owner, const char* name, service_func exec,
+                                                  const char* return_type, int32_t argument_count,
+                                                  const char* const* argument_types)
+{
+    call_type_info* info =
+        dynamic_call_create_type_info(return_type, argument_count, const_cast<const char**>(argument_types));
+    if (info == nullptr) {
+        return nullptr;
+    }
+    service* svc = service_create(owner, name, exec, info);
+    if (svc == nullptr) {
+        dynamic_call_destroy_type_info(info);
+    }
+    return svc;
+}
+
 TARROW_API service* service_get(game* g, const char* name)
 {
     game_state* gs = live_game(g);
@@ -407,6 +423,21 @@ TARROW_API event* event_create(plugin* owner, const char* name, call_type_info* 
     unordered_vector_init_vector(&es->pub.listeners, sizeof(event_listener));
     es->pub.type_info = type_info;
     return &es->pub;
+}
+
+TARROW_API event* event_create_with_signature(plugin* owner, const char* name, int32_t argument_count,
+                                              const char* const* argument_types)
+{
+    call_type_info* info =
+        dynamic_call_create_type_info("void", argument_count, const_cast<const char**>(argument_types));
+    if (info == nullptr) {
+        return nullptr;
+    }
+    event* evt = event_create(owner, name, info);
+    if (evt == nullptr) {
+        dynamic_call_destroy_type_info(info);
+    }
+    return evt;
 }
 
 TARROW_API event* event_get(game* g, const char* name)

@@ -5,7 +5,6 @@
 #include "glob.h"
 #include "keyboard.h"
 #include "mouse.h"
-#include "tarrow/dynamic_call.h"
 
 event* evt_mouse_clicked = nullptr;
 event* evt_mouse_press = nullptr;
@@ -47,16 +46,7 @@ const event_row k_events[] = {
 void register_events(plugin* p)
 {
     for (const event_row& row : k_events) {
-        *row.handle = nullptr;
-        call_type_info* info =
-            dynamic_call_create_type_info("void", row.argument_count, const_cast<const char**>(row.argument_types));
-        if (info == nullptr) {
-            continue;
-        }
-        *row.handle = event_create(p, row.name, info);
-        if (*row.handle == nullptr) {
-            dynamic_call_destroy_type_info(info);
-        }
+        *row.handle = event_create_with_signature(p, row.name, row.argument_count, row.argument_types);
     }
     glob* record = glob_get(p->game);
     if (record != nullptr) {

@@ -3,7 +3,6 @@
 
 #include "button.h"
 #include "glob.h"
-#include "tarrow/dynamic_call.h"
 
 void register_events(plugin* p)
 {
@@ -11,17 +10,9 @@ void register_events(plugin* p)
     if (record == nullptr) {
         return;
     }
-    record->evt_button_clicked = nullptr;
     /* Declares the id every firing carries. */
-    const char* arguments[] = {"uint32_t"};
-    call_type_info* info = dynamic_call_create_type_info("void", 1, arguments);
-    if (info == nullptr) {
-        return;
-    }
-    record->evt_button_clicked = event_create(p, "menu.button_clicked", info);
-    if (record->evt_button_clicked == nullptr) {
-        dynamic_call_destroy_type_info(info);
-    }
+    const char* const arguments[] = {"uint32_t"};
+    record->evt_button_clicked = event_create_with_signature(p, "menu.button_clicked", 1, arguments);
 }
 
 void register_event_listeners(plugin* p) { event_register_listener(p->game, "input.mouse_clicked", on_mouse_clicked); }

@@ -8,7 +8,6 @@
 #include "button.h"
 #include "glob.h"
 #include "menu.h"
-#include "tarrow/dynamic_call.h"
 
 namespace {
 
@@ -59,14 +58,8 @@ void store(void* result, T value)
 void register_services(plugin* p)
 {
     for (const service_row& row : k_services) {
-        call_type_info* info = dynamic_call_create_type_info(row.return_type, row.argument_count,
-                                                             const_cast<const char**>(row.argument_types));
-        if (info == nullptr) {
-            continue;
-        }
-        if (service_create(p, row.name, row.wrapper, info) == nullptr) {
-            dynamic_call_destroy_type_info(info);
-        }
+        service_create_with_signature(p, row.name, row.wrapper, row.return_type, row.argument_count,
+                                      row.argument_types);
     }
 }
 

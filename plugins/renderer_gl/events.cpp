@@ -2,7 +2,6 @@
  * handle null and are not reported. */
 #include "events.h"
 
-#include "tarrow/dynamic_call.h"
 
 event* evt_close_window = nullptr;
 event* evt_key_press = nullptr;
@@ -36,16 +35,7 @@ const event_row k_events[] = {
 void register_events(plugin* p)
 {
     for (const event_row& row : k_events) {
-        const char* types[2] = {row.argument_types[0], row.argument_types[1]};
-        call_type_info* info = dynamic_call_create_type_info("void", row.argument_count, types);
-        if (info == nullptr) {
-            *row.handle = nullptr;
-            continue;
-        }
-        *row.handle = event_create(p, row.name, info);
-        if (*row.handle == nullptr) {
-            dynamic_call_destroy_type_info(info);
-        }
+        *row.handle = event_create_with_signature(p, row.name, row.argument_count, row.argument_types);
     }
 }
 

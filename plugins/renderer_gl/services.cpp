@@ -9,7 +9,6 @@
 #include "2d.h"
 #include "glob.h"
 #include "sprite.h"
-#include "tarrow/dynamic_call.h"
 #include "text.h"
 #include "text_manager.h"
 #include "text_wrapper.h"
@@ -227,16 +226,7 @@ const service_row k_services[] = {
 void register_services(plugin* p)
 {
     for (const service_row& row : k_services) {
-        const char* types[6];
-        for (int32_t i = 0; i < row.argument_count; ++i) {
-            types[i] = row.argument_types[i];
-        }
-        call_type_info* info = dynamic_call_create_type_info(row.return_type, row.argument_count, types);
-        if (info == nullptr) {
-            continue;
-        }
-        if (service_create(p, row.name, row.function, info) == nullptr) {
-            dynamic_call_destroy_type_info(info);
-        }
+        service_create_with_signature(p, row.name, row.function, row.return_type, row.argument_count,
+                                      row.argument_types);
     }
 }

@@ -103,6 +103,27 @@ TEST_F(registry, refused_records_leave_the_type_information_to_the_caller)
     EXPECT_EQ(event_get(host, "p.one")->owner, p);
 }
 
+TEST_F(registry, signatures_given_as_type_names_become_the_type_information)
+{
+    const char* const arguments[] = {"uint32_t", "const wchar_t*"};
+    service* svc = service_create_with_signature(p, "p.one", exec_a, "uint32_t", 2, arguments);
+    ASSERT_NE(svc, nullptr);
+    EXPECT_EQ(dynamic_call_do_typecheck(svc->type_info, "uint32_t", 2, const_cast<const char**>(arguments)), 1);
+    event* evt = event_create_with_signature(p, "p.changed", 1, arguments);
+    ASSERT_NE(evt, nullptr);
+    EXPECT_EQ(dynamic_call_do_typecheck(evt->type_info, "void", 1, const_cast<const char**>(arguments)), 1);
+    EXPECT_NE(event_create_with_signature(p, "p.quiet", 0, nullptr), nullptr);
+
+    /* Refused: the information built for the call goes with it (ASan checks). */
+    stderr_lines([&] {
+        EXPECT_EQ(service_create_with_signature(q, "p.one", exec_a, "void", 0, nullptr), nullptr);
+        EXPECT_EQ(event_create_with_signature(q, "p.changed", 0, nullptr), nullptr);
+    });
+    EXPECT_EQ(service_create_with_signature(p, "p.bad", exec_a, "void", -1, nullptr), nullptr);
+    EXPECT_EQ(service_get(host, "p.one"), svc);
+    EXPECT_EQ(service_get(host, "p.bad"), nullptr);
+}
+
 TEST_F(registry, a_duplicate_is_reported_with_its_name)
 {
     ASSERT_NE(service_create(p, "p.one", exec_a, void_info()), nullptr);

@@ -122,6 +122,16 @@ TARROW_API service* service_create(plugin* owner, const char* name, service_func
 TARROW_API service* service_get(game* g, const char* name);
 TARROW_API event* event_create(plugin* owner, const char* name, call_type_info* type_info);
 TARROW_API event* event_get(game* g, const char* name);
+/* The same, with the signature given as type names: the type information is
+ * built here, handed over on acceptance and destroyed on refusal, so a
+ * plugin registers a table of services or events without bookkeeping.
+ * Events return "void". Null when the type information cannot be built or
+ * the record is refused. */
+TARROW_API service* service_create_with_signature(plugin* owner, const char* name, service_func exec,
+                                                  const char* return_type, int32_t argument_count,
+                                                  const char* const* argument_types);
+TARROW_API event* event_create_with_signature(plugin* owner, const char* name, int32_t argument_count,
+                                              const char* const* argument_types);
 /* 1 when added (or already registered), 0 when the game has no such event. */
 TARROW_API int event_register_listener(game* g, const char* event_name, event_listener_func listener);
 /* Calls every listener in list order. A listener registered while the
