@@ -102,19 +102,28 @@ void expect_lines(const lines& got, const lines& expected, const std::string& wh
     }
 }
 
-const lines k_full_run = {
-    "[progress] localhost/rec_a: init",
-    "[progress] localhost/rec_a: start",
-    "[progress] localhost/menu_stub: menu.load cfg/menu.yml",
-    "[progress] localhost/quitter: quit after 3 frames",
-    "[progress] localhost/quenby: Stopped plugin \"menu_stub\"",
-    "[progress] localhost/quitter: stop",
-    "[progress] localhost/quenby: Stopped plugin \"quitter\"",
-    "[progress] localhost/rec_a: stop after 3 frames",
-    "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
-    "[progress] localhost/rec_a: deinit",
-    "[progress] rec_a: unload",
-};
+// A run of k_game_settings; games is what the probe saw of the games.
+lines full_run(const std::string& games)
+{
+    return {
+        "[progress] localhost/rec_a: init",
+        "[progress] localhost/rec_a: start",
+        "[progress] localhost/menu_stub: menu.load cfg/menu.yml",
+        "[progress] localhost/quitter: quit after 3 frames",
+        "[progress] localhost/games_probe: " + games,
+        "[progress] localhost/quenby: Stopped plugin \"games_probe\"",
+        "[progress] localhost/quenby: Stopped plugin \"menu_stub\"",
+        "[progress] localhost/quitter: stop",
+        "[progress] localhost/quenby: Stopped plugin \"quitter\"",
+        "[progress] localhost/rec_a: stop after 3 frames",
+        "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
+        "[progress] localhost/rec_a: deinit",
+        "[progress] rec_a: unload",
+    };
+}
+
+const lines k_client_run = full_run("client game joined");
+const lines k_server_run = full_run("no client game");
 
 struct program_case {
     const char* what;
@@ -126,13 +135,13 @@ struct program_case {
     bool help;
 };
 
-const std::string k_game_settings = test::settings_with({"rec_a", "quitter", "menu_stub"});
+const std::string k_game_settings = test::settings_with({"rec_a", "quitter", "menu_stub", "games_probe"});
 
 const program_case k_programs[] = {
     {"help", {"-h"}, nullptr, "", 0, {}, true},
-    {"a normal run ends when the game quits", {}, "cfg/settings.yml", k_game_settings, 0, k_full_run, false},
-    {"server mode", {"-s"}, "cfg/settings.yml", k_game_settings, 0, k_full_run, false},
-    {"a config file elsewhere", {"--config", "conf/game.yml"}, "conf/game.yml", k_game_settings, 0, k_full_run, false},
+    {"a normal run ends when the game quits", {}, "cfg/settings.yml", k_game_settings, 0, k_client_run, false},
+    {"server mode", {"-s"}, "cfg/settings.yml", k_game_settings, 0, k_server_run, false},
+    {"a config file elsewhere", {"--config", "conf/game.yml"}, "conf/game.yml", k_game_settings, 0, k_client_run, false},
     {"failing plugins", {}, "cfg/settings.yml", test::settings_with({"missing"}), 1,
      {"Error loading plugin: *",
       "[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so",
