@@ -15,8 +15,11 @@ namespace {
  * freed with free_file) or null when the file could not be read. */
 char* source_into(glob* record, GLuint shader, const char* file)
 {
+    /* An empty file loads (0 bytes, a buffer holding the terminator): success
+     * is told by the buffer, not by the byte count. */
     void* text = nullptr;
-    if (file_load_into_memory(file, &text, 0) == 0) {
+    file_load_into_memory(file, &text, 0);
+    if (text == nullptr) {
         llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 3, "failed to load file \"", file, "\"");
         return nullptr;
     }

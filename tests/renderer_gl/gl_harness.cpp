@@ -89,6 +89,9 @@ renderer_session::renderer_session(const session_options& options)
             fs::copy_file(entry.path(), directory_ + "/fx/" + name);
         }
     }
+    for (const std::string& name : options.empty_fx) {
+        std::ofstream(directory_ + "/fx/" + name, std::ios::trunc);
+    }
     if (options.join_image) {
         fs::create_directories(directory_ + "/menu/join");
         // A small picture, transparent: the tests' scenes do not see it.

@@ -32,7 +32,8 @@ struct recorded_event {
 };
 
 struct session_options {
-    std::vector<std::string> omit_fx; // shader files left out of fx/, e.g. "sprite.fsh"
+    std::vector<std::string> omit_fx;  // shader files left out of fx/, e.g. "sprite.fsh"
+    std::vector<std::string> empty_fx; // shader files written empty
     bool join_image = true;           // write menu/join/join.png
 };
 

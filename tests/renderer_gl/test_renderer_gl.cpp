@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "stb_image_decoder.h" /* to read the screenshot back */
@@ -148,9 +149,14 @@ TEST(GlRenderer, StartLogsOnlyProgress)
     testing::internal::CaptureStderr();
     ASSERT_TRUE(session.load());
     const std::string log = testing::internal::GetCapturedStderr();
+    // The passes start in order, each compiling its vertex shader first.
+    size_t last = 0;
     for (const char* file : {"line_2d", "text_2d", "sprite"}) {
         for (const char* suffix : {".vsh", ".fsh"}) {
-            EXPECT_THAT(log, HasSubstr(std::string("compiling shader: \"fx/") + file + suffix + "\""));
+            const size_t at = log.find(std::string("compiling shader: \"fx/") + file + suffix + "\"");
+            ASSERT_NE(at, std::string::npos) << file << suffix;
+            EXPECT_GT(at, last) << file << suffix;
+            last = at;
         }
     }
     EXPECT_THAT(log, HasSubstr("Initialising freetype"));
@@ -351,6 +357,42 @@ TEST(GlText, HiddenTextIsAbsentAndDestroyedTextGone)
     EXPECT_EQ(session.text_group(k_font_path, 9), 2u);
 }
 
+// A character set adds to the group's set; a null one adds the 86 default
+// characters. What a text finds shows in its look-up errors, one per line.
+TEST(GlText, CharacterSetsAddUp)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    const uint32_t group = session.text_group(k_font_path, 9);
+    const wchar_t* all_default =
+        L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 +-*/!?'^\"$%&()[]{}#@~,.";
+    struct step {
+        bool load;
+        const wchar_t* characters; // null: the default set
+        const wchar_t* text;
+        long missing; // look-up errors for the text
+    };
+    const step steps[] = {
+        {true, L"H", L"Hi", 1},
+        {true, L"i", L"Hi", 0}, // the second set joins the first
+        {true, L"H", L"Hi", 0}, // known characters again: nothing lost
+        {false, nullptr, all_default, 83}, // 85 characters looked up (not the space), H and i known
+        {true, nullptr, all_default, 0},
+        {false, nullptr, L"\u00e9Hi", 1}, // not in the default set
+        {true, L"\u00e9", L"\u00e9Hi", 0},
+    };
+    for (const step& s : steps) {
+        if (s.load) {
+            session.load_character_set(group, s.characters);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_NE(session.text(group, false, 0.0f, 0.0f, s.text), 0u);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), s.missing) << log;
+        EXPECT_EQ(log.find("Failed to look up character") == std::string::npos, s.missing == 0) << log;
+    }
+}
+
 TEST(GlText, FontFailuresAreLogged)
 {
     renderer_session session;
@@ -505,24 +547,39 @@ TEST(GlLifecycle, SecondStartAfterStopKeepsCountingAndDrawsAfresh)
     EXPECT_TRUE(is(pixel_at(frame, 400, 250), 0, 255, 0));
 }
 
-TEST(GlLifecycle, MissingShaderFileIsLoggedAndStartStillSucceeds)
+// A missing file is logged; an empty one is read (its buffer released) and
+// compiled. Either way the program fails to link and the start goes on.
+TEST(GlLifecycle, BrokenShaderFileIsLoggedAndStartStillSucceeds)
 {
-    session_options options;
-    options.omit_fx = {"sprite.fsh"};
-    renderer_session session(options);
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(session.load());
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(log, HasSubstr("compiling shader: \"fx/sprite.vsh\""));
-    EXPECT_THAT(log, HasSubstr("failed to load file \"fx/sprite.fsh\""));
-    EXPECT_THAT(log, HasSubstr("================= Vertex Shader Dump ================="));
-    EXPECT_THAT(log, HasSubstr("uniform vec2 spritePosition;")); // the dumped source
-    // The sprite pass draws nothing; the other passes still work.
-    session.sprite_from_memory(std::vector<rgba>(4, rgba{255, 0, 0, 255}), 2, 2);
-    pixel_box(session, {200, 150, 599, 449});
-    const std::vector<rgba> frame = session.frame();
-    EXPECT_TRUE(pixel_is(frame, 200, 300, is_white, "white"));
-    EXPECT_TRUE(pixel_is(frame, 400, 300, is_clear, "the clear colour"));
+    struct broken_case {
+        bool empty; // else missing
+        const char* logged;
+        const char* not_logged;
+    };
+    const broken_case cases[] = {
+        {false, "failed to load file \"fx/sprite.fsh\"", "compiling shader: \"fx/sprite.fsh\""},
+        {true, "compiling shader: \"fx/sprite.fsh\"", "failed to load file"},
+    };
+    for (const broken_case& c : cases) {
+        SCOPED_TRACE(c.empty ? "empty" : "missing");
+        session_options options;
+        (c.empty ? options.empty_fx : options.omit_fx) = {"sprite.fsh"};
+        renderer_session session(options);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(session.load());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(log, HasSubstr("compiling shader: \"fx/sprite.vsh\""));
+        EXPECT_THAT(log, HasSubstr(c.logged));
+        EXPECT_THAT(log, Not(HasSubstr(c.not_logged)));
+        EXPECT_THAT(log, HasSubstr("================= Vertex Shader Dump ================="));
+        EXPECT_THAT(log, HasSubstr("uniform vec2 spritePosition;")); // the dumped source
+        // The sprite pass draws nothing; the other passes still work.
+        session.sprite_from_memory(std::vector<rgba>(4, rgba{255, 0, 0, 255}), 2, 2);
+        pixel_box(session, {200, 150, 599, 449});
+        const std::vector<rgba> frame = session.frame();
+        EXPECT_TRUE(pixel_is(frame, 200, 300, is_white, "white"));
+        EXPECT_TRUE(pixel_is(frame, 400, 300, is_clear, "the clear colour"));
+    }
 }
 
 TEST(GlLifecycle, MissingImagesAreLoggedAndStartStillSucceeds)
@@ -733,6 +790,8 @@ TEST_F(GlInput, SecondGameCannotTakeTheWindow)
     yaml_destroy(settings);
     EXPECT_THAT(log, HasSubstr("The renderer is already running for another game"));
     game_destroy(other);
+    // Its record went with it; the first game's record stays filed.
+    EXPECT_EQ(session.text_group(k_font_path, 9), 1u);
 
     // The first game's window still reports to the first game.
     session.clear_events();
