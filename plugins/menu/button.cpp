@@ -154,8 +154,8 @@ void button_destroy_all(glob* record)
 
 button* button_collision(glob* record, button* b, float x, float y)
 {
-    if (b != nullptr) {
-        return b->base.visible != 0 && contains(b, x, y) ? b : nullptr;
+    if (b != nullptr && b->base.visible != 0) {
+        return contains(b, x, y) ? b : nullptr;
     }
     for (uint32_t i = 0; i < record->buttons.count; ++i) {
         button* candidate = static_cast<button*>(record->buttons.data[i].value);

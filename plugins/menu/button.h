@@ -28,8 +28,9 @@ button* button_create(glob* record, const char* text, float x, float y, float wi
 void button_destroy(button* b);
 /* Destroys every button of the record (highest id first). */
 void button_destroy_all(glob* record);
-/* With a button: that button if it is visible and contains the point, else
- * null. Without: the visible button with the smallest id containing it. */
+/* With a visible button: that button if it contains the point, else null.
+ * Without one (null or hidden): the visible button with the smallest id
+ * containing the point, or null. */
 button* button_collision(glob* record, button* b, float x, float y);
 /* Releases what a button owns; the element destructor of every button. */
 void button_destructor(element* e);

@@ -34,6 +34,10 @@ using testing::Not;
 
 namespace {
 
+/* How long a launcher that was told to end may take to exit (a sanitized
+ * build checks for leaks on the way out). */
+const double k_exit_seconds = 60.0;
+
 const int k_width = 800;
 const int k_height = 600;
 
@@ -431,7 +435,7 @@ TEST_F(demo_game, ClickThroughTheMenuThenQuit)
     EXPECT_TRUE(alive());
 
     click(k_quit.centre_x(), k_quit.centre_y());
-    EXPECT_EQ(wait_exit(2.0), 0) << log();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
     expect_clean_end();
 }
 
@@ -441,7 +445,7 @@ TEST_F(demo_game, CloseRequestEndsTheLauncher)
     frame f;
     ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
     request_close();
-    EXPECT_EQ(wait_exit(2.0), 0) << log();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
     expect_clean_end();
 }
 

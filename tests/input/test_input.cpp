@@ -163,6 +163,61 @@ TEST_F(input_game, TenEventsExistWithTheirSignatures)
     EXPECT_EQ(clicked->owner, p);
 }
 
+/* Which game's listener a click reached, and the argument pointers it got. */
+struct game_click {
+    std::string game;
+    const void* mask;
+    const void* x;
+    bool operator==(const game_click&) const = default;
+};
+std::vector<game_click> g_game_clicks;
+
+void on_game_clicked(event* e, void** argv)
+{
+    g_game_clicks.push_back({e->owner->game->name, argv[0], argv[1]});
+    on_clicked(e, argv);
+}
+
+TEST(input_two_games, EachReleaseFiresItsOwnGamesEventWithTheSharedState)
+{
+    g_clicks.clear();
+    g_game_clicks.clear();
+    game_init();
+    yaml_init();
+    game* games[2] = {game_create("first", GAME_MODE_HOST), game_create("second", GAME_MODE_HOST)};
+    for (game* g : games) {
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(load_modules(g, TARROW_STAND_IN_DIR, {"stand_in_renderer"}));
+        ASSERT_TRUE(load_modules(g, TARROW_MODULE_DIR, {"input_module"}));
+        event_register_listener(g, "input.mouse_clicked", on_game_clicked);
+    }
+    double x = 0.5, y = -0.25;
+    uint32_t button = 0;
+    void* position[] = {&x, &y};
+    void* number[] = {&button};
+    /* The position comes from the first game, the releases from both. */
+    fire_event(games[0], "renderer_gl.mouse_move", position);
+    fire_event(games[1], "renderer_gl.mouse_button_release", number);
+    fire_event(games[0], "renderer_gl.mouse_button_release", number);
+    ASSERT_EQ(g_game_clicks.size(), 2u);
+    EXPECT_EQ(g_game_clicks[0].game, "second");
+    EXPECT_EQ(g_game_clicks[1].game, "first");
+    /* One mouse state, handed out by pointer, not copied per firing. */
+    EXPECT_EQ(g_game_clicks[0].mask, g_game_clicks[1].mask);
+    EXPECT_EQ(g_game_clicks[0].x, g_game_clicks[1].x);
+    EXPECT_EQ(g_clicks, (std::vector<click>{{0, 0.5, -0.25}, {0, 0.5, -0.25}}));
+
+    /* The first game's plugin keeps working once the second game is gone. */
+    game_destroy(games[1]);
+    fire_event(games[0], "renderer_gl.mouse_button_release", number);
+    ASSERT_EQ(g_game_clicks.size(), 3u);
+    EXPECT_EQ(g_game_clicks[2].game, "first");
+    game_destroy(games[0]);
+    yaml_deinit();
+    game_deinit();
+    plugins_set_directory(nullptr);
+}
+
 TEST(input_without_renderer, StartsAndNeverFires)
 {
     g_clicks.clear();

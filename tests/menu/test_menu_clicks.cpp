@@ -82,6 +82,8 @@ TEST_F(menu_game, CollisionWithAGivenButtonTestsOnlyThatButton)
     element_hide(&b->base);
     EXPECT_EQ(button_collision(record, b, 0.6f, 0.0f), nullptr);
     EXPECT_EQ(button_collision(record, nullptr, 0.6f, 0.0f), nullptr);
+    /* A hidden button given: every visible button is tested instead. */
+    EXPECT_EQ(button_collision(record, b, 0.2f, 0.0f), a);
 }
 
 TEST_F(menu_game, ClickFiresTheEventThenCallsTheBoundServiceOnce)

@@ -154,6 +154,33 @@ TEST_F(menu_module_game, MenuStartFailsWithoutABoxService)
     EXPECT_EQ(event_get(g, "input.mouse_clicked"), nullptr);
 }
 
+TEST_F(menu_module_game, EachGameKeepsItsOwnMenuRecord)
+{
+    load_all();
+    game* other = game_create("module-test-2", GAME_MODE_HOST);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(load_modules(other, TARROW_STAND_IN_DIR, {"stand_in_renderer"}));
+    ASSERT_TRUE(load_modules(other, TARROW_MODULE_DIR, {"input_module", "menu_module"}));
+    const auto create = [](game* in, float x) {
+        service* svc = service_get(in, "menu.button_create");
+        uint32_t id = 0;
+        float y = 0.0f, width = 0.2f, height = 0.2f;
+        void* argv[] = {nullptr, &x, &y, &width, &height};
+        svc->exec(svc, &id, argv);
+        return id;
+    };
+    /* Element ids are counted per game. */
+    EXPECT_EQ(create(g, -0.5f), 1u);
+    EXPECT_EQ(create(other, 0.5f), 1u);
+    EXPECT_EQ(create(g, 0.5f), 2u);
+
+    /* Once the other game is gone this one's record is still found. */
+    game_destroy(other);
+    EXPECT_EQ(create(g, 0.0f), 3u);
+    mouse_click(0.5, 0.0);
+    EXPECT_THAT(g_clicked, testing::ElementsAre(2u));
+}
+
 TEST_F(menu_module_game, MenuStartsWhenTheRendererIsComplete)
 {
     load_all();
