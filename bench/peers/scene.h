@@ -1,0 +1,91 @@
+/* The benchmark menu scene shared by the Tarrow scene module and the peer
+ * programs: the button grid, the captions, the sprite placement, the frame
+ * meter and the one result line every program prints. */
+#ifndef TARROW_BENCH_SCENE_H
+#define TARROW_BENCH_SCENE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace bench {
+
+/* Window every program opens, in pixels. */
+constexpr uint32_t k_window_width = 800;
+constexpr uint32_t k_window_height = 600;
+
+/* The menu's caption font: 9 points at 300 dots per inch (a 37.5-pixel em). */
+constexpr uint32_t k_font_points = 9;
+constexpr uint32_t k_font_dpi = 300;
+
+/* Tarrow's clear colour, (0, 0, 0.4, 0) as bytes. */
+constexpr uint8_t k_clear_blue = 102;
+
+struct scene_config {
+    uint32_t buttons = 10;
+    uint32_t sprites = 0;
+    uint32_t warmup = 30;  /* frames presented before the measurement starts (at least 1) */
+    uint32_t frames = 200; /* frames measured */
+    uint32_t samples = 4;  /* multisampling, as Tarrow's window asks for */
+    const char* font = "ttf/DejaVuSans.ttf";
+    const char* image = "sprite.png";
+    const char* variant = ""; /* program-specific drawing variant */
+};
+
+/* A rectangle in window space (x and y from -1 to +1, y up): centre and full size. */
+struct box {
+    float x;
+    float y;
+    float width;
+    float height;
+};
+
+/* Button number index (0-based) of a scene with count buttons: a grid of
+ * near-square cells filling the window, each button 80% of its cell. */
+box scene_button(uint32_t index, uint32_t count);
+
+/* Caption of button number index (0-based): "Button <index + 1>". */
+void scene_caption(uint32_t index, char* out, size_t size);
+
+/* Where every sprite is drawn, in window space. */
+box scene_sprite();
+
+/* Window space to pixels (origin top left, y down). */
+inline float scene_pixel_x(float x) { return (x + 1.0f) * 0.5f * static_cast<float>(k_window_width); }
+inline float scene_pixel_y(float y) { return (1.0f - y) * 0.5f * static_cast<float>(k_window_height); }
+
+/* Parses --buttons=N --sprites=S --warmup=W --frames=K --samples=M --font=F
+ * --image=I --variant=V into config; the strings point into argv. On a bad argument
+ * prints the usage to stderr and returns false. */
+bool scene_parse_args(int argc, char** argv, scene_config& config);
+
+uint64_t scene_monotonic_ns();
+
+/* Counts presented frames: call frame_presented() once after every buffer
+ * swap. It notes the time of the first frame, starts the clocks after the
+ * warm-up and returns true once the measured frames are done; report() then
+ * prints the result line. */
+class frame_meter {
+public:
+    explicit frame_meter(const scene_config& config);
+    bool frame_presented();
+    bool done() const { return m_presented >= m_end; }
+    /* One line on stdout:
+     * "tarrow-bench program=P variant=V buttons=N sprites=S warmup=W frames=K
+     *  cpu_ns_per_frame=... thread_cpu_ns_per_frame=... wall_ns_per_frame=...
+     *  first_frame_ns=<CLOCK_MONOTONIC after the first swap> vmhwm_kb=..." */
+    void report(const char* program) const;
+
+private:
+    const scene_config& m_config;
+    uint32_t m_presented = 0;
+    uint32_t m_start;
+    uint32_t m_end;
+    uint64_t m_first_frame_ns = 0;
+    uint64_t m_cpu_ns[2] = {0, 0};
+    uint64_t m_thread_ns[2] = {0, 0};
+    uint64_t m_wall_ns[2] = {0, 0};
+};
+
+}
+
+#endif

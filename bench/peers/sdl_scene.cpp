@@ -1,0 +1,153 @@
+/* The benchmark menu scene drawn with SDL2's accelerated renderer on its
+ * OpenGL backend: all button outlines in one SDL_RenderDrawRectsF call,
+ * captions rendered once with SDL_ttf into textures, sprites copied from one
+ * texture; shapes, then sprites, then text, as Tarrow draws. */
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <stb_image.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "scene.h"
+
+namespace {
+
+struct caption {
+    SDL_Texture* texture;
+    SDL_FRect place;
+};
+
+SDL_FRect pixel_rect(const bench::box& b)
+{
+    return SDL_FRect{bench::scene_pixel_x(b.x - b.width * 0.5f), bench::scene_pixel_y(b.y + b.height * 0.5f),
+                     b.width * 0.5f * bench::k_window_width, b.height * 0.5f * bench::k_window_height};
+}
+
+SDL_Texture* load_image(SDL_Renderer* renderer, const char* path)
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path, &width, &height, &channels, 4);
+    if (pixels == nullptr) {
+        fprintf(stderr, "cannot load \"%s\": %s\n", path, stbi_failure_reason());
+        return nullptr;
+    }
+    /* ABGR8888 is R, G, B, A in memory on a little-endian machine. */
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (texture != nullptr) {
+        SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    stbi_image_free(pixels);
+    return texture;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    bench::scene_config config;
+    if (!bench::scene_parse_args(argc, argv, config)) {
+        return 2;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
+        fprintf(stderr, "SDL start-up failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (config.samples > 1) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, static_cast<int>(config.samples));
+    }
+    SDL_Window* window = SDL_CreateWindow("Tarrow bench: SDL", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          bench::k_window_width, bench::k_window_height, SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_RendererInfo info{};
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || strcmp(info.name, "opengl") != 0) {
+        fprintf(stderr, "no accelerated OpenGL renderer: %s\n", SDL_GetError());
+        return 1;
+    }
+    /* The driver behind the renderer, for the benchmark's notes. */
+    using get_string_fn = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<get_string_fn>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string != nullptr) {
+        const unsigned int gl_renderer = 0x1F01;
+        const unsigned int gl_version = 0x1F02;
+        fprintf(stderr, "gl: %s; %s\n", get_string(gl_renderer), get_string(gl_version));
+    }
+    TTF_Font* font = TTF_OpenFontDPI(config.font, static_cast<int>(bench::k_font_points), bench::k_font_dpi,
+                                     bench::k_font_dpi);
+    if (font == nullptr) {
+        fprintf(stderr, "cannot open \"%s\": %s\n", config.font, TTF_GetError());
+        return 1;
+    }
+    SDL_Texture* image = nullptr;
+    if (config.sprites > 0 && (image = load_image(renderer, config.image)) == nullptr) {
+        return 1;
+    }
+
+    std::vector<SDL_FRect> outlines;
+    std::vector<caption> captions;
+    outlines.reserve(config.buttons);
+    captions.reserve(config.buttons);
+    const SDL_Color white = {255, 255, 255, 255};
+    char text[32];
+    for (uint32_t i = 0; i < config.buttons; ++i) {
+        const bench::box b = bench::scene_button(i, config.buttons);
+        outlines.push_back(pixel_rect(b));
+        bench::scene_caption(i, text, sizeof text);
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, white);
+        if (surface == nullptr) {
+            continue;
+        }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+        /* Centred horizontally on the button, the line's top 0.02 above its centre. */
+        const SDL_FRect place = {bench::scene_pixel_x(b.x) - static_cast<float>(surface->w) * 0.5f,
+                                 bench::scene_pixel_y(b.y + 0.02f), static_cast<float>(surface->w),
+                                 static_cast<float>(surface->h)};
+        SDL_FreeSurface(surface);
+        if (texture != nullptr) {
+            captions.push_back(caption{texture, place});
+        }
+    }
+    const SDL_FRect sprite_place = pixel_rect(bench::scene_sprite());
+
+    bench::frame_meter meter(config);
+    while (!meter.done()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, bench::k_clear_blue, 0);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+        SDL_RenderDrawRectsF(renderer, outlines.data(), static_cast<int>(outlines.size()));
+        for (uint32_t i = 0; i < config.sprites; ++i) {
+            SDL_RenderCopyF(renderer, image, nullptr, &sprite_place);
+        }
+        for (const caption& c : captions) {
+            SDL_RenderCopyF(renderer, c.texture, nullptr, &c.place);
+        }
+        SDL_RenderPresent(renderer);
+        meter.frame_presented();
+    }
+    meter.report("sdl");
+
+    for (const caption& c : captions) {
+        SDL_DestroyTexture(c.texture);
+    }
+    if (image != nullptr) {
+        SDL_DestroyTexture(image);
+    }
+    TTF_CloseFont(font);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    TTF_Quit();
+    SDL_Quit();
+    return 0;
+}

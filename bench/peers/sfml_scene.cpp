@@ -1,0 +1,128 @@
+/* The benchmark menu scene drawn with SFML 2.5: button outlines either as one
+ * batched sf::VertexArray of lines (--variant=vertexarray) or as one
+ * sf::RectangleShape per button (--variant=shapes), sf::Text captions and
+ * sf::Sprite images; shapes, then sprites, then text, as Tarrow draws. */
+#include <SFML/Graphics.hpp>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "scene.h"
+
+namespace {
+
+sf::Vector2f pixel(float x, float y) { return sf::Vector2f(bench::scene_pixel_x(x), bench::scene_pixel_y(y)); }
+
+/* The four edges of a button in the order Tarrow's box adds them. */
+void append_box(sf::VertexArray& lines, const bench::box& b)
+{
+    const float x1 = b.x - b.width * 0.5f;
+    const float y1 = b.y - b.height * 0.5f;
+    const float x2 = b.x + b.width * 0.5f;
+    const float y2 = b.y + b.height * 0.5f;
+    const sf::Vector2f corners[] = {pixel(x1, y1), pixel(x2, y1), pixel(x2, y2), pixel(x1, y2)};
+    for (int edge = 0; edge < 4; ++edge) {
+        lines.append(sf::Vertex(corners[edge], sf::Color::White));
+        lines.append(sf::Vertex(corners[(edge + 1) % 4], sf::Color::White));
+    }
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    bench::scene_config config;
+    config.variant = "vertexarray";
+    if (!bench::scene_parse_args(argc, argv, config)) {
+        return 2;
+    }
+    const bool batched = strcmp(config.variant, "vertexarray") == 0;
+    if (!batched && strcmp(config.variant, "shapes") != 0) {
+        fprintf(stderr, "%s: unknown variant \"%s\" (vertexarray or shapes)\n", argv[0], config.variant);
+        return 2;
+    }
+
+    sf::ContextSettings context;
+    context.antialiasingLevel = config.samples;
+    sf::RenderWindow window(sf::VideoMode(bench::k_window_width, bench::k_window_height), "Tarrow bench: SFML",
+                            sf::Style::Titlebar | sf::Style::Close, context);
+    window.setVerticalSyncEnabled(false);
+    window.setFramerateLimit(0);
+
+    sf::Font font;
+    if (!font.loadFromFile(config.font)) {
+        return 1;
+    }
+    sf::Texture image;
+    if (config.sprites > 0 && !image.loadFromFile(config.image)) {
+        return 1;
+    }
+
+    /* SFML's character size is the em in pixels. */
+    const unsigned int character_size = bench::k_font_points * bench::k_font_dpi / 72;
+    sf::VertexArray lines(sf::Lines);
+    std::vector<sf::RectangleShape> shapes;
+    std::vector<sf::Text> captions;
+    captions.reserve(config.buttons);
+    if (!batched) {
+        shapes.reserve(config.buttons);
+    }
+    char caption[32];
+    for (uint32_t i = 0; i < config.buttons; ++i) {
+        const bench::box b = bench::scene_button(i, config.buttons);
+        if (batched) {
+            append_box(lines, b);
+        } else {
+            sf::RectangleShape& shape = shapes.emplace_back(
+                sf::Vector2f(b.width * 0.5f * bench::k_window_width, b.height * 0.5f * bench::k_window_height));
+            shape.setPosition(pixel(b.x - b.width * 0.5f, b.y + b.height * 0.5f));
+            shape.setFillColor(sf::Color::Transparent);
+            shape.setOutlineColor(sf::Color::White);
+            shape.setOutlineThickness(1.0f);
+        }
+        bench::scene_caption(i, caption, sizeof caption);
+        sf::Text& text = captions.emplace_back(caption, font, character_size);
+        text.setFillColor(sf::Color::White);
+        /* Centred horizontally on the button, the line's top 0.02 above its centre. */
+        const sf::FloatRect bounds = text.getLocalBounds();
+        text.setOrigin(bounds.left + bounds.width * 0.5f, 0.0f);
+        text.setPosition(pixel(b.x, b.y + 0.02f));
+    }
+
+    std::vector<sf::Sprite> sprites;
+    const bench::box place = bench::scene_sprite();
+    for (uint32_t i = 0; i < config.sprites; ++i) {
+        sf::Sprite& sprite = sprites.emplace_back(image);
+        const sf::Vector2u size = image.getSize();
+        sprite.setPosition(pixel(place.x - place.width * 0.5f, place.y + place.height * 0.5f));
+        sprite.setScale(place.width * 0.5f * bench::k_window_width / static_cast<float>(size.x),
+                        place.height * 0.5f * bench::k_window_height / static_cast<float>(size.y));
+    }
+
+    bench::frame_meter meter(config);
+    while (!meter.done()) {
+        sf::Event event;
+        while (window.pollEvent(event)) {
+        }
+        window.clear(sf::Color(0, 0, bench::k_clear_blue, 0));
+        if (batched) {
+            window.draw(lines);
+        } else {
+            for (const sf::RectangleShape& shape : shapes) {
+                window.draw(shape);
+            }
+        }
+        for (const sf::Sprite& sprite : sprites) {
+            window.draw(sprite);
+        }
+        for (const sf::Text& text : captions) {
+            window.draw(text);
+        }
+        window.display();
+        meter.frame_presented();
+    }
+    meter.report("sfml");
+    return 0;
+}
