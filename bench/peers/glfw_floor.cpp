@@ -1,7 +1,8 @@
 /* The floor under Tarrow's renderer: a GLFW window with the same hints
- * (800x600, 3.3 core, 4 samples), GLEW initialised the same way, and frames
- * that only clear and present. Draws nothing of the scene; bench/run shows it
- * beside the peers as a reference for start-up and per-frame cost. */
+ * (800x600, 3.3 core, 4 samples, no depth or stencil buffer), GLEW
+ * initialised the same way, and frames that only clear and present. Draws
+ * nothing of the scene; bench/run shows it beside the peers as a reference
+ * for start-up and per-frame cost. */
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GL_TRUE);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_RESIZABLE, GL_FALSE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     GLFWwindow* window = glfwCreateWindow(bench::k_window_width, bench::k_window_height, "Tarrow bench: GLFW floor",
                                           nullptr, nullptr);
     if (window == nullptr) {

@@ -57,6 +57,8 @@ int main(int argc, char** argv)
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    /* Textures sampled bilinearly, as Tarrow samples its sprites and atlas. */
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
         fprintf(stderr, "SDL start-up failed: %s\n", SDL_GetError());
         return 1;

@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     if (config.sprites > 0 && !image.loadFromFile(config.image)) {
         return 1;
     }
+    image.setSmooth(true); /* bilinear, as Tarrow samples its sprites */
 
     /* SFML's character size is the em in pixels. */
     const unsigned int character_size = bench::k_font_points * bench::k_font_dpi / 72;

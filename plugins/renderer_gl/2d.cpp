@@ -1,5 +1,6 @@
-/* The GL side of the 2D shapes: one program, and per closed collection a
- * vertex array with its vertex and index buffers. */
+/* The GL side of the 2D shapes: one program and one vertex array whose
+ * vertex buffer holds every closed collection and whose index buffer lists
+ * the visible ones, so that one draw call covers them all. */
 #include "2d.h"
 
 #include <GL/glew.h>
@@ -15,6 +16,10 @@ namespace {
 GLuint g_line_shader_id = 0;
 bool g_line_shader_linked = false;
 game* g_log_game = nullptr; /* the game of the last start, named in log lines */
+GLuint g_vao = 0;
+GLuint g_vbo = 0;
+GLuint g_ibo = 0;
+GLsizei g_draw_count = 0; /* indices in the index buffer */
 
 void report_full(shape_collection* shapes, const char* what)
 {
@@ -25,7 +30,36 @@ void report_full(shape_collection* shapes, const char* what)
     }
 }
 
-void delete_objects(shape_collection* shapes) { glutils_delete_vertex_array(&shapes->vao, &shapes->vbo, &shapes->ibo); }
+/* Brings the vertex and index buffers up to date with the batch; false
+ * when there is nothing that can be drawn. The vertex array is bound. */
+bool sync_buffers(void)
+{
+    shape_batch_sync sync;
+    if (shapes_batch_sync(&sync) == 0) {
+        return false;
+    }
+    const unordered_vector* vertices = &g_shapes_batch.vertices;
+    if (sync.reallocate != 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sync.capacity) * GLsizeiptr{sizeof(line_vertex)}, nullptr,
+                     GL_STATIC_DRAW);
+    }
+    if (sync.first_vertex < vertices->count) {
+        if (sync.reallocate == 0) {
+            glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sync.first_vertex) * GLintptr{sizeof(line_vertex)},
+                        static_cast<GLsizeiptr>(vertices->count - sync.first_vertex) * GLsizeiptr{sizeof(line_vertex)},
+                        static_cast<const line_vertex*>(vertices->data) + sync.first_vertex);
+    }
+    if (sync.draw_list_changed != 0) {
+        const unordered_vector* list = &g_shapes_batch.draw_indices;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->count) * GLsizeiptr{sizeof(uint32_t)},
+                     list->data, GL_STATIC_DRAW);
+        g_draw_count = static_cast<GLsizei>(list->count);
+    }
+    return true;
+}
 
 /* Adds a shape of vertices vertices to the open collection with add. */
 void add_shape(int (*add)(shape_collection*, float, float, float, float, uint32_t), uint32_t vertices, const char* what,
@@ -48,18 +82,18 @@ int init_2d(glob* record)
     g_line_shader_id = shader_load(record, "fx/line_2d");
     g_line_shader_linked = shader_linked(g_line_shader_id) != 0;
     shapes_list_init();
+    g_draw_count = 0;
+    glutils_create_vertex_array(&g_vao, &g_vbo, &g_ibo, sizeof(line_vertex), 4, offsetof(line_vertex, r), nullptr, 0,
+                                nullptr, 0);
+    glBindVertexArray(0);
     return 1;
 }
 
 void deinit_2d(void)
 {
-    shape_collection* items = static_cast<shape_collection*>(g_shapes_collection.data);
-    for (uint32_t i = 0; i < g_shapes_collection.count; ++i) {
-        if (items[i].id != 0) {
-            delete_objects(&items[i]);
-        }
-    }
     shapes_list_release();
+    glutils_delete_vertex_array(&g_vao, &g_vbo, &g_ibo);
+    g_draw_count = 0;
     if (g_line_shader_id != 0) {
         glDeleteProgram(g_line_shader_id);
         g_line_shader_id = 0;
@@ -80,17 +114,9 @@ void box_2d(float x1, float y1, float x2, float y2, uint32_t colour)
 
 uint32_t shapes_2d_end(void)
 {
-    shape_collection* shapes = shapes_close();
-    if (shapes == nullptr) {
-        return 0;
-    }
-    /* An empty collection uploads nothing (a null vector has no data). */
-    glutils_create_vertex_array(&shapes->vao, &shapes->vbo, &shapes->ibo, sizeof(line_vertex), 4,
-                                offsetof(line_vertex, r), shapes->vertices.data,
-                                shapes->vertices.count * sizeof(line_vertex), shapes->indices.data,
-                                shapes->indices.count * sizeof(uint16_t));
-    glBindVertexArray(0);
-    return shapes->id;
+    /* The batch goes to the GPU with the next frame. */
+    const shape_collection* shapes = shapes_close();
+    return shapes != nullptr ? shapes->id : 0;
 }
 
 void shapes_2d_destroy(uint32_t id)
@@ -99,7 +125,6 @@ void shapes_2d_destroy(uint32_t id)
     if (shapes == nullptr) {
         return;
     }
-    delete_objects(shapes);
     shapes_erase(shapes);
 }
 
@@ -107,7 +132,7 @@ void shapes_show(uint32_t id)
 {
     shape_collection* shapes = shapes_find(id);
     if (shapes != nullptr) {
-        shapes->visible = 1;
+        shapes_set_visible(shapes, 1);
     }
 }
 
@@ -115,7 +140,7 @@ void shapes_hide(uint32_t id)
 {
     shape_collection* shapes = shapes_find(id);
     if (shapes != nullptr) {
-        shapes->visible = 0;
+        shapes_set_visible(shapes, 0);
     }
 }
 
@@ -125,13 +150,10 @@ void draw_2d(void)
         return;
     }
     glUseProgram(g_line_shader_id);
-    const shape_collection* items = static_cast<const shape_collection*>(g_shapes_collection.data);
-    for (uint32_t i = 0; i < g_shapes_collection.count; ++i) {
-        if (items[i].id == 0 || items[i].visible == 0) {
-            continue;
-        }
-        glBindVertexArray(items[i].vao);
-        glDrawElements(GL_LINES, static_cast<GLsizei>(items[i].indices.count), GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(g_vao);
+    /* The lines of all visible collections, in collection order. */
+    if (sync_buffers() && g_draw_count > 0) {
+        glDrawElements(GL_LINES, g_draw_count, GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
 }

@@ -1,5 +1,6 @@
-/* 2D line shapes: collections of lines and box outlines, uploaded once when
- * closed and drawn every frame until hidden or destroyed. */
+/* 2D line shapes: collections of lines and box outlines, uploaded once after
+ * they are closed and drawn every frame, all in one draw call, until hidden
+ * or destroyed. */
 #ifndef RENDERER_GL_2D_H
 #define RENDERER_GL_2D_H
 
@@ -9,7 +10,7 @@ struct glob;
 
 /* Loads "fx/line_2d" and starts an empty collection list; returns 1. */
 int init_2d(glob* record);
-/* Deletes every collection's GL objects and the program. */
+/* Releases every collection, the shared GL objects and the program. */
 void deinit_2d(void);
 /* Opens a collection unless one is open. */
 void shapes_2d_begin(void);
@@ -17,14 +18,16 @@ void shapes_2d_begin(void);
  * would pass 65536 vertices refuses the shape (logged once). */
 void line_2d(float x1, float y1, float x2, float y2, uint32_t colour);
 void box_2d(float x1, float y1, float x2, float y2, uint32_t colour);
-/* Closes and uploads the open collection; its id, or 0 when none was open. */
+/* Closes the open collection (uploaded with the next frame); its id, or 0
+ * when none was open. */
 uint32_t shapes_2d_end(void);
 /* Unknown ids: nothing. Destroying changes the drawing order (the last
  * collection takes the destroyed one's place). */
 void shapes_2d_destroy(uint32_t id);
 void shapes_show(uint32_t id);
 void shapes_hide(uint32_t id);
-/* Draws the visible closed collections as GL lines. */
+/* Draws the visible closed collections as GL lines, in list order, first
+ * bringing the GPU's copies up to date with what changed. */
 void draw_2d(void);
 
 #endif

@@ -116,7 +116,8 @@ void sprite_destroy(sprite* s)
 
 void sprite_draw(void)
 {
-    if (!g_sprite_shader_linked) {
+    /* Without sprites the pass would only switch state back and forth. */
+    if (!g_sprite_shader_linked || g_sprites.count == 0) {
         return;
     }
     glEnable(GL_BLEND);

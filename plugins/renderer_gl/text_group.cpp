@@ -17,11 +17,16 @@ uint32_t guid = 1;
 
 text** texts_of(const text_group* group) { return static_cast<text**>(group->texts.data); }
 
-/* Appends the text's indices shifted by base; 0 without memory. */
+/* Appends the text's vertices, and its indices shifted by base; 0 without
+ * memory. One element at a time, so the buffers grow by doubling: a first
+ * gather of many texts stays linear. */
 int append_text(text_group* group, const text* t, uint16_t base)
 {
-    if (ordered_vector_push_vector(&group->vertices, &t->vertices) == 0) {
-        return 0;
+    const text_vertex* vertices = static_cast<const text_vertex*>(t->vertices.data);
+    for (uint32_t i = 0; i < t->vertices.count; ++i) {
+        if (ordered_vector_push(&group->vertices, &vertices[i]) == 0) {
+            return 0;
+        }
     }
     const uint16_t* source = static_cast<const uint16_t*>(t->indices.data);
     for (uint32_t i = 0; i < t->indices.count; ++i) {

@@ -20,6 +20,10 @@ int window_init(glob* record)
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GL_TRUE);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_RESIZABLE, GL_FALSE);
+    /* Nothing tests depth or stencil: without those buffers clearing the
+     * depth part of the frame costs nothing. */
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
 
     g_window.width = 800;
     g_window.height = 600;

@@ -1,12 +1,13 @@
 // GL-free tests of the renderer's layout logic: colour words, shape
-// geometry and collection bookkeeping, the glyph atlas, text layout and
-// gathering, sprite sizes and the input conversions.
+// geometry, collection bookkeeping and the one-draw batch, the glyph atlas,
+// text layout and gathering, sprite sizes and the input conversions.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <math.h>
 #include <stdlib.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -186,9 +187,154 @@ TEST_F(ShapeList, ShowAndHideKeepGeometry)
     shape_collection* open = shapes_open();
     shapes_add_line(open, 0, 0, 1, 1, 0xFFFFFFFFu);
     const uint32_t id = shapes_close()->id;
-    shapes_find(id)->visible = 0;
+    shapes_set_visible(shapes_find(id), 0);
     EXPECT_EQ(shapes_find(id)->vertices.count, 2u);
     EXPECT_EQ(shapes_find(id + 100), nullptr);
+}
+
+// --- the batch drawn in one call --------------------------------------------
+
+class ShapeBatch : public ShapeList {
+protected:
+    // A closed collection of lines starting at x = 1, 2, ... (one x per line).
+    static uint32_t lines(std::initializer_list<float> xs)
+    {
+        shape_collection* open = shapes_open();
+        for (float x : xs) {
+            shapes_add_line(open, x, 0.0f, x, 1.0f, 0xFFFFFFFFu);
+        }
+        return shapes_close()->id;
+    }
+
+    static shape_batch_sync sync()
+    {
+        shape_batch_sync out = {};
+        EXPECT_EQ(shapes_batch_sync(&out), 1);
+        return out;
+    }
+
+    static std::vector<uint32_t> draw_list()
+    {
+        const uint32_t* data = static_cast<const uint32_t*>(g_shapes_batch.draw_indices.data);
+        return std::vector<uint32_t>(data, data + g_shapes_batch.draw_indices.count);
+    }
+
+    // The x of each line start in the batch, in buffer order.
+    static std::vector<float> line_xs()
+    {
+        std::vector<float> xs;
+        const line_vertex* v = static_cast<const line_vertex*>(g_shapes_batch.vertices.data);
+        for (uint32_t i = 0; i < g_shapes_batch.vertices.count; i += 2) {
+            xs.push_back(v[i].x);
+        }
+        return xs;
+    }
+};
+
+TEST_F(ShapeBatch, DrawListFollowsShowHideAndDestroyInCollectionOrder)
+{
+    const uint32_t a = lines({1, 2});
+    const uint32_t b = lines({3});
+    const uint32_t c = lines({4});
+
+    shape_batch_sync s = sync();
+    EXPECT_EQ(s.reallocate, 1);
+    EXPECT_EQ(s.first_vertex, 0u);
+    EXPECT_GE(s.capacity, 8u);
+    EXPECT_EQ(s.draw_list_changed, 1);
+    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3, 4, 5, 6, 7));
+
+    // Nothing changed: nothing to upload.
+    s = sync();
+    EXPECT_EQ(s.reallocate, 0);
+    EXPECT_EQ(s.first_vertex, 8u);
+    EXPECT_EQ(s.draw_list_changed, 0);
+
+    shapes_set_visible(shapes_find(b), 0);
+    s = sync();
+    EXPECT_EQ(s.first_vertex, 8u); // the vertices stay where they are
+    EXPECT_EQ(s.draw_list_changed, 1);
+    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3, 6, 7));
+    shapes_set_visible(shapes_find(b), 0); // no change: no new draw list
+    EXPECT_EQ(sync().draw_list_changed, 0);
+    shapes_set_visible(shapes_find(b), 1);
+    EXPECT_EQ(sync().draw_list_changed, 1);
+    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3, 4, 5, 6, 7));
+
+    // Destroying a moves c into its place: drawn c, b, laid out without a hole.
+    shapes_erase(shapes_find(a));
+    s = sync();
+    EXPECT_EQ(s.reallocate, 0);
+    EXPECT_EQ(s.first_vertex, 0u);
+    EXPECT_EQ(s.draw_list_changed, 1);
+    EXPECT_THAT(line_xs(), testing::ElementsAre(4.0f, 3.0f));
+    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3));
+    EXPECT_EQ(shapes_find(c)->base_vertex, 0u);
+    EXPECT_EQ(shapes_find(b)->base_vertex, 2u);
+}
+
+TEST_F(ShapeBatch, ClosingAppendsAndGrowsTheBufferByDoubling)
+{
+    struct step {
+        uint32_t lines;
+        uint8_t reallocate;
+        uint32_t first_vertex, capacity;
+    };
+    const step steps[] = {
+        {2, 1, 0, 4}, // the first upload
+        {1, 1, 0, 8}, // 6 vertices: twice the room, everything again
+        {1, 0, 6, 8}, // fits: only the new collection's vertices go up
+        {3, 1, 0, 16},
+    };
+    float x = 0;
+    for (const step& st : steps) {
+        SCOPED_TRACE(st.first_vertex);
+        shape_collection* open = shapes_open();
+        for (uint32_t i = 0; i < st.lines; ++i) {
+            x += 1.0f;
+            shapes_add_line(open, x, 0.0f, x, 1.0f, 0xFFFFFFFFu);
+        }
+        shapes_close();
+        const shape_batch_sync s = sync();
+        EXPECT_EQ(s.reallocate, st.reallocate);
+        EXPECT_EQ(s.first_vertex, st.first_vertex);
+        EXPECT_EQ(s.capacity, st.capacity);
+    }
+    EXPECT_THAT(line_xs(), testing::ElementsAre(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
+}
+
+TEST_F(ShapeBatch, OpenCollectionIsDrawnOnlyOnceClosed)
+{
+    const uint32_t closed = lines({1});
+    shape_collection* open = shapes_open();
+    shapes_add_line(open, 2, 0, 2, 1, 0xFFFFFFFFu);
+    EXPECT_EQ(sync().draw_list_changed, 1);
+    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1));
+    EXPECT_THAT(line_xs(), testing::ElementsAre(1.0f));
+
+    // The open record moves to the front; closed, it is drawn first.
+    shapes_erase(shapes_find(closed));
+    EXPECT_EQ(sync().draw_list_changed, 1);
+    EXPECT_TRUE(draw_list().empty());
+    lines({3}); // joins the open collection
+    sync();
+    EXPECT_THAT(line_xs(), testing::ElementsAre(2.0f, 3.0f));
+    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3));
+}
+
+TEST_F(ShapeBatch, IndicesGoPastSixteenBitsAcrossCollections)
+{
+    // Each collection keeps to its own 16-bit index space; the batch does not.
+    for (int n = 0; n < 2; ++n) {
+        shape_collection* open = shapes_open();
+        for (uint32_t i = 0; i < 32768; ++i) {
+            ASSERT_EQ(shapes_add_line(open, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu), 1);
+        }
+        shapes_close();
+    }
+    sync();
+    ASSERT_EQ(g_shapes_batch.draw_indices.count, 131072u);
+    EXPECT_EQ(draw_list().back(), 131071u);
 }
 
 // --- glyph atlas ------------------------------------------------------------

@@ -227,6 +227,42 @@ TEST(GlShapes, LinesNeedAnOpenCollectionAndKeepTheirColour)
     EXPECT_TRUE(is_clear(pixel_at(frame, 400, 102)));
 }
 
+TEST(GlShapes, OverlappingCollectionsDrawInListOrder)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    // Every collection is one line along row 100; the last drawn shows.
+    auto line = [&session](uint32_t colour) {
+        float x1 = pixel_x(100);
+        float y = pixel_y(100);
+        float x2 = pixel_x(700);
+        session.call("renderer_gl.shapes_2d_begin");
+        session.call("renderer_gl.line_2d", {&x1, &y, &x2, &y, &colour});
+        return session.call("renderer_gl.shapes_2d_end");
+    };
+    auto shown = [&session]() { return pixel_at(session.frame(), 400, 100); };
+    const uint32_t red = line(0xFF0000FFu);
+    const uint32_t green = line(0x00FF00FFu);
+    const uint32_t blue = line(0x0000FFFFu);
+    EXPECT_TRUE(is(shown(), 0, 0, 255));
+
+    session.by_id("renderer_gl.shapes_2d_hide", blue);
+    EXPECT_TRUE(is(shown(), 0, 255, 0));
+    session.by_id("renderer_gl.shapes_2d_show", blue);
+    EXPECT_TRUE(is(shown(), 0, 0, 255));
+
+    // Destroying the first moves the last into its place: blue, then green.
+    session.by_id("renderer_gl.shapes_2d_destroy", red);
+    EXPECT_TRUE(is(shown(), 0, 255, 0));
+    session.by_id("renderer_gl.shapes_2d_hide", green);
+    EXPECT_TRUE(is(shown(), 0, 0, 255));
+    // A collection made after the first frames is drawn after the others.
+    line(0xFFFFFFFFu);
+    EXPECT_TRUE(is(shown(), 255, 255, 255));
+    session.by_id("renderer_gl.shapes_2d_show", green);
+    EXPECT_TRUE(is(shown(), 255, 255, 255));
+}
+
 // --- sprites ----------------------------------------------------------------
 
 TEST(GlSprites, ImageQuartersLandInPlace)
