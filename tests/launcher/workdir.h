@@ -3,60 +3,17 @@
 #ifndef TARROW_TESTS_LAUNCHER_WORKDIR_H
 #define TARROW_TESTS_LAUNCHER_WORKDIR_H
 
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace test {
 
-class workdir {
+// The launcher tests' working directory: entered unless told otherwise.
+class workdir : public tarrow_test::ScratchDir {
 public:
-    // enter: make it the working directory until destruction.
-    explicit workdir(bool enter = true)
-    {
-        char pattern[] = "/tmp/tarrow_launcher_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made != nullptr ? made : "";
-        if (enter && getcwd(previous_, sizeof previous_) != nullptr && chdir(path_.c_str()) == 0) {
-            entered_ = true;
-        }
-    }
-
-    ~workdir()
-    {
-        if (entered_ && chdir(previous_) != 0) {
-            /* Nothing sensible to do: the directory is removed anyway. */
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-    workdir(const workdir&) = delete;
-    workdir& operator=(const workdir&) = delete;
-
-    const std::string& path() const { return path_; }
-
-    void write(const std::string& relative, const std::string& text) const
-    {
-        const std::filesystem::path file = std::filesystem::path(path_) / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
-    void link(const std::string& relative, const std::string& target) const
-    {
-        std::filesystem::create_directory_symlink(target, std::filesystem::path(path_) / relative);
-    }
-
-private:
-    std::string path_;
-    char previous_[PATH_MAX] = {};
-    bool entered_ = false;
+    explicit workdir(bool enter = true) : ScratchDir(enter) {}
 };
 
 // Settings text listing the test modules, with the test module directory.

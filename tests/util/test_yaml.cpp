@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ptree_listing.h"
+#include "scratch_dir.h"
 #include "tarrow/hash.h"
 #include "tarrow/yaml.h"
 
@@ -75,15 +76,10 @@ protected:
     void SetUp() override
     {
         yaml_init();
-        char pattern[] = "/tmp/tarrow-yaml-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
     }
     void TearDown() override
     {
         yaml_destroy(doc);
-        unlink(file.c_str());
-        rmdir(dir.c_str());
         yaml_deinit();
     }
 
@@ -91,10 +87,7 @@ protected:
     ptree* load(const std::string& text)
     {
         yaml_destroy(doc);
-        file = dir + "/doc.yml";
-        FILE* out = fopen(file.c_str(), "wb");
-        fwrite(text.data(), 1, text.size(), out);
-        fclose(out);
+        file = dir.write("doc.yml", text);
         testing::internal::CaptureStderr();
         doc = yaml_load(file.c_str());
         stderr_text = testing::internal::GetCapturedStderr();
@@ -113,7 +106,7 @@ protected:
         return doc;
     }
 
-    std::string dir;
+    tarrow_test::ScratchDir dir;
     std::string file;
     ptree* doc = nullptr;
     std::string stderr_text;
@@ -212,7 +205,7 @@ TEST_F(YamlTest, LoadFailuresReportTheirCause)
 
 TEST_F(YamlTest, LoadOfAMissingFileReportsThePath)
 {
-    const std::string path = dir + "/absent.yml";
+    const std::string path = dir.path("absent.yml");
     testing::internal::CaptureStderr();
     EXPECT_EQ(yaml_load(path.c_str()), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to open file \"" + path + "\"\n");
