@@ -1,13 +1,15 @@
 /* The floor under Tarrow's renderer: a GLFW window with the same hints
- * (800x600, 3.3 core, 4 samples, no depth or stencil buffer), GLEW
- * initialised the same way, and frames that only clear and present. Draws
- * nothing of the scene; bench/run shows it beside the peers as a reference
- * for start-up and per-frame cost. */
+ * (800x600, 3.3 core, single-sampled, no depth or stencil buffer), GLEW
+ * initialised the same way, the renderer's own 4-sample frame target, and
+ * frames that only clear, resolve and present. Draws nothing of the scene;
+ * bench/run shows it beside the peers as a reference for start-up and
+ * per-frame cost. */
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <stdio.h>
 
+#include "frame_target.h"
 #include "scene.h"
 
 int main(int argc, char** argv)
@@ -19,7 +21,7 @@ int main(int argc, char** argv)
     if (glfwInit() == GLFW_FALSE) {
         return 1;
     }
-    glfwWindowHint(GLFW_SAMPLES, static_cast<int>(config.samples));
+    glfwWindowHint(GLFW_SAMPLES, 0);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GL_TRUE);
@@ -39,16 +41,29 @@ int main(int argc, char** argv)
         glfwTerminate();
         return 1;
     }
+    frame_target target{};
+    if (config.samples > 1) {
+        int width = 0;
+        int height = 0;
+        glfwGetFramebufferSize(window, &width, &height);
+        if (frame_target_create(&target, width, height, static_cast<int32_t>(config.samples)) == 0) {
+            glfwTerminate();
+            return 1;
+        }
+    }
     glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
 
     bench::frame_meter meter(config);
     while (!meter.done()) {
+        frame_target_begin(&target);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        frame_target_resolve(&target);
         glfwSwapBuffers(window);
         glfwPollEvents();
         meter.frame_presented();
     }
     meter.report("glfw-floor");
+    frame_target_destroy(&target);
     glfwDestroyWindow(window);
     glfwTerminate();
     return 0;

@@ -25,7 +25,7 @@ struct scene_config {
     uint32_t sprites = 0;
     uint32_t warmup = 30;  /* frames presented before the measurement starts (at least 1) */
     uint32_t frames = 200; /* frames measured */
-    uint32_t samples = 4;  /* multisampling, as Tarrow's window asks for */
+    uint32_t samples = 4;  /* multisampling, as Tarrow draws its frames */
     const char* font = "ttf/DejaVuSans.ttf";
     const char* image = "sprite.png";
     const char* variant = ""; /* program-specific drawing variant */

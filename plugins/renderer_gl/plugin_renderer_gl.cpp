@@ -28,11 +28,12 @@ void on_render(event* evt, void** argv)
     if (!g_renderer_running || g_window.window == nullptr || evt == nullptr || evt->owner->game != g_running_game) {
         return;
     }
+    window_begin_frame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw_2d();
     sprite_draw();
     text_draw();
-    glfwSwapBuffers(g_window.window);
+    window_present();
     glfwPollEvents();
     if (glfwWindowShouldClose(g_window.window)) {
         events_fire(evt_close_window, nullptr);

@@ -1,12 +1,36 @@
 /* Opens and closes the plugin's window: an 800 by 600 OpenGL 3.3 core,
- * forward-compatible context with 4 samples, not resizable. */
+ * forward-compatible context, not resizable, whose frames are drawn with 4
+ * samples into the frame target and resolved into the window. */
 #include "window.h"
 
 #include <GL/glew.h> /* before GLFW, which would pull in gl.h */
 #include <GLFW/glfw3.h>
 
+#include "frame_target.h"
 #include "glob.h"
 #include "input.h"
+
+namespace {
+
+constexpr int32_t k_frame_samples = 4;
+
+frame_target g_frame_target{};
+
+/* The window's own buffers are single-sampled; the 4 samples live in the
+ * frame target (see frame_target.h). Without one, frames are drawn
+ * straight into the window. */
+void make_frame_target(glob* record, GLFWwindow* window)
+{
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    if (frame_target_create(&g_frame_target, width, height, k_frame_samples) == 0) {
+        llog(LLOG_WARNING, record->game, RENDERER_GL_NAME, 1,
+             "No 4-sample frame buffer: frames are drawn without multisampling");
+    }
+}
+
+}
 
 int window_init(glob* record)
 {
@@ -14,7 +38,7 @@ int window_init(glob* record)
     g_window.height = 0;
     g_window.window = nullptr;
 
-    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_SAMPLES, 0);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GL_TRUE);
@@ -42,6 +66,7 @@ int window_init(glob* record)
         return 0;
     }
 
+    make_frame_target(record, window);
     glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
     glfwSetInputMode(window, GLFW_STICKY_KEYS, GL_TRUE);
 
@@ -57,8 +82,17 @@ int window_init(glob* record)
 void window_deinit(void)
 {
     if (g_window.window != nullptr) {
+        frame_target_destroy(&g_frame_target);
         glfwDestroyWindow(g_window.window);
         /* A frame after the stop must not reach the closed window. */
         g_window.window = nullptr;
     }
+}
+
+void window_begin_frame(void) { frame_target_begin(&g_frame_target); }
+
+void window_present(void)
+{
+    frame_target_resolve(&g_frame_target);
+    glfwSwapBuffers(g_window.window);
 }

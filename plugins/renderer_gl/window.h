@@ -22,6 +22,10 @@ extern window_state g_window;
 int window_init(glob* record);
 /* Destroys the window if one is open. */
 void window_deinit(void);
+/* Directs the frame's drawing to its multisampled target. */
+void window_begin_frame(void);
+/* Resolves the frame into the window and swaps its buffers. */
+void window_present(void);
 /* The stored size: 0 before window_init, then 800 and 600. */
 uint32_t window_width(void);
 uint32_t window_height(void);

@@ -149,6 +149,13 @@ uint32_t renderer_session::box(float x1, float y1, float x2, float y2, uint32_t 
     return call("renderer_gl.shapes_2d_end");
 }
 
+uint32_t renderer_session::line(float x1, float y1, float x2, float y2, uint32_t colour)
+{
+    call("renderer_gl.shapes_2d_begin");
+    call("renderer_gl.line_2d", {&x1, &y1, &x2, &y2, &colour});
+    return call("renderer_gl.shapes_2d_end");
+}
+
 uint32_t renderer_session::text_group(const char* font, uint32_t size)
 {
     return call("renderer_gl.text_group_create", {const_cast<char*>(font), &size});

@@ -54,7 +54,9 @@ public:
     uint32_t call(const char* name, std::vector<void*> argv = {});
     bool has_service(const char* name) const;
 
+    // A shape collection of one box or one line; its id.
     uint32_t box(float x1, float y1, float x2, float y2, uint32_t colour = 0xFFFFFFFFu);
+    uint32_t line(float x1, float y1, float x2, float y2, uint32_t colour = 0xFFFFFFFFu);
     uint32_t text_group(const char* font, uint32_t size);
     void load_character_set(uint32_t group, const wchar_t* characters);
     uint32_t text(uint32_t group, bool centred, float x, float y, const wchar_t* string);

@@ -490,6 +490,25 @@ TEST(GlFrame, TextOverSpritesOverShapes)
     EXPECT_TRUE(pixel_is(frame, 20, 300, is_white, "white (shown again)"));
 }
 
+// Frames are drawn with 4 samples: a line along the border between two pixel
+// rows covers half the samples of each row, where a single-sampled frame
+// would fill one row and leave the other clear.
+TEST(GlFrame, EdgesBetweenPixelsAreMultisampled)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    ASSERT_EQ(session.line(pixel_x(100), edge_y(300), pixel_x(700), edge_y(300)), 1u);
+    const std::vector<rgba> frame = session.frame();
+
+    auto half_white = [](rgba p) { return p.r >= 96 && p.r <= 160 && p.g == p.r; };
+    for (int x : {150, 400, 650}) {
+        EXPECT_TRUE(pixel_is(frame, x, 299, half_white, "half white"));
+        EXPECT_TRUE(pixel_is(frame, x, 300, half_white, "half white"));
+        EXPECT_TRUE(pixel_is(frame, x, 298, is_clear, "the clear colour"));
+        EXPECT_TRUE(pixel_is(frame, x, 301, is_clear, "the clear colour"));
+    }
+}
+
 TEST(GlFrame, ScreenshotHelperSavesTheFrame)
 {
     renderer_session session;

@@ -1,0 +1,143 @@
+/* The multisampled target every frame is drawn into; see frame_target.h. */
+#include "frame_target.h"
+
+#include <GL/glew.h>
+
+namespace {
+
+/* One triangle over the whole window: (-1,-1), (3,-1), (-1,3). */
+const char* const k_resolve_vertex = R"(#version 330 core
+void main()
+{
+    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+/* The samples are summed in order and scaled by a power of two, so the
+ * result does not depend on how the compiler groups the sum. */
+const char* const k_resolve_fragment = R"(#version 330 core
+uniform sampler2DMS frame;
+uniform int samples;
+uniform int first_row; /* the target's row for window row 0 */
+uniform int row_step;  /* 1, or -1 for a target drawn top row first */
+out vec4 colour;
+void main()
+{
+    ivec2 texel = ivec2(int(gl_FragCoord.x), first_row + row_step * int(gl_FragCoord.y));
+    vec4 sum = texelFetch(frame, texel, 0);
+    for (int i = 1; i < samples; ++i) {
+        sum += texelFetch(frame, texel, i);
+    }
+    colour = sum * (1.0 / float(samples));
+}
+)";
+
+GLuint compile(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+/* The linked resolve program, or 0. */
+GLuint make_resolve_program(const frame_target& target, int32_t samples)
+{
+    const GLuint vertex = compile(GL_VERTEX_SHADER, k_resolve_vertex);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, k_resolve_fragment);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_FALSE) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "frame"), 0);
+    glUniform1i(glGetUniformLocation(program, "samples"), samples);
+    glUniform1i(glGetUniformLocation(program, "first_row"), target.top_row_first ? target.height - 1 : 0);
+    glUniform1i(glGetUniformLocation(program, "row_step"), target.top_row_first ? -1 : 1);
+    glUseProgram(0);
+    return program;
+}
+
+}
+
+int frame_target_create(frame_target* target, int32_t width, int32_t height, int32_t samples)
+{
+    *target = frame_target{};
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &max_samples);
+    if (width <= 0 || height <= 0 || samples < 1 || samples > 4 || samples > max_samples) {
+        return 0;
+    }
+    target->width = width;
+    target->height = height;
+    target->top_row_first = GLEW_VERSION_4_5 || GLEW_ARB_clip_control;
+
+    glGenTextures(1, &target->colour);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target->colour);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glGenFramebuffers(1, &target->framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, target->colour, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    target->resolve = complete ? make_resolve_program(*target, samples) : 0;
+    if (target->resolve == 0) {
+        frame_target_destroy(target);
+        return 0;
+    }
+    glGenVertexArrays(1, &target->vertex_array);
+    return 1;
+}
+
+void frame_target_destroy(frame_target* target)
+{
+    if (target->vertex_array != 0) {
+        glDeleteVertexArrays(1, &target->vertex_array);
+    }
+    if (target->resolve != 0) {
+        glDeleteProgram(target->resolve);
+    }
+    if (target->framebuffer != 0) {
+        glDeleteFramebuffers(1, &target->framebuffer);
+    }
+    if (target->colour != 0) {
+        glDeleteTextures(1, &target->colour);
+    }
+    *target = frame_target{};
+}
+
+void frame_target_begin(const frame_target* target)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+    if (target->top_row_first) {
+        glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    }
+}
+
+void frame_target_resolve(const frame_target* target)
+{
+    if (target->framebuffer == 0) {
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (target->top_row_first) {
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    }
+    glUseProgram(target->resolve);
+    glBindVertexArray(target->vertex_array);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target->colour);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}

@@ -1,0 +1,47 @@
+/* The multisampled picture a frame is drawn into: a 4-sample colour texture
+ * the size of the window's framebuffer, resolved into the window's
+ * single-sampled back buffer just before each swap by a small program of
+ * its own that averages each pixel's samples.
+ *
+ * Why not a multisampled window, or glBlitFramebuffer: Mesa's llvmpipe
+ * resolves both with an internal shader it compiles afresh in every process
+ * (80-100 ms of start-up), while the resolve program, like any GLSL
+ * program, comes out of Mesa's shader cache. The average is the one the
+ * driver's own resolve takes: the samples summed in order, times 1/4.
+ *
+ * Mesa keeps a window's buffers top row first and rasterises into them
+ * upside down, so its samples fall mirrored against a framebuffer object's.
+ * Where the driver offers clip control the target is drawn the same way up
+ * (GL_UPPER_LEFT) and the resolve flips it back, so every pixel comes out
+ * as a multisampled window would draw it. */
+#ifndef RENDERER_GL_FRAME_TARGET_H
+#define RENDERER_GL_FRAME_TARGET_H
+
+#include <stdint.h>
+
+struct frame_target {
+    uint32_t framebuffer;  /* 0: there is no target and frames draw to the window */
+    uint32_t colour;       /* the multisampled texture */
+    uint32_t resolve;      /* the resolve program */
+    uint32_t vertex_array; /* empty: the resolve's triangle comes from gl_VertexID */
+    int32_t width;         /* pixels */
+    int32_t height;
+    bool top_row_first;    /* drawn upside down, flipped by the resolve */
+};
+
+/* Makes a target of samples samples (1 to 4) and width x height pixels in
+ * the current context; 1, or 0 with *target zeroed and nothing left behind
+ * when the driver cannot make one. */
+int frame_target_create(frame_target* target, int32_t width, int32_t height, int32_t samples);
+/* Deletes the target's GL objects (the context must be current). */
+void frame_target_destroy(frame_target* target);
+/* Directs the following drawing to the target (to the window without one),
+ * with the clip control the target is drawn with. */
+void frame_target_begin(const frame_target* target);
+/* Resolves the target into the window's back buffer and leaves the
+ * window's framebuffer bound, no program or vertex array bound and the clip
+ * control at GL's default, so reads see the finished frame. Blending must
+ * be off, as every drawing pass leaves it. */
+void frame_target_resolve(const frame_target* target);
+
+#endif
