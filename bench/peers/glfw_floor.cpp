@@ -42,11 +42,16 @@ int main(int argc, char** argv)
         return 1;
     }
     frame_target target{};
-    if (config.samples > 1) {
+    if (config.samples != 0 && config.samples != static_cast<uint32_t>(k_frame_target_samples)) {
+        fprintf(stderr, "%s: draws with %d samples (Tarrow's frame target) or without multisampling\n", argv[0],
+                k_frame_target_samples);
+        return 2;
+    }
+    if (config.samples != 0) {
         int width = 0;
         int height = 0;
         glfwGetFramebufferSize(window, &width, &height);
-        if (frame_target_create(&target, width, height, static_cast<int32_t>(config.samples)) == 0) {
+        if (frame_target_create(&target, width, height) == 0) {
             glfwTerminate();
             return 1;
         }

@@ -19,6 +19,8 @@
 
 #include <stdint.h>
 
+inline constexpr int32_t k_frame_target_samples = 4;
+
 struct frame_target {
     uint32_t framebuffer;  /* 0: there is no target and frames draw to the window */
     uint32_t colour;       /* the multisampled texture */
@@ -29,10 +31,10 @@ struct frame_target {
     bool top_row_first;    /* drawn upside down, flipped by the resolve */
 };
 
-/* Makes a target of samples samples (1 to 4) and width x height pixels in
- * the current context; 1, or 0 with *target zeroed and nothing left behind
- * when the driver cannot make one. */
-int frame_target_create(frame_target* target, int32_t width, int32_t height, int32_t samples);
+/* Makes a target of width x height pixels in the current context; 1, or 0
+ * with *target zeroed and nothing left behind when the driver cannot make
+ * one (e.g. fewer than 4 samples for colour textures). */
+int frame_target_create(frame_target* target, int32_t width, int32_t height);
 /* Deletes the target's GL objects (the context must be current). */
 void frame_target_destroy(frame_target* target);
 /* Directs the following drawing to the target (to the window without one),

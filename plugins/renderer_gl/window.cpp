@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t k_frame_samples = 4;
-
 frame_target g_frame_target{};
 
 /* The window's own buffers are single-sampled; the 4 samples live in the
@@ -24,7 +22,7 @@ void make_frame_target(glob* record, GLFWwindow* window)
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
-    if (frame_target_create(&g_frame_target, width, height, k_frame_samples) == 0) {
+    if (frame_target_create(&g_frame_target, width, height) == 0) {
         llog(LLOG_WARNING, record->game, RENDERER_GL_NAME, 1,
              "No 4-sample frame buffer: frames are drawn without multisampling");
     }

@@ -21,7 +21,7 @@ TEST(GlFrameTarget, MakesACompleteMultisampledTargetAndDeletesIt)
     renderer_session session; // brings up the window, its context and GLEW
     ASSERT_TRUE(session.load());
     frame_target target{};
-    ASSERT_EQ(frame_target_create(&target, 64, 32, 4), 1);
+    ASSERT_EQ(frame_target_create(&target, 64, 32), 1);
     EXPECT_EQ(target.width, 64);
     EXPECT_EQ(target.height, 32);
     EXPECT_TRUE(glIsProgram(target.resolve));
@@ -52,18 +52,17 @@ TEST(GlFrameTarget, MakesACompleteMultisampledTargetAndDeletesIt)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(GlFrameTarget, RefusesWhatTheDriverCannotMake)
+TEST(GlFrameTarget, RefusesSizesItCannotHold)
 {
     renderer_session session;
     ASSERT_TRUE(session.load());
-    const GLint max_samples = get_integer(GL_MAX_COLOR_TEXTURE_SAMPLES);
+    const GLint max_size = get_integer(GL_MAX_TEXTURE_SIZE);
     const struct {
-        int32_t width, height, samples;
-    } cases[] = {{800, 600, max_samples + 1}, {800, 600, 5}, {800, 600, 0}, {0, 600, 4}, {800, -1, 4}};
+        int32_t width, height;
+    } cases[] = {{0, 600}, {800, -1}, {max_size + 1, 600}, {800, max_size + 1}};
     for (const auto& c : cases) {
         frame_target target{7, 7, 7, 7, 7, 7, true};
-        EXPECT_EQ(frame_target_create(&target, c.width, c.height, c.samples), 0)
-            << c.width << "x" << c.height << ", " << c.samples << " samples";
+        EXPECT_EQ(frame_target_create(&target, c.width, c.height), 0) << c.width << "x" << c.height;
         EXPECT_EQ(target.framebuffer, 0u);
         EXPECT_EQ(target.colour, 0u);
         EXPECT_EQ(target.resolve, 0u);
