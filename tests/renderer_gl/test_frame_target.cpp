@@ -4,8 +4,13 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "frame_target.h"
 #include "gl_harness.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -50,6 +55,97 @@ TEST(GlFrameTarget, MakesACompleteMultisampledTargetAndDeletesIt)
     EXPECT_FALSE(glIsProgram(made.resolve));
     EXPECT_FALSE(glIsVertexArray(made.vertex_array));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Slanted triangles with colours blended across them: edges whose pixels
+// hold different samples, and many distinct colours.
+const char* const k_edges_vertex = R"(#version 330 core
+const vec2 corners[6] = vec2[](vec2(-0.9, -0.8), vec2(0.7, -0.6), vec2(-0.3, 0.9),
+                               vec2(0.1, -0.95), vec2(0.95, 0.2), vec2(0.3, 0.85));
+const vec4 colours[6] = vec4[](vec4(1.0, 0.2, 0.1, 1.0), vec4(0.1, 0.9, 0.3, 0.6), vec4(0.2, 0.3, 1.0, 0.9),
+                               vec4(0.9, 0.9, 0.1, 1.0), vec4(0.6, 0.1, 0.8, 0.4), vec4(0.1, 0.7, 0.7, 1.0));
+out vec4 colour;
+void main()
+{
+    gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0);
+    colour = colours[gl_VertexID];
+}
+)";
+const char* const k_edges_fragment = R"(#version 330 core
+in vec4 colour;
+out vec4 fragment_colour;
+void main() { fragment_colour = colour; }
+)";
+
+GLuint compile_program(const char* vertex_source, const char* fragment_source)
+{
+    const GLuint program = glCreateProgram();
+    const std::pair<GLenum, const char*> stages[] = {{GL_VERTEX_SHADER, vertex_source},
+                                                      {GL_FRAGMENT_SHADER, fragment_source}};
+    for (auto [kind, source] : stages) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
+
+// The resolve program gives the picture the driver's own resolve
+// (glBlitFramebuffer) gives from the same samples, to the byte, and the
+// right way up.
+TEST(GlFrameTarget, ResolvesAsTheDriverDoes)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    frame_target target{};
+    ASSERT_EQ(frame_target_create(&target, 800, 600), 1);
+    const GLuint program = compile_program(k_edges_vertex, k_edges_fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(linked, GL_TRUE);
+    GLuint vertex_array = 0;
+    glGenVertexArrays(1, &vertex_array);
+
+    frame_target_begin(&target);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program);
+    glBindVertexArray(vertex_array);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDisable(GL_BLEND);
+    frame_target_resolve(&target);
+    const std::vector<rgba> ours = screenshot_read(800, 600);
+
+    const GLint window_y0 = target.top_row_first ? 600 : 0;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, 800, 600, 0, window_y0, 800, 600 - window_y0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const std::vector<rgba> drivers = screenshot_read(800, 600);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    int differing = 0;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const rgba a = ours[i];
+        const rgba b = drivers[i];
+        differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+        colours.insert(uint32_t{a.r} << 24 | uint32_t{a.g} << 16 | uint32_t{a.b} << 8 | a.a);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(colours.size(), 1000u); // the scene has gradients and edges to resolve
+    // The red corner of the first triangle is low in the window; the same
+    // place mirrored upwards is outside every triangle.
+    EXPECT_GT(pixel_at(ours, 200, 120).r, 150);
+    EXPECT_EQ(pixel_at(ours, 200, 479).r, 0);
+
+    glDeleteVertexArrays(1, &vertex_array);
+    glDeleteProgram(program);
+    frame_target_destroy(&target);
 }
 
 TEST(GlFrameTarget, RefusesSizesItCannotHold)
