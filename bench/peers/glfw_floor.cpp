@@ -1,5 +1,6 @@
-/* The floor under Tarrow's renderer: a GLFW window with the same hints
- * (800x600, 3.3 core, single-sampled, no depth or stencil buffer), GLEW
+/* The floor under Tarrow's renderer: a GLFW window with the renderer's own
+ * hints (window_hints.cpp: 3.3 core, single-sampled, no depth or stencil
+ * buffer), 800x600, GLEW
  * initialised the same way, the renderer's own 4-sample frame target, and
  * frames that only clear, resolve and present. Draws nothing of the scene;
  * bench/run shows it beside the peers as a reference for start-up and
@@ -11,6 +12,7 @@
 
 #include "frame_target.h"
 #include "scene.h"
+#include "window_hints.h"
 
 int main(int argc, char** argv)
 {
@@ -21,14 +23,7 @@ int main(int argc, char** argv)
     if (glfwInit() == GLFW_FALSE) {
         return 1;
     }
-    glfwWindowHint(GLFW_SAMPLES, 0);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GL_TRUE);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_RESIZABLE, GL_FALSE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    window_hints_set();
     GLFWwindow* window = glfwCreateWindow(bench::k_window_width, bench::k_window_height, "Tarrow bench: GLFW floor",
                                           nullptr, nullptr);
     if (window == nullptr) {

@@ -9,6 +9,7 @@
 #include "frame_target.h"
 #include "glob.h"
 #include "input.h"
+#include "window_hints.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ int window_init(glob* record)
     g_window.height = 0;
     g_window.window = nullptr;
 
-    glfwWindowHint(GLFW_SAMPLES, 0);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GL_TRUE);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_RESIZABLE, GL_FALSE);
-    /* Nothing tests depth or stencil: without those buffers clearing the
-     * depth part of the frame costs nothing. */
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    window_hints_set();
 
     g_window.width = 800;
     g_window.height = 600;

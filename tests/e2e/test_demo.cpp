@@ -21,12 +21,11 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h> /* screenshots (libstb-dev) */
+#include "screenshot.h"
+#include "x11_helper.h"
 
 /* Last: Xlib's macros (None, Bool, Status) would break the headers above. */
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -41,10 +40,16 @@ const double k_exit_seconds = 60.0;
 const int k_width = 800;
 const int k_height = 600;
 
-/* A frame read back from the window, 0xRRGGBB per pixel, top row first. */
+/* A frame read back from the window (rows from the bottom up, as
+ * x11_window_pixels gives them); at() counts rows from the top and answers
+ * 0xRRGGBB. */
 struct frame {
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * k_width + x]; }
+    std::vector<rgba> pixels;
+    uint32_t at(int x, int y) const
+    {
+        const rgba p = pixels[static_cast<size_t>(k_height - 1 - y) * k_width + x];
+        return uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b;
+    }
 };
 
 int red(uint32_t p) { return static_cast<int>((p >> 16) & 0xff); }
@@ -250,8 +255,9 @@ protected:
     void SetUp() override
     {
         XSetErrorHandler(x_error);
-        display = XOpenDisplay(nullptr);
+        Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display: run under scripts/with-xvfb";
+        XCloseDisplay(display);
         char pattern[] = "/tmp/tarrow-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -266,9 +272,6 @@ protected:
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-        }
-        if (display != nullptr) {
-            XCloseDisplay(display);
         }
         std::error_code ignored;
         fs::remove_all(dir, ignored);
@@ -292,28 +295,12 @@ protected:
             _exit(127);
         }
         const std::string found = run("timeout 60 xdotool search --sync --name '^Tarrow$' 2>/dev/null");
-        window = static_cast<Window>(strtoul(found.c_str(), nullptr, 10));
+        window = strtoul(found.c_str(), nullptr, 10);
         ASSERT_NE(window, 0u) << "no Tarrow window; launcher log:\n" << log();
     }
 
     /* The window's current content; empty when it cannot be read yet. */
-    frame grab()
-    {
-        frame f;
-        XImage* image = XGetImage(display, window, 0, 0, k_width, k_height, AllPlanes, ZPixmap);
-        if (image == nullptr) {
-            return f;
-        }
-        f.pixels.resize(static_cast<size_t>(k_width) * k_height);
-        for (int y = 0; y < k_height; ++y) {
-            for (int x = 0; x < k_width; ++x) {
-                f.pixels[static_cast<size_t>(y) * k_width + x] =
-                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff);
-            }
-        }
-        XDestroyImage(image);
-        return f;
-    }
+    frame grab() { return frame{x11_window_pixels(window, k_width, k_height)}; }
 
     /* Reads frames until one satisfies the check or the time runs out. */
     bool wait_for(const std::function<bool(const frame&)>& check, double seconds, frame* last)
@@ -337,18 +324,7 @@ protected:
     }
 
     /* Sends the window manager's close request, as a window's close button does. */
-    void request_close()
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &e);
-        XFlush(display);
-    }
+    void request_close() { ASSERT_TRUE(x11_request_close(window)); }
 
     /* The exit status once the launcher has ended within the time, else -1. */
     int wait_exit(double seconds)
@@ -375,14 +351,8 @@ protected:
         if (target == nullptr || f.pixels.empty()) {
             return;
         }
-        std::vector<uint8_t> rgb;
-        for (uint32_t p : f.pixels) {
-            rgb.push_back(static_cast<uint8_t>(red(p)));
-            rgb.push_back(static_cast<uint8_t>(green(p)));
-            rgb.push_back(static_cast<uint8_t>(blue(p)));
-        }
         const std::string path = std::string(target) + "/" + name;
-        EXPECT_NE(stbi_write_png(path.c_str(), k_width, k_height, 3, rgb.data(), k_width * 3), 0) << path;
+        EXPECT_TRUE(screenshot_write_png(path.c_str(), f.pixels, k_width, k_height)) << path;
     }
 
     /* The end of a clean run: the menu was loaded, the plugins were
@@ -405,8 +375,7 @@ protected:
         EXPECT_LT(input_stopped, renderer_stopped) << "the renderer, started first, stops last";
     }
 
-    Display* display = nullptr;
-    Window window = 0;
+    unsigned long window = 0;
     pid_t pid = -1;
     fs::path dir;
 };

@@ -8,6 +8,7 @@
 
 struct rgba {
     uint8_t r, g, b, a;
+    bool operator==(const rgba&) const = default;
 };
 
 // The frame last presented by the current GL context, width x height
