@@ -19,7 +19,7 @@ const char* inline_config(const char* option)
 
 void missing_file(argv_flags* flags, const char* option)
 {
-    llog(LLOG_FATAL, nullptr, nullptr, 3, "Option \"", option, "\" needs a file name");
+    LLOG(LLOG_FATAL, nullptr, nullptr, "Option \"", option, "\" needs a file name");
     flags->failed = 1;
 }
 

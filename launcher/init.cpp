@@ -32,7 +32,7 @@ void apply_frame_rate(game* g, ptree* doc)
     char* end = nullptr;
     const unsigned long rate = strtoul(text, &end, 10);
     if (text[0] < '0' || text[0] > '9' || *end != '\0' || rate > k_max_frame_rate) {
-        llog(LLOG_WARNING, g, nullptr, 3, "Ignored setting \"frame_rate\": \"", text,
+        LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"frame_rate\": \"", text,
              "\" is not a whole number of frames per second");
         return;
     }
@@ -59,7 +59,7 @@ void apply_plugin_directory(game* g, ptree* doc)
         }
     }
     if (path == nullptr || plugins_set_directory(path) == 0) {
-        llog(LLOG_WARNING, g, nullptr, 1, "Ignored setting \"plugin_directory\": not enough memory");
+        LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"plugin_directory\": not enough memory");
     }
     free_string(path);
 }
@@ -70,12 +70,12 @@ void load_start_menu(game* g)
 {
     service* menu_load = service_get(g, "menu.load");
     if (menu_load == nullptr) {
-        llog(LLOG_WARNING, g, nullptr, 3, "Service \"", "menu.load", "\" does not exist");
+        LLOG(LLOG_WARNING, g, nullptr, "Service \"", "menu.load", "\" does not exist");
         return;
     }
     const call_type_info* info = menu_load->type_info;
     if (info == nullptr || info->argument_count != 1 || info->argument_types[0] != TYPE_STRING) {
-        llog(LLOG_WARNING, g, nullptr, 3, "Service \"", "menu.load", "\" does not take one string; not called");
+        LLOG(LLOG_WARNING, g, nullptr, "Service \"", "menu.load", "\" does not take one string; not called");
         return;
     }
     // Room for any result type; the result is not used.
@@ -100,23 +100,23 @@ bool init_game(uint8_t server)
 {
     game* host = game_create("localhost", GAME_MODE_HOST);
     if (host == nullptr) {
-        llog(LLOG_FATAL, nullptr, nullptr, 1, "Failed to create game");
+        LLOG(LLOG_FATAL, nullptr, nullptr, "Failed to create game");
         return false;
     }
 
     g_settings_doc = yaml_load(g_config_file);
     if (g_settings_doc == nullptr) {
-        llog(LLOG_WARNING, host, nullptr, 3, "Config file \"", g_config_file,
+        LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file,
              "\" was not found. No core plugins will be loaded");
     } else {
         apply_frame_rate(host, g_settings_doc);
         apply_plugin_directory(host, g_settings_doc);
         ptree* plugins = yaml_get_node(g_settings_doc, "plugins");
         if (plugins == nullptr) {
-            llog(LLOG_WARNING, host, nullptr, 3, "Config file \"", g_config_file,
+            LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file,
                  "\" doesn't contain any plugins to load");
         } else if (!load_plugins_from_yaml(host, plugins)) {
-            llog(LLOG_FATAL, host, nullptr, 1, "Couldn't start all core plugins");
+            LLOG(LLOG_FATAL, host, nullptr, "Couldn't start all core plugins");
             yaml_destroy(g_settings_doc);
             g_settings_doc = nullptr;
             game_destroy(host);

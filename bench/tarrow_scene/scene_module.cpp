@@ -37,7 +37,7 @@ void read_config()
 {
     ptree* doc = yaml_load(k_config_file);
     if (doc == nullptr) {
-        llog(LLOG_WARNING, g_game, k_plugin_name, 3, "No \"", k_config_file, "\": default scene");
+        LLOG(LLOG_WARNING, g_game, k_plugin_name, "No \"", k_config_file, "\": default scene");
         return;
     }
     g_config.buttons = read_count(doc, "buttons", g_config.buttons);
@@ -57,7 +57,7 @@ service* need_service(const char* name)
 {
     service* svc = service_get(g_game, name);
     if (svc == nullptr) {
-        llog(LLOG_ERROR, g_game, k_plugin_name, 3, "Service \"", name, "\" is missing");
+        LLOG(LLOG_ERROR, g_game, k_plugin_name, "Service \"", name, "\" is missing");
     }
     return svc;
 }
@@ -78,7 +78,7 @@ bool build_scene()
         uint32_t id = 0;
         button_create->exec(button_create, &id, argv);
         if (id == 0) {
-            llog(LLOG_ERROR, g_game, k_plugin_name, 1, "menu.button_create made no button");
+            LLOG(LLOG_ERROR, g_game, k_plugin_name, "menu.button_create made no button");
             return false;
         }
     }

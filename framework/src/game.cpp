@@ -41,7 +41,7 @@ void game_state_free(game_state* gs)
         plugin_state_destroy(ps);
     }
     if (gs->pub.plugin_globals.count > 0) {
-        llog(LLOG_WARNING, &gs->pub, QUENBY_NAME, 1,
+        LLOG(LLOG_WARNING, &gs->pub, QUENBY_NAME,
              "Per-game plugin records were left behind by their plugins and are dropped");
     }
     map_clear_free(&gs->pub.plugin_globals);
@@ -145,7 +145,7 @@ TARROW_API void game_init(void)
 TARROW_API void game_deinit(void)
 {
     if (g_in_frame) {
-        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 1, "game_deinit() called while a frame runs; ignored");
+        LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, "game_deinit() called while a frame runs; ignored");
         return;
     }
     unload_plugins(nullptr);
@@ -162,11 +162,11 @@ TARROW_API game* game_create(const char* name, uint32_t mode)
         return nullptr;
     }
     if (mode != GAME_MODE_CLIENT && mode != GAME_MODE_HOST) {
-        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 3, "Game \"", name, "\" was given an unknown mode");
+        LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, "Game \"", name, "\" was given an unknown mode");
         return nullptr;
     }
     if (find_game(name) != nullptr) {
-        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 3, "A game named \"", name, "\" already exists");
+        LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, "A game named \"", name, "\" already exists");
         return nullptr;
     }
     game_state* gs = static_cast<game_state*>(calloc(1, sizeof(game_state)));

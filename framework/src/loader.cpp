@@ -51,7 +51,7 @@ private:
 
 void fail(game_state* gs, const char* name, const char* reason, const char* detail = nullptr)
 {
-    llog(LLOG_ERROR, &gs->pub, QUENBY_NAME, 5, "Failed to load plugin \"", name, "\": ", reason, detail);
+    LLOG(LLOG_ERROR, &gs->pub, QUENBY_NAME, "Failed to load plugin \"", name, "\": ", reason, detail);
 }
 
 /* Names stay inside the plugin directory. */
@@ -210,7 +210,7 @@ void stop_entry(game_state* gs, uint32_t index)
     const std::string name = entry->name;
     running_module running(m);
     m->stop(&gs->pub);
-    llog(LLOG_PROGRESS, &gs->pub, QUENBY_NAME, 3, "Stopped plugin \"", name.c_str(), "\"");
+    LLOG(LLOG_PROGRESS, &gs->pub, QUENBY_NAME, "Stopped plugin \"", name.c_str(), "\"");
 }
 
 void deinit_entry(game_state* gs, uint32_t index)
@@ -294,12 +294,12 @@ bool open_listed(game_state* gs, ptree* node)
         const char* name = yaml_get_value(node, key);
         if (name == nullptr) {
             if (yaml_get_node(node, key) != nullptr) {
-                llog(LLOG_ERROR, &gs->pub, QUENBY_NAME, 3, "Plugin list entry ", key, " is not a module name");
+                LLOG(LLOG_ERROR, &gs->pub, QUENBY_NAME, "Plugin list entry ", key, " is not a module name");
                 return false;
             }
             const char* value = static_cast<const char*>(node->value);
             if (index == 0 && ((value != nullptr && value[0] != '\0') || node->children.count > 0)) {
-                llog(LLOG_ERROR, &gs->pub, QUENBY_NAME, 1, "The plugin list is not a sequence of module names");
+                LLOG(LLOG_ERROR, &gs->pub, QUENBY_NAME, "The plugin list is not a sequence of module names");
                 return false;
             }
             return true;
@@ -395,11 +395,11 @@ TARROW_API bool load_plugins_from_yaml(game* g, ptree* node)
 {
     game_state* gs = live_game(g);
     if (gs == nullptr) {
-        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 1, "load_plugins_from_yaml() was given no game");
+        LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, "load_plugins_from_yaml() was given no game");
         return false;
     }
     if (node == nullptr) {
-        llog(LLOG_ERROR, g, QUENBY_NAME, 1, "load_plugins_from_yaml() was given no plugin list");
+        LLOG(LLOG_ERROR, g, QUENBY_NAME, "load_plugins_from_yaml() was given no plugin list");
         return false;
     }
     const uint32_t first = gs->loaded.count;

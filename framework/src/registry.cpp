@@ -112,7 +112,7 @@ template <typename S> bool name_taken(const map* names, const char* name, const 
     if (find_in_chain<S>(names, name) == nullptr) {
         return false;
     }
-    llog(LLOG_ERROR, ps->pub.game, ps->name, 3, kind, name, "\" already exists in this game");
+    LLOG(LLOG_ERROR, ps->pub.game, ps->name, kind, name, "\" already exists in this game");
     return true;
 }
 
@@ -281,7 +281,7 @@ void destroy_records_of_module(game_state* gs, const module_file* module)
     for (uint32_t i = gs->plugins.count; i > 0; --i) {
         plugin_state* ps = static_cast<plugin_state**>(gs->plugins.data)[i - 1];
         if (ps->module == module && ps != gs->builtin) {
-            llog(LLOG_WARNING, &gs->pub, QUENBY_NAME, 3, "Plugin \"", ps->name,
+            LLOG(LLOG_WARNING, &gs->pub, QUENBY_NAME, "Plugin \"", ps->name,
                  "\" was not destroyed by its module; the framework destroyed it");
             plugin_state_destroy(ps);
         }
@@ -304,7 +304,7 @@ TARROW_API plugin* plugin_create(game* g, const char* name, const char* category
     plugin_state** items = static_cast<plugin_state**>(gs->plugins.data);
     for (uint32_t i = 0; i < gs->plugins.count; ++i) {
         if (strcmp(items[i]->name, name) == 0) {
-            llog(LLOG_ERROR, g, QUENBY_NAME, 3, "A plugin named \"", name, "\" already exists in this game");
+            LLOG(LLOG_ERROR, g, QUENBY_NAME, "A plugin named \"", name, "\" already exists in this game");
             return nullptr;
         }
     }
@@ -337,7 +337,7 @@ TARROW_API void plugin_destroy(plugin* p)
         return;
     }
     if (ps == state_of(p->game)->builtin) {
-        llog(LLOG_WARNING, p->game, QUENBY_NAME, 1, "The framework's own plugin record cannot be destroyed");
+        LLOG(LLOG_WARNING, p->game, QUENBY_NAME, "The framework's own plugin record cannot be destroyed");
         return;
     }
     plugin_state_destroy(ps);

@@ -73,7 +73,7 @@ TARROW_API uint32_t games_get_frame_rate(void) { return g_frame_rate; }
 TARROW_API void games_run_all(void)
 {
     if (g_running) {
-        llog(LLOG_ERROR, nullptr, QUENBY_NAME, 1, "games_run_all() is already running");
+        LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, "games_run_all() is already running");
         return;
     }
     g_running = true;
@@ -82,7 +82,7 @@ TARROW_API void games_run_all(void)
     while (any_running()) {
         const int caught = signals_caught();
         if (caught != 0) {
-            llog(LLOG_PROGRESS, nullptr, QUENBY_NAME, 3, "Caught ", signal_name(caught), "; ending every game");
+            LLOG(LLOG_PROGRESS, nullptr, QUENBY_NAME, "Caught ", signal_name(caught), "; ending every game");
             end_every_game();
             break;
         }

@@ -42,7 +42,7 @@ glob* glob_create(game* g)
 {
     global_hash = hash_jenkins_oaat("menu", 4);
     if (map_key_exists(&g->plugin_globals, global_hash)) {
-        llog(LLOG_ERROR, g, "menu", 1, "The plugin is already initialised for this game");
+        LLOG(LLOG_ERROR, g, "menu", "The plugin is already initialised for this game");
         return nullptr;
     }
     glob* record = static_cast<glob*>(calloc(1, sizeof(glob)));

@@ -30,7 +30,7 @@ void bind_action(glob* record, button* b, ptree* action)
     }
     service* svc = service_get(record->game, service_name);
     if (svc == nullptr) {
-        llog(LLOG_WARNING, record->game, k_plugin_name, 3, "Tried to bind button to service \"", service_name,
+        LLOG(LLOG_WARNING, record->game, k_plugin_name, "Tried to bind button to service \"", service_name,
              "\", but the service was not found.");
         return;
     }
@@ -51,7 +51,7 @@ void bind_action(glob* record, button* b, ptree* action)
         }
         const char* value = static_cast<const char*>(item->value);
         if (value == nullptr) {
-            llog(LLOG_WARNING, record->game, k_plugin_name, 5, "Argument ", key, " for service \"", service_name,
+            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Argument ", key, " for service \"", service_name,
                  "\" has no value. The button will not be bound.");
             complete = false;
             break;
@@ -83,7 +83,7 @@ void load_buttons(glob* record, screen* s, ptree* buttons)
         const char* height = yaml_get_value(entry, "size.y");
         ptree* action = yaml_get_node(entry, "action");
         if (x == nullptr || y == nullptr || width == nullptr || height == nullptr) {
-            llog(LLOG_WARNING, record->game, k_plugin_name, 1,
+            LLOG(LLOG_WARNING, record->game, k_plugin_name,
                  "Not enough data to create button. Need at least position and size.");
             continue;
         }
@@ -112,13 +112,13 @@ void load_screens(menu* m, ptree* screens)
         ptree* entry = static_cast<ptree*>(screens->children.data[i].value);
         const char* name = yaml_get_value(entry, "name");
         if (name == nullptr) {
-            llog(LLOG_WARNING, record->game, k_plugin_name, 1, "Screen missing the \"name\" property. Skipping.");
+            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Screen missing the \"name\" property. Skipping.");
             continue;
         }
         const uint32_t hash = name_hash(name);
         if (map_key_exists(&seen, hash)) {
-            llog(LLOG_WARNING, record->game, k_plugin_name, 2, "Screen with duplicate name found: ", name);
-            llog(LLOG_WARNING, record->game, k_plugin_name, 1, "Screen will not be created");
+            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Screen with duplicate name found: ", name);
+            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Screen will not be created");
             continue;
         }
         map_insert(&seen, hash, nullptr);
@@ -142,7 +142,7 @@ void load_screens(menu* m, ptree* screens)
 
 void report_screen_not_found(const menu* m, const char* screen_name)
 {
-    llog(LLOG_ERROR, m->record->game, k_plugin_name, 3, "Failed to set the active screen to \"", screen_name,
+    LLOG(LLOG_ERROR, m->record->game, k_plugin_name, "Failed to set the active screen to \"", screen_name,
          "\": Screen name not found");
 }
 
@@ -160,7 +160,7 @@ void menu_deinit(glob* record)
 
 menu* menu_load(glob* record, const char* file_name)
 {
-    llog(LLOG_PROGRESS, record->game, k_plugin_name, 3, "Loading menu from file \"", file_name, "\"");
+    LLOG(LLOG_PROGRESS, record->game, k_plugin_name, "Loading menu from file \"", file_name, "\"");
     if (file_name == nullptr) {
         return nullptr;
     }
@@ -170,13 +170,13 @@ menu* menu_load(glob* record, const char* file_name)
     }
     ptree* screens = yaml_get_node(document, "screens");
     if (screens == nullptr) {
-        llog(LLOG_ERROR, record->game, k_plugin_name, 1, "Failed to find \"screens\" node");
+        LLOG(LLOG_ERROR, record->game, k_plugin_name, "Failed to find \"screens\" node");
         yaml_destroy(document);
         return nullptr;
     }
     const char* name = yaml_get_value(document, "name");
     if (name == nullptr) {
-        llog(LLOG_ERROR, record->game, k_plugin_name, 1, "Failed to find \"name\" node");
+        LLOG(LLOG_ERROR, record->game, k_plugin_name, "Failed to find \"name\" node");
         yaml_destroy(document);
         return nullptr;
     }
@@ -201,7 +201,7 @@ menu* menu_load(glob* record, const char* file_name)
 
     const char* start_screen = yaml_get_value(document, "start_screen");
     if (start_screen == nullptr) {
-        llog(LLOG_WARNING, record->game, k_plugin_name, 1,
+        LLOG(LLOG_WARNING, record->game, k_plugin_name,
              "You didn't specify start_screen: \"name\" in your YAML file. Don't know which screen to begin with.");
     } else {
         menu_set_active_screen(m, start_screen);

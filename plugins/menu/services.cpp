@@ -131,6 +131,6 @@ void menu_set_active_screen_wrapper(service* svc, void*, void** argv)
             return;
         }
     }
-    llog(LLOG_WARNING, record->game, "menu", 5, "Failed to set the active screen to \"", screen_name,
+    LLOG(LLOG_WARNING, record->game, "menu", "Failed to set the active screen to \"", screen_name,
          "\" in menu \"", menu_name, "\" -- menu was not found.");
 }

@@ -25,7 +25,7 @@ void report_full(shape_collection* shapes, const char* what)
 {
     if (shapes->full_reported == 0) {
         shapes->full_reported = 1;
-        llog(LLOG_ERROR, g_log_game, RENDERER_GL_NAME, 3, "Shape collection full: a collection holds at most 65536 vertices, the ",
+        LLOG(LLOG_ERROR, g_log_game, RENDERER_GL_NAME, "Shape collection full: a collection holds at most 65536 vertices, the ",
              what, " is left out");
     }
 }

@@ -25,7 +25,7 @@ glob* glob_create(game* g)
         if (map_find(&g->plugin_globals, global_hash) == nullptr) {
             llog_critical_use_no_memory("malloc() failed in [renderer_gl] glob_create() - not enough memory");
         } else {
-            llog(LLOG_ERROR, g, RENDERER_GL_NAME, 1, "The plugin is already initialised for this game");
+            LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "The plugin is already initialised for this game");
         }
         free(record);
         return nullptr;

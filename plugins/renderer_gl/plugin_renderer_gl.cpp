@@ -47,7 +47,7 @@ void register_event_listeners(plugin* p) { event_register_listener(p->game, "ren
 int start(glob* record)
 {
     if (glfwInit() == GLFW_FALSE) {
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, "Failed to initialise glfw");
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to initialise glfw");
         return 0;
     }
     if (window_init(record) == 0) {
@@ -102,7 +102,7 @@ TARROW_API int plugin_start(game* g)
         return 0;
     }
     if (g_renderer_running) {
-        llog(LLOG_ERROR, g, RENDERER_GL_NAME, 1, "The renderer is already running for another game");
+        LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "The renderer is already running for another game");
         return 0;
     }
     if (start(record) == 0) {

@@ -20,10 +20,10 @@ char* source_into(glob* record, GLuint shader, const char* file)
     void* text = nullptr;
     file_load_into_memory(file, &text, 0);
     if (text == nullptr) {
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 3, "failed to load file \"", file, "\"");
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "failed to load file \"", file, "\"");
         return nullptr;
     }
-    llog(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, 3, "compiling shader: \"", file, "\"");
+    LLOG(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, "compiling shader: \"", file, "\"");
     const GLchar* source = static_cast<const GLchar*>(text);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -58,7 +58,7 @@ void check_compiled(glob* record, GLuint shader)
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     char* text = info_log(shader, false);
     if (status == GL_FALSE) {
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, text);
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, text);
     }
     free(text);
 }
@@ -75,7 +75,7 @@ uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fra
     char* fragment_text = source_into(record, fragment, fragment_file);
     check_compiled(record, fragment);
 
-    llog(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, 1, "linking program");
+    LLOG(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, "linking program");
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -85,9 +85,9 @@ uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fra
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     char* text = info_log(program, true);
     if (status == GL_FALSE) {
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, text);
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, text);
         if (vertex_text != nullptr) {
-            llog(LLOG_ERROR, record->game, nullptr, 2, "================= Vertex Shader Dump =================\n",
+            LLOG(LLOG_ERROR, record->game, nullptr, "================= Vertex Shader Dump =================\n",
                  vertex_text);
         }
     }

@@ -31,7 +31,7 @@ GLuint g_ibo = 0;
 
 void log_failed_image(glob* record, const char* path)
 {
-    llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 3, "Failed to load image: \"", path, "\"");
+    LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to load image: \"", path, "\"");
 }
 
 }
@@ -93,7 +93,7 @@ sprite* sprite_create_from_memory(glob* record, const unsigned char* pixels, uin
     sprite* s = sprite_record_create(w, h, id_out);
     if (s == nullptr) {
         if (w == 0 || h == 0) {
-            llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, "Failed to create sprite: the image has no pixels");
+            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to create sprite: the image has no pixels");
         }
         return nullptr;
     }

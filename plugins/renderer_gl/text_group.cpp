@@ -141,7 +141,7 @@ void text_group_gather(text_group* group)
         }
     }
     if (cut && group->full_reported == 0) {
-        llog(LLOG_ERROR, group->log_game, RENDERER_GL_NAME, 1,
+        LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME,
              "Text group full: its visible texts pass 65536 vertices, the texts beyond are not drawn");
     }
     group->full_reported = cut ? 1 : 0;

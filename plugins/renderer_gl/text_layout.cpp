@@ -39,7 +39,7 @@ const glyph_info* find_glyph(const map* glyphs, wchar_t c, game* log_game)
     if (glyph == nullptr) {
         char name[5];
         text_character_name(static_cast<uint32_t>(c), name);
-        llog(LLOG_ERROR, log_game, RENDERER_GL_NAME, 3, "Failed to look up character: \"", name, "\"");
+        LLOG(LLOG_ERROR, log_game, RENDERER_GL_NAME, "Failed to look up character: \"", name, "\"");
     }
     return glyph;
 }
@@ -114,7 +114,7 @@ int text_layout(const map* glyphs, const wchar_t* string, float x, float y, uint
             continue;
         }
         if (vertices->count > TEXT_MAX_VERTICES - 4) {
-            llog(LLOG_ERROR, log_game, RENDERER_GL_NAME, 1,
+            LLOG(LLOG_ERROR, log_game, RENDERER_GL_NAME,
                  "Text too long: a text holds at most 16384 drawn characters, the rest is left out");
             return 1;
         }

@@ -39,7 +39,7 @@ void log_glyph_failure(game* g, uint32_t code)
 {
     char name[5];
     text_character_name(code, name);
-    llog(LLOG_ERROR, g, RENDERER_GL_NAME, 3, "Failed to load glyph \"", name, "\"");
+    LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "Failed to load glyph \"", name, "\"");
 }
 
 void release_group(text_group* group)
@@ -68,7 +68,7 @@ bool place_glyphs(text_group* group, const uint32_t* codes, uint32_t count, cons
         const atlas_glyph_metrics metrics = metrics_of(slot);
         const atlas_place place = atlas_place_glyph(measure, pen_x, &metrics);
         if (!is_grey(slot->bitmap.pixel_mode)) {
-            llog(LLOG_ERROR, group->log_game, RENDERER_GL_NAME, 1,
+            LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME,
                  "Glyph bitmap has unsupported format (conversion to RGBA needs implementing)");
         } else {
             atlas_copy_grey(pixels, atlas_width, atlas_height, &place, slot->bitmap.buffer, slot->bitmap.pitch,
@@ -95,10 +95,10 @@ int text_manager_init(glob* record)
     text_group_list_init();
     g_text_shader_id = shader_load(record, "fx/text_2d");
     g_text_shader_linked = shader_linked(g_text_shader_id) != 0;
-    llog(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, 1, "Initialising freetype");
+    LLOG(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, "Initialising freetype");
     if (FT_Init_FreeType(&g_lib) != 0) {
         g_lib = nullptr;
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, "Failed to initialise freetype");
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to initialise freetype");
         return 0;
     }
     return 1;
@@ -130,17 +130,17 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
     const FT_Error error = path != nullptr ? FT_New_Face(g_lib, path, 0, &face) : FT_Err_Cannot_Open_Resource;
     if (error != 0) {
         if (error == FT_Err_Unknown_File_Format) {
-            llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 3, "The font file \"", path,
+            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "The font file \"", path,
                  "\" could be opened and read, but it appears that its font format is unsupported");
         } else {
-            llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 3, "Failed to open font file \"", path, "\"");
+            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to open font file \"", path, "\"");
         }
         text_group_release_glyphs(group);
         free(group);
         return 0;
     }
     if (FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(size) * 64, 0, 300, 300) != 0) {
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, "Failed to set the character size");
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to set the character size");
         FT_Done_Face(face);
         free(group);
         return 0;
@@ -218,7 +218,7 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (atlas_width == 0 || atlas_height == 0 || atlas_width > static_cast<uint32_t>(largest) ||
         atlas_height > static_cast<uint32_t>(largest)) {
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1,
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME,
              "Glyph atlas too large for a texture: the character set is left as it was drawn before");
         ordered_vector_clear_free(&codes);
         return;

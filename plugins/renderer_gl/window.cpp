@@ -24,7 +24,7 @@ void make_frame_target(glob* record, GLFWwindow* window)
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     if (frame_target_create(&g_frame_target, width, height) == 0) {
-        llog(LLOG_WARNING, record->game, RENDERER_GL_NAME, 1,
+        LLOG(LLOG_WARNING, record->game, RENDERER_GL_NAME,
              "No 4-sample frame buffer: frames are drawn without multisampling");
     }
 }
@@ -43,7 +43,7 @@ int window_init(glob* record)
     g_window.height = 600;
     GLFWwindow* window = glfwCreateWindow(800, 600, "Tarrow", nullptr, nullptr);
     if (window == nullptr) {
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1,
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME,
              "Failed to open glfw window. If you have an Intel GPU, they are not 3.3 compatible.");
         return 0;
     }
@@ -52,7 +52,7 @@ int window_init(glob* record)
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) {
         /* The window stays open until glfwTerminate. */
-        llog(LLOG_ERROR, record->game, RENDERER_GL_NAME, 1, "Failed to initialise GLEW\n");
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to initialise GLEW\n");
         return 0;
     }
 

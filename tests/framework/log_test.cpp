@@ -65,6 +65,17 @@ TEST_F(log_line, a_long_message_stays_whole_on_one_line)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[progress] localhost/p: " + long_piece + "!\n");
 }
 
+TEST_F(log_line, LLOG_counts_the_pieces_itself)
+{
+    EXPECT_EQ(test::capture_stderr([&] { LLOG(LLOG_WARNING, host, "p", "one piece"); }),
+              "[warning] localhost/p: one piece\n");
+    EXPECT_EQ(test::capture_stderr([&] {
+                  LLOG(LLOG_PROGRESS, nullptr, nullptr, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+                       "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x");
+              }),
+              "[progress] abcdefghijklmnopqrstuvwx\n");
+}
+
 TEST_F(log_line, a_critical_message_needs_no_memory)
 {
     testing::internal::CaptureStderr();

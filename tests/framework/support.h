@@ -10,34 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "capture_stderr.h"
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
 
 namespace test {
 
-// The lines of a captured text, without their line breaks.
-inline std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using tarrow_test::capture_stderr;
+using tarrow_test::lines_of;
 
 // Runs body with standard error captured; returns its lines.
-template <typename F> std::vector<std::string> stderr_lines(F body)
-{
-    testing::internal::CaptureStderr();
-    body();
-    return lines_of(testing::internal::GetCapturedStderr());
-}
+template <typename F> std::vector<std::string> stderr_lines(F body) { return tarrow_test::capture_stderr_lines(body); }
 
 // A YAML document parsed from text (destroy with yaml_destroy), or null.
 inline ptree* parse(const std::string& text)
@@ -90,9 +73,7 @@ protected:
     void TearDown() override
     {
         /* What the plugins left running logs on the way out. */
-        testing::internal::CaptureStderr();
-        game_deinit();
-        testing::internal::GetCapturedStderr();
+        tarrow_test::capture_stderr(game_deinit);
         yaml_deinit();
         games_set_frame_rate(60);
     }

@@ -24,7 +24,7 @@ TARROW_API void plugin_stop(game* g)
     const char* seen = client == NULL                ? "no client game"
                        : game_get_host(client) == g ? "client game joined"
                                                     : "client game alone";
-    llog(LLOG_PROGRESS, g, "games_probe", 1, seen);
+    LLOG(LLOG_PROGRESS, g, "games_probe", seen);
 }
 
 TARROW_API void plugin_deinit(game* g)

@@ -15,6 +15,16 @@
 #include "tarrow/ptree.h"
 #include "tarrow/unordered_vector.h"
 
+/* The number of its 1 to 24 arguments, as an unsigned constant. With more,
+ * the 25th argument (a piece) lands where the count goes and the call does
+ * not compile. */
+#define TARROW_COUNT_PIECES(...)                                                                                 \
+    TARROW_PIECE_N_(__VA_ARGS__, 24u, 23u, 22u, 21u, 20u, 19u, 18u, 17u, 16u, 15u, 14u, 13u, 12u, 11u, 10u, 9u, 8u, \
+                    7u, 6u, 5u, 4u, 3u, 2u, 1u, )
+#define TARROW_PIECE_N_(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, p17, p18, p19, p20, \
+                        p21, p22, p23, p24, n, ...)                                                              \
+    n
+
 TARROW_BEGIN_C
 
 typedef struct game game;
@@ -143,6 +153,11 @@ TARROW_API void event_fire(event* evt, void** argv);
  * game or plugin name is left out, a null piece counts as empty), the level
  * coloured when standard error is a terminal. */
 TARROW_API void llog(uint32_t level, const game* g, const char* plugin_name, uint32_t piece_count, ...);
+/* llog with the piece count counted by the preprocessor, so it cannot drift
+ * from the pieces: LLOG(LLOG_ERROR, g, "menu", "File \"", name, "\" is bad").
+ * One to 24 pieces; more do not compile. */
+#define LLOG(level, g, plugin_name, ...) \
+    llog((level), (g), (plugin_name), TARROW_COUNT_PIECES(__VA_ARGS__), __VA_ARGS__)
 TARROW_API void llog_critical_use_no_memory(const char* message);
 
 /* Where modules are loaded from. By default <executable dir>/../lib/tarrow;

@@ -6,7 +6,7 @@ static void menu_load(service* svc, void* result, void** argv)
 {
     (void)result;
     (void)argv;
-    llog(LLOG_ERROR, svc->owner->game, "bad_menu", 1, "called with the wrong arguments");
+    LLOG(LLOG_ERROR, svc->owner->game, "bad_menu", "called with the wrong arguments");
 }
 
 TARROW_API plugin* plugin_init(game* g)

@@ -9,7 +9,7 @@ static void on_render(event* evt, void** argv)
 {
     (void)argv;
     if (++g_frames >= 2) {
-        llog(LLOG_PROGRESS, evt->owner->game, "fake_window", 1, "close requested");
+        LLOG(LLOG_PROGRESS, evt->owner->game, "fake_window", "close requested");
         event_fire(evt_close_window, NULL);
     }
 }

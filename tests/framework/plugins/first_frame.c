@@ -9,7 +9,7 @@ static void on_render(event* evt, void** argv)
     (void)argv;
     if (!g_seen) {
         g_seen = 1;
-        llog(LLOG_PROGRESS, evt->owner->game, "first_frame", 1, "first frame");
+        LLOG(LLOG_PROGRESS, evt->owner->game, "first_frame", "first frame");
     }
 }
 

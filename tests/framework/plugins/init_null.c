@@ -13,7 +13,7 @@ static void nothing(service* svc, void* result, void** argv)
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    llog(LLOG_PROGRESS, g, "init_null", 1, "init");
+    LLOG(LLOG_PROGRESS, g, "init_null", "init");
     plugin* self = plugin_create(g, "init_null", "test", "Tarrow", "Returns no record", NULL);
     call_type_info* info = dynamic_call_create_type_info("void", 0, NULL);
     if (info != NULL && service_create(self, "init_null.nothing", nothing, info) == NULL) {
@@ -24,7 +24,7 @@ TARROW_API plugin* plugin_init(game* g)
 
 TARROW_API int plugin_start(game* g)
 {
-    llog(LLOG_PROGRESS, g, "init_null", 1, "start");
+    LLOG(LLOG_PROGRESS, g, "init_null", "start");
     return 1;
 }
 

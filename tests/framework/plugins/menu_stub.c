@@ -3,7 +3,7 @@
 
 static void menu_load(service* svc, void* result, void** argv)
 {
-    llog(LLOG_PROGRESS, svc->owner->game, "menu_stub", 2, "menu.load ", (const char*)argv[0]);
+    LLOG(LLOG_PROGRESS, svc->owner->game, "menu_stub", "menu.load ", (const char*)argv[0]);
     if (result != NULL) {
         *(uint32_t*)result = 1;
     }

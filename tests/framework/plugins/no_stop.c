@@ -6,13 +6,13 @@
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    llog(LLOG_PROGRESS, g, "no_stop", 1, "init");
+    LLOG(LLOG_PROGRESS, g, "no_stop", "init");
     return plugin_create(g, "no_stop", "test", "Tarrow", "Lacks plugin_stop", NULL);
 }
 
 TARROW_API int plugin_start(game* g)
 {
-    llog(LLOG_PROGRESS, g, "no_stop", 1, "start");
+    LLOG(LLOG_PROGRESS, g, "no_stop", "start");
     return 1;
 }
 

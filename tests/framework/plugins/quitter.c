@@ -27,7 +27,7 @@ static void on_render(event* evt, void** argv)
     }
     char frames[16];
     snprintf(frames, sizeof frames, "%u", gl->frames);
-    llog(LLOG_PROGRESS, g, "quitter", 3, "quit after ", frames, " frames");
+    LLOG(LLOG_PROGRESS, g, "quitter", "quit after ", frames, " frames");
     service* quit = service_get(g, "game.quit");
     if (quit != NULL) {
         quit->exec(quit, NULL, NULL);

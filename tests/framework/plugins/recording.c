@@ -41,7 +41,7 @@ static void frames_service(service* svc, void* result, void** argv)
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    llog(LLOG_PROGRESS, g, PLUGIN_NAME, 1, "init");
+    LLOG(LLOG_PROGRESS, g, PLUGIN_NAME, "init");
     glob* gl = (glob*)calloc(1, sizeof(glob));
     if (gl == NULL || !map_insert(&g->plugin_globals, key(), gl)) {
         free(gl);
@@ -57,7 +57,7 @@ TARROW_API plugin* plugin_init(game* g)
 
 TARROW_API int plugin_start(game* g)
 {
-    llog(LLOG_PROGRESS, g, PLUGIN_NAME, 1, "start");
+    LLOG(LLOG_PROGRESS, g, PLUGIN_NAME, "start");
     event_register_listener(g, "render", on_render);
     return 1;
 }
@@ -67,12 +67,12 @@ TARROW_API void plugin_stop(game* g)
     glob* gl = glob_of(g);
     char frames[16];
     snprintf(frames, sizeof frames, "%u", gl != NULL ? gl->frames : 0u);
-    llog(LLOG_PROGRESS, g, PLUGIN_NAME, 3, "stop after ", frames, " frames");
+    LLOG(LLOG_PROGRESS, g, PLUGIN_NAME, "stop after ", frames, " frames");
 }
 
 TARROW_API void plugin_deinit(game* g)
 {
-    llog(LLOG_PROGRESS, g, PLUGIN_NAME, 1, "deinit");
+    LLOG(LLOG_PROGRESS, g, PLUGIN_NAME, "deinit");
     glob* gl = (glob*)map_erase(&g->plugin_globals, key());
     if (gl != NULL) {
         plugin_destroy(gl->self);

@@ -11,7 +11,7 @@ static void say(game* g, const char* who)
 {
     char count[16];
     snprintf(count, sizeof count, "%u", g_firings);
-    llog(LLOG_PROGRESS, g, "reenter", 3, who, " ", count);
+    LLOG(LLOG_PROGRESS, g, "reenter", who, " ", count);
 }
 
 static void second(event* evt, void** argv)

@@ -44,7 +44,7 @@ static void offer(const char* name, service_func exec, const char* ret, int32_t 
     }
     if (service_create(g_self, name, exec, info) == NULL) {
         dynamic_call_destroy_type_info(info);
-        llog(LLOG_PROGRESS, g_self->game, "svc", 3, "service ", name, " refused");
+        LLOG(LLOG_PROGRESS, g_self->game, "svc", "service ", name, " refused");
     }
 }
 
@@ -53,7 +53,7 @@ static void announce(const char* name)
     call_type_info* info = dynamic_call_create_type_info("void", 0, NULL);
     if (info != NULL && event_create(g_self, name, info) == NULL) {
         dynamic_call_destroy_type_info(info);
-        llog(LLOG_PROGRESS, g_self->game, "svc", 3, "event ", name, " refused");
+        LLOG(LLOG_PROGRESS, g_self->game, "svc", "event ", name, " refused");
     }
 }
 

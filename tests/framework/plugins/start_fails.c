@@ -9,19 +9,19 @@ static plugin* g_self = NULL;
 static void on_render(event* evt, void** argv)
 {
     (void)argv;
-    llog(LLOG_ERROR, evt->owner->game, "start_fails", 1, "render reached a plugin that failed to start");
+    LLOG(LLOG_ERROR, evt->owner->game, "start_fails", "render reached a plugin that failed to start");
 }
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    llog(LLOG_PROGRESS, g, "start_fails", 1, "init");
+    LLOG(LLOG_PROGRESS, g, "start_fails", "init");
     g_self = plugin_create(g, "start_fails", "test", "Tarrow", "Fails to start", NULL);
     return g_self;
 }
 
 TARROW_API int plugin_start(game* g)
 {
-    llog(LLOG_PROGRESS, g, "start_fails", 1, "start");
+    LLOG(LLOG_PROGRESS, g, "start_fails", "start");
     event_register_listener(g, "render", on_render);
     return 0;
 }
@@ -30,7 +30,7 @@ TARROW_API void plugin_stop(game* g) { llog(LLOG_PROGRESS, g, "start_fails", 1, 
 
 TARROW_API void plugin_deinit(game* g)
 {
-    llog(LLOG_PROGRESS, g, "start_fails", 1, "deinit");
+    LLOG(LLOG_PROGRESS, g, "start_fails", "deinit");
     plugin_destroy(g_self);
     g_self = NULL;
 }
