@@ -115,7 +115,7 @@ TARROW_API plugin* plugin_init(game* g)
     g_plugin = plugin_create(g, k_plugin_name, "benchmark", "Tarrow developers",
                              "Draws the benchmark menu scene and meters its frames", "https://tarrow.invalid");
     if (g_plugin != nullptr) {
-        plugin_set_programming_language(g_plugin, 1);
+        plugin_set_programming_language(g_plugin, PLUGIN_LANGUAGE_NATIVE);
         plugin_set_version(g_plugin, 0, 0, 1);
     }
     return g_plugin;

@@ -85,7 +85,7 @@ TARROW_API plugin* plugin_init(game* g)
         return nullptr;
     }
     record->plugin = p;
-    plugin_set_programming_language(p, 1);
+    plugin_set_programming_language(p, PLUGIN_LANGUAGE_NATIVE);
     plugin_set_version(p, 0, 0, 1);
     register_services(p);
     register_events(p);

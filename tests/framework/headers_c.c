@@ -11,6 +11,7 @@ _Static_assert(offsetof(service, owner) == 0 && offsetof(service, exec) == 8 && 
                "service layout");
 _Static_assert(offsetof(event, owner) == 0 && offsetof(event, listeners) == 8, "event layout");
 _Static_assert(offsetof(event_listener, listener) == 0, "listener entry layout");
+_Static_assert(PLUGIN_LANGUAGE_UNKNOWN == 0 && PLUGIN_LANGUAGE_NATIVE == 1, "plugin languages");
 _Static_assert(GAME_MODE_CLIENT == 1 && GAME_MODE_HOST == 2, "game modes");
 _Static_assert(TARROW_COUNT_PIECES("a") == 1 && TARROW_COUNT_PIECES("a", "b", "c") == 3, "piece count");
 _Static_assert(LLOG_PROGRESS == 0 && LLOG_WARNING == 1 && LLOG_ERROR == 2 && LLOG_FATAL == 3, "log levels");

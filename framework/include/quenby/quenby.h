@@ -43,6 +43,13 @@ enum game_mode {
     GAME_MODE_HOST = 2
 };
 
+/* What a plugin is written in, as plugin_set_programming_language records
+ * it. The framework only keeps the value. */
+enum plugin_language {
+    PLUGIN_LANGUAGE_UNKNOWN = 0,
+    PLUGIN_LANGUAGE_NATIVE = 1 /* C or C++, built against the C ABI */
+};
+
 enum llog_level {
     LLOG_PROGRESS = 0,
     LLOG_WARNING = 1,
