@@ -33,7 +33,17 @@ _Static_assert(offsetof(call_type_info, return_type_str) == 0 && offsetof(call_t
                    offsetof(call_type_info, argument_types) == 16 && offsetof(call_type_info, return_type) == 24 &&
                    offsetof(call_type_info, argument_count) == 28 && offsetof(call_type_info, has_unknown_type) == 32,
                "call_type_info layout");
-_Static_assert(TYPE_STRING == 14 && TYPE_WSTRING == 15 && TYPE_UINT32 == TYPE_INT32 + 1, "type codes");
+_Static_assert(TYPE_UNKNOWN == 0 && TYPE_VOID == 1 && TYPE_INT8 == 2 && TYPE_INT16 == 4 && TYPE_INT32 == 6 &&
+                   TYPE_INT64 == 8 && TYPE_INTPTR == 10 && TYPE_FLOAT == 12 && TYPE_DOUBLE == 13,
+               "type codes");
+_Static_assert(TYPE_UINT8 == TYPE_INT8 + 1 && TYPE_UINT16 == TYPE_INT16 + 1 && TYPE_UINT32 == TYPE_INT32 + 1 &&
+                   TYPE_UINT64 == TYPE_INT64 + 1 && TYPE_UINTPTR == TYPE_INTPTR + 1,
+               "each unsigned code is its signed partner plus one");
+_Static_assert(TYPE_STRING == 14 && TYPE_WSTRING == 15, "string type codes");
+_Static_assert(sizeof(call_type_code) == 4 && (call_type_code)-1 < 0, "type codes are signed 32-bit");
+_Static_assert(MAP_INVALID_KEY == 0xFFFFFFFFu, "reserved map key");
+_Static_assert(sizeof(map_entry) == 16, "map entry size");
+_Static_assert(FILE_LOAD_BINARY == 1u, "binary flag is bit 0");
 
 /* Called from the C++ side so the C translation unit is really linked. */
 int headers_c_hash_abc(void);

@@ -16,8 +16,8 @@
 #include "tarrow/unordered_vector.h"
 
 /* The number of its 1 to 24 arguments, as an unsigned constant. With more,
- * the 25th argument (a piece) lands where the count goes and the call does
- * not compile. */
+ * the 25th argument (a piece) lands where the count goes, so the call does
+ * not compile as C++ and warns in C (-Wint-conversion, an error with -Werror). */
 #define TARROW_COUNT_PIECES(...)                                                                                 \
     TARROW_PIECE_N_(__VA_ARGS__, 24u, 23u, 22u, 21u, 20u, 19u, 18u, 17u, 16u, 15u, 14u, 13u, 12u, 11u, 10u, 9u, 8u, \
                     7u, 6u, 5u, 4u, 3u, 2u, 1u, )
@@ -27,19 +27,34 @@
 
 TARROW_BEGIN_C
 
+/* The framework owns every record below; nothing is locked, so call it from
+ * one thread only. How long a pointer to a record stays valid:
+ * - game: from game_create until game_destroy (inside a frame, until the
+ *   frame is over) or game_deinit; games_run_all does not destroy games.
+ * - plugin: until plugin_destroy or its game goes; a record a module made and
+ *   left behind is destroyed (with a warning) when the module leaves the game.
+ * - service, event: until their owning plugin record is destroyed, which
+ *   destroys them; there is no call that destroys one alone. So a plugin may
+ *   keep those of a plugin initialised before it until its own plugin_deinit:
+ *   plugins are deinitialised in the reverse of their init order.
+ * - the name and type_info of a record live as long as the record. */
 typedef struct game game;
 typedef struct plugin plugin;
 typedef struct service service;
 typedef struct event event;
 
 /* exec(service, result slot or null, argument vector). A string argument's
- * entry is the string itself, every other entry points to the value. */
+ * entry is the string itself, every other entry points to the value. A
+ * service with a result stores it only when the slot is not null; the game is
+ * svc->owner->game. */
 typedef void (*service_func)(service* svc, void* result, void** argv);
-/* listener(event, argument vector or null) */
+/* listener(event, argument vector or null), called by event_fire. The vector
+ * points into the firing plugin's state: valid only during the call. */
 typedef void (*event_listener_func)(event* evt, void** argv);
 
+/* How a game takes part in a session; game_create accepts only these. */
 enum game_mode {
-    GAME_MODE_CLIENT = 1,
+    GAME_MODE_CLIENT = 1, /* joins a host game (game_connect) */
     GAME_MODE_HOST = 2
 };
 
@@ -50,28 +65,29 @@ enum plugin_language {
     PLUGIN_LANGUAGE_NATIVE = 1 /* C or C++, built against the C ABI */
 };
 
+/* llog levels; a level above LLOG_FATAL is written with the tag "log". */
 enum llog_level {
-    LLOG_PROGRESS = 0,
-    LLOG_WARNING = 1,
-    LLOG_ERROR = 2,
-    LLOG_FATAL = 3
+    LLOG_PROGRESS = 0, /* "[progress]": work done */
+    LLOG_WARNING = 1,  /* "[warning]": something is off, work goes on */
+    LLOG_ERROR = 2,    /* "[error]": an operation failed */
+    LLOG_FATAL = 3     /* "[fatal]": a failure that stops start-up */
 };
 
 struct game {
     map plugin_globals; /* per-game plugin records, keyed by hash of the plugin name */
-    const char* name;
+    const char* name;   /* the framework's copy of the name given to game_create */
 };
 
 struct plugin {
-    game* game;
-    const char* name;
+    game* game;       /* the game the record belongs to */
+    const char* name; /* the framework's copy of the name given to plugin_create */
 };
 
 struct service {
-    plugin* owner;
-    service_func exec;
-    call_type_info* type_info;
-    const char* name;
+    plugin* owner;             /* the plugin that registered it */
+    service_func exec;         /* call as svc->exec(svc, result or null, argv) */
+    call_type_info* type_info; /* the signature, owned by the framework */
+    const char* name;          /* the framework's copy of the dotted name */
 };
 
 typedef struct event_listener {
@@ -82,30 +98,34 @@ typedef struct event_listener {
 } event_listener;
 
 struct event {
-    plugin* owner;
-    unordered_vector listeners; /* of event_listener */
-    call_type_info* type_info;
-    const char* name;
+    plugin* owner;              /* the plugin that registered it */
+    unordered_vector listeners; /* of event_listener, in registration (firing) order; plugins only read it */
+    call_type_info* type_info;  /* the signature, owned by the framework */
+    const char* name;           /* the framework's copy of the dotted name */
 };
 
 /* Games */
+/* Prepares the list of games; call once before the first game_create. */
 TARROW_API void game_init(void);
 /* Stops, deinitialises and unloads the plugins of every game left, then
- * destroys the games. Not to be called from inside a frame. */
+ * destroys the games and forgets the plugin directory. Refused (logged)
+ * inside a frame. */
 TARROW_API void game_deinit(void);
 /* Null for a null or empty name, a name already taken, an unknown mode or
- * no memory. Every game owns a plugin record "quenby" with the event
- * "render" (fired once per frame) and the service "game.quit" (ends it). */
+ * no memory (the last three logged). Every game owns a plugin record "quenby"
+ * with the event "render" (fired once per frame) and the service "game.quit"
+ * (ends it). The name is copied. */
 TARROW_API game* game_create(const char* name, uint32_t mode);
 /* Links the game to another game of this process by name: 1 when found, 0
  * when not (or when it is the game itself). A connected game ends when the
- * game it joined ends. */
+ * game it joined ends, at once if that has ended already. */
 TARROW_API int game_connect(game* g, const char* host_name);
 /* Stops, deinitialises and unloads the game's plugins and destroys it.
  * Called inside a frame it only ends the game; the loop destroys it once
- * the frame is over. */
+ * the frame is over. An unknown game does nothing. */
 TARROW_API void game_destroy(game* g);
-/* Asks the game to end: games_run_all stops rendering it after this frame. */
+/* Asks the game, and the games connected to it, to end: games_run_all renders
+ * them no more, not even later in the frame under way. */
 TARROW_API void game_end(game* g);
 
 /* Plugin modules. node is a YAML sequence of module names; each name is
@@ -115,9 +135,12 @@ TARROW_API void game_end(game* g);
  * reason) the ones done are stopped, deinitialised and unloaded in reverse
  * order and the call returns false. After a successful load, if the game has
  * the event "renderer_gl.close_window", a framework listener on it ends
- * every game: closing the window ends the program. */
+ * every game: closing the window ends the program. A name with '/' or a
+ * leading '.', or one the game already loaded, fails; an empty list loads
+ * nothing and succeeds; a failed call leaves the plugins of earlier calls. */
 TARROW_API bool load_plugins_from_yaml(game* g, ptree* node);
-/* Runs every game until all have ended, then stops and unloads their plugins. */
+/* Runs every game until all have ended (SIGINT and SIGTERM end them all), then stops and unloads
+ * their plugins; the games stay. Returns at once (logged) when already running. */
 TARROW_API void games_run_all(void);
 /* Frames per second of games_run_all; 0 renders as fast as possible. */
 TARROW_API void games_set_frame_rate(uint32_t frames_per_second);
@@ -125,57 +148,83 @@ TARROW_API void games_set_frame_rate(uint32_t frames_per_second);
 /* Plugin records. plugin_create copies the texts and yields null for a
  * name the game already has; plugin_destroy also destroys the plugin's
  * services and events (with their listeners). */
+/* A new plugin record of the game (category to web_address may be null); null also for an unknown
+ * game, a null or empty name, or no memory. One made by a module goes with it if left behind. */
 TARROW_API plugin* plugin_create(game* g, const char* name, const char* category, const char* author,
                                  const char* description, const char* web_address);
+/* Records a plugin_language value for the plugin; an unknown record is ignored. */
 TARROW_API void plugin_set_programming_language(plugin* p, uint32_t language);
+/* Records the plugin's version; an unknown record is ignored. */
 TARROW_API void plugin_set_version(plugin* p, uint32_t major, uint32_t minor, uint32_t patch);
+/* Destroys the record and what it owns; an unknown record does nothing, and the game's own
+ * "quenby" record is refused (logged). */
 TARROW_API void plugin_destroy(plugin* p);
 
 /* Services and events. A name the game already has, a null or empty name,
  * a null exec or null type information is refused (null): the caller keeps
  * and frees the type information. Once accepted the framework owns it and
  * frees it with the service or event. */
+/* Registers a service of the owner's game under name (copied); refused also for an unknown owner
+ * or no memory (a taken name is logged). The framework never checks exec against the type info. */
 TARROW_API service* service_create(plugin* owner, const char* name, service_func exec, call_type_info* type_info);
+/* The game's service of exactly that name, or null. */
 TARROW_API service* service_get(game* g, const char* name);
+/* Registers an event of the owner's game under name (copied), with no listeners; refused as for
+ * service_create. */
 TARROW_API event* event_create(plugin* owner, const char* name, call_type_info* type_info);
+/* The game's event of exactly that name, or null. */
 TARROW_API event* event_get(game* g, const char* name);
 /* The same, with the signature given as type names: the type information is
  * built here, handed over on acceptance and destroyed on refusal, so a
  * plugin registers a table of services or events without bookkeeping.
- * Events return "void". Null when the type information cannot be built or
- * the record is refused. */
+ * Null when the type information cannot be built or the record is refused. */
+/* service_create with the type information of return_type and the argument_count argument_types. */
 TARROW_API service* service_create_with_signature(plugin* owner, const char* name, service_func exec,
                                                   const char* return_type, int32_t argument_count,
                                                   const char* const* argument_types);
+/* event_create with the type information of "void" and the argument_count argument_types. */
 TARROW_API event* event_create_with_signature(plugin* owner, const char* name, int32_t argument_count,
                                               const char* const* argument_types);
-/* 1 when added (or already registered), 0 when the game has no such event. */
+/* 1 when added (or already registered), 0 when the game has no such event,
+ * the listener is null or memory runs out. The listener is called until the
+ * event is destroyed or the module holding its code is unloaded from the
+ * game; there is no call to remove it. */
 TARROW_API int event_register_listener(game* g, const char* event_name, event_listener_func listener);
-/* Calls every listener in list order. A listener registered while the
- * event fires is first called at its next firing; an event must not be
- * destroyed by one of its own listeners. */
+/* Calls every listener in list order with argv (null does nothing). A
+ * listener registered while the event fires is first called at its next
+ * firing; an event must not be destroyed by one of its own listeners. */
 TARROW_API void event_fire(event* evt, void** argv);
 
 /* Logging: one line "[level] game/plugin: pieces" on standard error (a null
  * game or plugin name is left out, a null piece counts as empty), the level
  * coloured when standard error is a terminal. */
+/* The pieces are piece_count const char*; a message ending in a line break gets no second one.
+ * Never fails: without memory a long line is cut. Prefer LLOG, which counts the pieces. */
 TARROW_API void llog(uint32_t level, const game* g, const char* plugin_name, uint32_t piece_count, ...);
 /* llog with the piece count counted by the preprocessor, so it cannot drift
  * from the pieces: LLOG(LLOG_ERROR, g, "menu", "File \"", name, "\" is bad").
  * One to 24 pieces; more do not compile. */
 #define LLOG(level, g, plugin_name, ...) \
     llog((level), (g), (plugin_name), TARROW_COUNT_PIECES(__VA_ARGS__), __VA_ARGS__)
+/* Writes "[critical] message" on standard error without allocating (the line is cut at about 500
+ * bytes): the way to report that memory ran out. */
 TARROW_API void llog_critical_use_no_memory(const char* message);
 
 /* Where modules are loaded from. By default <executable dir>/../lib/tarrow;
  * a path replaces it (copied; 1, or 0 without memory), null restores the
- * default. The directory text stays valid until the next change. */
+ * default. */
+/* Sets the directory (with or without a final '/'); without memory the old one stays. */
 TARROW_API int plugins_set_directory(const char* path);
+/* The directory in use ("lib/tarrow" when the executable cannot be found); valid until the next
+ * plugins_set_directory or game_deinit. */
 TARROW_API const char* plugins_get_directory(void);
 
 /* Lookups: null when there is none. */
+/* The game of that name. */
 TARROW_API game* game_get(const char* name);
+/* The game g joined with game_connect (null once that game is destroyed). */
 TARROW_API game* game_get_host(const game* g);
+/* The game's plugin record of that name. */
 TARROW_API plugin* plugin_get(game* g, const char* name);
 /* 1 once the game has ended (or for a game that does not exist). */
 TARROW_API int game_has_ended(const game* g);

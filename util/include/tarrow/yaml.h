@@ -11,20 +11,54 @@
 
 TARROW_BEGIN_C
 
+/* A document is the root ptree of the tree (it has no value). Scalars are
+ * stored as copies of their text, never converted; every node a load or
+ * yaml_set_value makes gets the two value functions below. A mapping key is
+ * used as a path, so a key "p.q" makes node q below node p. Children are
+ * visited in key-hash order, not document order: reach sequence items by
+ * asking for "0", "1", ... in turn. An alias *name copies the children of the
+ * node at the dotted path name from the root; anchors (&name) are not
+ * recorded (deliberately), so an alias works when its name is the path of an
+ * earlier node. Only the first document of a stream is read. Every message of
+ * this layer goes to standard error. */
+
+/* The list of loaded documents */
+/* Starts the process-wide list of loaded documents empty; called once before the first load. */
 TARROW_API void yaml_init(void);
+/* Empties that list without destroying the documents (deliberately): each stays the caller's. */
 TARROW_API void yaml_deinit(void);
+
+/* Documents (each released with yaml_destroy; pointers into one die with it) */
+/* A new empty document (root without value or functions), not put in the list; null without memory. */
 TARROW_API ptree* yaml_create(void);
+/* Loads the file (opened "rb") into a new document put in the list; null on failure, after
+ * "Failed to open file \"<path>\"" or the parser's messages and "Syntax error: Failed to parse YAML.". */
 TARROW_API ptree* yaml_load(const char* path);
-/* The file stays open. */
+/* As yaml_load, from a file open for reading, which stays open. An empty stream gives an empty
+ * document; a top-level sequence, a sequence directly in a sequence, a bad alias, or nesting deeper
+ * than 256 levels (or aliases copying over 2^20 nodes) fails. */
 TARROW_API ptree* yaml_load_from_stream(FILE* file);
+/* Removes the document from the list and destroys it with all its strings; null does nothing. */
 TARROW_API void yaml_destroy(ptree* document);
+
+/* Queries and changes by path (paths as in ptree.h) */
+/* ptree_get_node: the node at path, or null. */
 TARROW_API ptree* yaml_get_node(ptree* node, const char* path);
-/* The string stays owned by the document. */
+/* The value string of the node at path, or null when there is no such node or it has no value.
+ * The string stays owned by the document: valid until that node is removed or destroyed. */
 TARROW_API const char* yaml_get_value(ptree* node, const char* path);
+/* The key hash under which node is filed in its parent, or 0 for a node without parent. */
 TARROW_API uint32_t yaml_get_hash(const ptree* node);
+/* Adds a new node at path holding a copy of value (no value when null) and both value functions;
+ * null when the path exists (it never replaces a value), is empty, or memory runs out. */
 TARROW_API ptree* yaml_set_value(ptree* node, const char* path, const char* value);
+/* ptree_remove_node: 1 when a node was removed (valueless leaves are pruned too), else 0. */
 TARROW_API int yaml_remove_value(ptree* node, const char* path);
+
+/* Value functions of document nodes */
+/* A malloc_string copy of the string value; null without memory. */
 TARROW_API void* yaml_dup_node_value_func(void* value);
+/* Releases a string value with free_string. */
 TARROW_API void yaml_free_node_value_func(void* value);
 
 TARROW_END_C
