@@ -20,8 +20,8 @@ TARROW_BEGIN_C
 #define FILE_LOAD_BINARY 1u
 
 /* Reads the whole file into a new heap block put in *out (free it with free_file) and yields its size,
- * 0 on failure; text mode adds a terminator. *out is written from the allocation on (null when that or
- * the read fails) and an empty file yields 0 too: set *out to null first and tell success by it. */
+ * 0 on failure (also for 4 GiB or more); text mode adds a terminator. *out is written from the allocation
+ * on (null when that or the read fails), and an empty file yields 0 too: null *out first, test it after. */
 TARROW_API uint32_t file_load_into_memory(const char* name, void** out, uint32_t flags);
 /* Releases a buffer from file_load_into_memory; null does nothing. */
 TARROW_API void free_file(void* buffer);

@@ -23,7 +23,7 @@ TARROW_BEGIN_C
  * this layer goes to standard error. */
 
 /* The list of loaded documents */
-/* Starts the process-wide list of loaded documents empty; called once before the first load. */
+/* Starts the process-wide list of loaded documents empty; call it once before the first load. */
 TARROW_API void yaml_init(void);
 /* Empties that list without destroying the documents (deliberately): each stays the caller's. */
 TARROW_API void yaml_deinit(void);
@@ -49,8 +49,8 @@ TARROW_API ptree* yaml_get_node(ptree* node, const char* path);
 TARROW_API const char* yaml_get_value(ptree* node, const char* path);
 /* The key hash under which node is filed in its parent, or 0 for a node without parent. */
 TARROW_API uint32_t yaml_get_hash(const ptree* node);
-/* Adds a new node at path holding a copy of value (no value when null) and both value functions;
- * null when the path exists (it never replaces a value), is empty, or memory runs out. */
+/* Adds a new node at path holding a copy of value (no value when null) and both value functions; null
+ * when the path exists (it never replaces a value), is empty or starts with '.', or memory runs out. */
 TARROW_API ptree* yaml_set_value(ptree* node, const char* path, const char* value);
 /* ptree_remove_node: 1 when a node was removed (valueless leaves are pruned too), else 0. */
 TARROW_API int yaml_remove_value(ptree* node, const char* path);
