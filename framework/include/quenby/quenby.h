@@ -79,8 +79,8 @@ struct game {
 };
 
 struct plugin {
-    game* game;       /* the game the record belongs to */
-    const char* name; /* the framework's copy of the name given to plugin_create */
+    struct game* game; /* the game the record belongs to */
+    const char* name;  /* the framework's copy of the name given to plugin_create */
 };
 
 struct service {
