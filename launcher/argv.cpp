@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "quenby/quenby.h" // llog, llog_critical_use_no_memory
+#include "tarrow/memory.h" // memory_malloc
 
 namespace {
 
@@ -51,7 +52,7 @@ void show_help(const char* program_name)
 
 argv_flags* argv_parse(int32_t argc, char** argv)
 {
-    argv_flags* flags = static_cast<argv_flags*>(malloc(sizeof(argv_flags)));
+    argv_flags* flags = static_cast<argv_flags*>(memory_malloc(sizeof(argv_flags)));
     if (flags == nullptr) {
         llog_critical_use_no_memory("malloc() failed in argv_parse() - not enough memory");
         return nullptr;

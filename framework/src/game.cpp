@@ -6,6 +6,7 @@
 
 #include "internal.h"
 #include "tarrow/dynamic_call.h"
+#include "tarrow/memory.h" /* memory_calloc */
 
 namespace quenby {
 
@@ -169,7 +170,7 @@ TARROW_API game* game_create(const char* name, uint32_t mode)
         LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, "A game named \"", name, "\" already exists");
         return nullptr;
     }
-    game_state* gs = static_cast<game_state*>(calloc(1, sizeof(game_state)));
+    game_state* gs = static_cast<game_state*>(memory_calloc(1, sizeof(game_state)));
     char* copy = gs != nullptr ? copy_text(name, "game_create") : nullptr;
     if (copy == nullptr) {
         if (gs == nullptr) {

@@ -11,6 +11,7 @@
 #include "internal.h"
 #include "posix.h"
 #include "quenby/plugin_module.h"
+#include "tarrow/memory.h"   /* memory_malloc, memory_calloc */
 #include "tarrow/platform.h" /* module_open, module_sym, module_close */
 #include "tarrow/yaml.h"
 
@@ -63,7 +64,7 @@ const char* directory()
         char* executable = executable_directory();
         if (executable != nullptr) {
             const char* below = strcmp(executable, "/") == 0 ? "../lib/tarrow" : "/../lib/tarrow";
-            g_plugin_directory = static_cast<char*>(malloc(strlen(executable) + strlen(below) + 1));
+            g_plugin_directory = static_cast<char*>(memory_malloc(strlen(executable) + strlen(below) + 1));
             if (g_plugin_directory != nullptr) {
                 strcpy(g_plugin_directory, executable);
                 strcat(g_plugin_directory, below);
@@ -78,7 +79,7 @@ char* module_path(const char* name)
 {
     const char* dir = directory();
     const size_t length = strlen(dir) + 1 + strlen(name) + 3 + 1;
-    char* path = static_cast<char*>(malloc(length));
+    char* path = static_cast<char*>(memory_malloc(length));
     if (path == nullptr) {
         report_no_memory("load_plugins_from_yaml");
         return nullptr;
@@ -117,7 +118,7 @@ module_file* module_acquire(game_state* gs, const char* name, const char* path)
             return items[i];
         }
     }
-    module_file* m = static_cast<module_file*>(calloc(1, sizeof(module_file)));
+    module_file* m = static_cast<module_file*>(memory_calloc(1, sizeof(module_file)));
     if (m == nullptr || (m->path = copy_text(path, "load_plugins_from_yaml")) == nullptr) {
         if (m == nullptr) {
             report_no_memory("load_plugins_from_yaml");

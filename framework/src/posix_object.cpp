@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "posix.h"
+#include "tarrow/memory.h" /* memory_malloc */
 
 namespace quenby {
 
@@ -26,7 +27,9 @@ char* executable_directory()
         return nullptr;
     }
     *(slash == path ? slash + 1 : slash) = '\0';
-    return strdup(path);
+    const size_t size = strlen(path) + 1;
+    char* copy = static_cast<char*>(memory_malloc(size));
+    return copy != nullptr ? static_cast<char*>(memcpy(copy, path, size)) : nullptr;
 }
 
 const void* object_base_of(const void* address)

@@ -9,6 +9,7 @@
 #include "posix.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/hash.h"
+#include "tarrow/memory.h" /* memory_malloc, memory_calloc */
 
 namespace quenby {
 
@@ -30,11 +31,13 @@ char* copy_text(const char* text, const char* function)
     if (text == nullptr) {
         return nullptr;
     }
-    char* copy = strdup(text);
+    const size_t size = strlen(text) + 1;
+    char* copy = static_cast<char*>(memory_malloc(size));
     if (copy == nullptr) {
         report_no_memory(function);
+        return nullptr;
     }
-    return copy;
+    return static_cast<char*>(memcpy(copy, text, size));
 }
 
 bool push_pointer(ordered_vector* vector, void* pointer, const char* function)
@@ -120,7 +123,7 @@ template <typename S> bool name_taken(const map* names, const char* name, const 
  * in owned; null (logged) without memory. */
 template <typename S> S* new_record(map* names, ordered_vector* owned, const char* name, const char* function)
 {
-    S* s = static_cast<S*>(calloc(1, sizeof(S)));
+    S* s = static_cast<S*>(memory_calloc(1, sizeof(S)));
     char* copy = s != nullptr ? copy_text(name, function) : nullptr;
     if (copy == nullptr) {
         if (s == nullptr) {
@@ -165,7 +168,7 @@ void event_state_destroy(game_state* gs, event_state* es)
 plugin_state* new_plugin_state(game_state* gs, const char* name, const char* category, const char* author,
                                const char* description, const char* web_address)
 {
-    plugin_state* ps = static_cast<plugin_state*>(calloc(1, sizeof(plugin_state)));
+    plugin_state* ps = static_cast<plugin_state*>(memory_calloc(1, sizeof(plugin_state)));
     if (ps == nullptr) {
         report_no_memory("plugin_create");
         return nullptr;

@@ -9,7 +9,7 @@
 #include <string.h>
 #include <wchar.h>
 
-#include "alloc.h"
+#include "tarrow/memory.h" // memory_malloc, memory_calloc
 #include "tarrow/string.h"
 
 namespace {
@@ -75,7 +75,7 @@ size_t block_bytes(const call_type_info* info) { return static_cast<size_t>(info
 void** allocate_block(const call_type_info* info, const char* function)
 {
     const size_t bytes = block_bytes(info);
-    void** block = static_cast<void**>(util_malloc(bytes != 0 ? bytes : 1));
+    void** block = static_cast<void**>(memory_malloc(bytes != 0 ? bytes : 1));
     if (block == nullptr) {
         fprintf(stderr, "malloc() failed in %s() -- not enough memory\n", function);
     }
@@ -283,7 +283,7 @@ TARROW_API call_type_info* dynamic_call_create_type_info(const char* ret, int32_
     if (count < 0 || (count > 0 && types == nullptr)) {
         return nullptr;
     }
-    call_type_info* info = static_cast<call_type_info*>(util_calloc(1, sizeof(call_type_info)));
+    call_type_info* info = static_cast<call_type_info*>(memory_calloc(1, sizeof(call_type_info)));
     if (info == nullptr) {
         fputs("malloc() failed in dynamic_call_create_type_info() -- not enough memory\n", stderr);
         return nullptr;
@@ -298,9 +298,9 @@ TARROW_API call_type_info* dynamic_call_create_type_info(const char* ret, int32_
 
     // At least one entry each, so the arrays exist even for no arguments.
     const size_t entries = count != 0 ? static_cast<size_t>(count) : 1u;
-    info->argument_type_strs = static_cast<char**>(util_calloc(entries, sizeof(char*)));
+    info->argument_type_strs = static_cast<char**>(memory_calloc(entries, sizeof(char*)));
     info->argument_types = info->argument_type_strs != nullptr
-                               ? static_cast<call_type_code*>(util_calloc(entries, sizeof(call_type_code)))
+                               ? static_cast<call_type_code*>(memory_calloc(entries, sizeof(call_type_code)))
                                : nullptr;
     if (info->argument_types == nullptr) {
         dynamic_call_destroy_type_info(info);

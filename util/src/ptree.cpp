@@ -4,9 +4,10 @@
 #include "tarrow/ptree.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include "alloc.h"
+#include "tarrow/memory.h" // memory_malloc
 #include "tarrow/hash.h"
 
 namespace {
@@ -176,7 +177,7 @@ extern "C" {
 
 TARROW_API ptree* ptree_create(void* value)
 {
-    ptree* node = static_cast<ptree*>(util_malloc(sizeof(ptree)));
+    ptree* node = static_cast<ptree*>(memory_malloc(sizeof(ptree)));
     if (node != nullptr) {
         ptree_init_ptree(node, value);
     }

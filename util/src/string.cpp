@@ -5,9 +5,10 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include "alloc.h"
+#include "tarrow/memory.h" // memory_malloc
 
 namespace {
 size_t length(const char* s) { return strlen(s); }
@@ -17,7 +18,7 @@ size_t length(const wchar_t* s) { return wcslen(s); }
 // behalf of function.
 template <typename C> C* allocate(size_t count, const char* function)
 {
-    C* block = count <= SIZE_MAX / sizeof(C) ? static_cast<C*>(util_malloc(count * sizeof(C))) : nullptr;
+    C* block = count <= SIZE_MAX / sizeof(C) ? static_cast<C*>(memory_malloc(count * sizeof(C))) : nullptr;
     if (block == nullptr) {
         fprintf(stderr, "malloc() failed in %s() -- not enough memory\n", function);
     }
