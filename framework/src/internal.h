@@ -75,6 +75,7 @@ game_state* live_game(const game* g);
 plugin_state* live_plugin(const plugin* p);
 inline game_state* state_of(game* g) { return reinterpret_cast<game_state*>(g); }
 
+/* Helpers (helpers.cpp) */
 /* The key a name is filed under in the registry maps (never the reserved key). */
 uint32_t name_key(const char* name);
 /* Logs that an allocation of the named function failed, without allocating. */
@@ -85,6 +86,26 @@ char* copy_text(const char* text, const char* function);
 bool push_pointer(ordered_vector* vector, void* pointer, const char* function);
 /* Removes the first occurrence of pointer, keeping the order of the rest. */
 void erase_pointer(ordered_vector* vector, const void* pointer);
+
+/* Runs undo when the scope is left unless dismissed: for locals that several
+ * exits must release. */
+template <typename F> class scope_guard {
+public:
+    explicit scope_guard(F undo) : undo_(undo) {}
+    ~scope_guard()
+    {
+        if (armed_) {
+            undo_();
+        }
+    }
+    scope_guard(const scope_guard&) = delete;
+    scope_guard& operator=(const scope_guard&) = delete;
+    void dismiss() { armed_ = false; }
+
+private:
+    F undo_;
+    bool armed_ = true;
+};
 
 /* Registry */
 plugin_state* builtin_plugin_create(game_state* gs);

@@ -119,24 +119,24 @@ module_file* module_acquire(game_state* gs, const char* name, const char* path)
         }
     }
     module_file* m = static_cast<module_file*>(memory_calloc(1, sizeof(module_file)));
-    if (m == nullptr || (m->path = copy_text(path, "load_plugins_from_yaml")) == nullptr) {
-        if (m == nullptr) {
-            report_no_memory("load_plugins_from_yaml");
-        }
-        free(m);
+    if (m == nullptr) {
+        report_no_memory("load_plugins_from_yaml");
+        return nullptr;
+    }
+    scope_guard release([m] { module_free(m); });
+    m->path = copy_text(path, "load_plugins_from_yaml");
+    if (m->path == nullptr) {
         return nullptr;
     }
     m->handle = module_open(path);
     if (m->handle == nullptr) {
         fail(gs, name, "cannot open ", path);
-        module_free(m);
         return nullptr;
     }
+    scope_guard close([m] { module_close(m->handle); });
     /* Another path (a link) to a module already open is the same module. */
     for (uint32_t i = 0; i < g_modules.count; ++i) {
         if (items[i]->handle == m->handle) {
-            module_close(m->handle);
-            module_free(m);
             ++items[i]->users;
             return items[i];
         }
@@ -146,10 +146,10 @@ module_file* module_acquire(game_state* gs, const char* name, const char* path)
                           resolve(gs, name, m, "plugin_stop", &m->stop) &&
                           resolve(gs, name, m, "plugin_deinit", &m->deinit);
     if (!resolved || !push_pointer(&g_modules, m, "load_plugins_from_yaml")) {
-        module_close(m->handle);
-        module_free(m);
         return nullptr;
     }
+    close.dismiss();
+    release.dismiss();
     m->base = object_base_of(reinterpret_cast<const void*>(m->init));
     m->users = 1;
     return m;

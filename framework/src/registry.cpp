@@ -1,64 +1,15 @@
 /* The registry: plugin records, and the named services and events each game
  * keeps, looked up by the hash of their name. Firing an event calls its
  * listeners in registration order. */
-#include <stdio.h> /* snprintf */
 #include <stdlib.h>
 #include <string.h>
 
 #include "internal.h"
 #include "posix.h"
 #include "tarrow/dynamic_call.h"
-#include "tarrow/hash.h"
-#include "tarrow/memory.h" /* memory_malloc, memory_calloc */
+#include "tarrow/memory.h" /* memory_calloc */
 
 namespace quenby {
-
-uint32_t name_key(const char* name)
-{
-    const uint32_t key = hash_jenkins_oaat(name, static_cast<int32_t>(strlen(name)));
-    return key == MAP_INVALID_KEY ? MAP_INVALID_KEY - 1 : key;
-}
-
-void report_no_memory(const char* function)
-{
-    char message[160];
-    snprintf(message, sizeof message, "malloc() failed in [quenby] %s() - not enough memory", function);
-    llog_critical_use_no_memory(message);
-}
-
-char* copy_text(const char* text, const char* function)
-{
-    if (text == nullptr) {
-        return nullptr;
-    }
-    const size_t size = strlen(text) + 1;
-    char* copy = static_cast<char*>(memory_malloc(size));
-    if (copy == nullptr) {
-        report_no_memory(function);
-        return nullptr;
-    }
-    return static_cast<char*>(memcpy(copy, text, size));
-}
-
-bool push_pointer(ordered_vector* vector, void* pointer, const char* function)
-{
-    if (ordered_vector_push(vector, &pointer) == 0) {
-        report_no_memory(function);
-        return false;
-    }
-    return true;
-}
-
-void erase_pointer(ordered_vector* vector, const void* pointer)
-{
-    void** items = static_cast<void**>(vector->data);
-    for (uint32_t i = 0; i < vector->count; ++i) {
-        if (items[i] == pointer) {
-            ordered_vector_erase_index(vector, i);
-            return;
-        }
-    }
-}
 
 namespace {
 
@@ -124,27 +75,24 @@ template <typename S> bool name_taken(const map* names, const char* name, const 
 template <typename S> S* new_record(map* names, ordered_vector* owned, const char* name, const char* function)
 {
     S* s = static_cast<S*>(memory_calloc(1, sizeof(S)));
-    char* copy = s != nullptr ? copy_text(name, function) : nullptr;
-    if (copy == nullptr) {
-        if (s == nullptr) {
-            report_no_memory(function);
-        }
-        free(s);
+    if (s == nullptr) {
+        report_no_memory(function);
         return nullptr;
     }
-    s->pub.name = copy;
-    if (!push_pointer(owned, s, function)) {
-        free(copy);
+    scope_guard release([s] {
+        free(const_cast<char*>(s->pub.name));
         free(s);
+    });
+    s->pub.name = copy_text(name, function);
+    if (s->pub.name == nullptr || !push_pointer(owned, s, function)) {
         return nullptr;
     }
     if (!file_in_chain(names, s)) {
         report_no_memory(function);
         ordered_vector_pop(owned);
-        free(copy);
-        free(s);
         return nullptr;
     }
+    release.dismiss();
     return s;
 }
 
@@ -165,6 +113,13 @@ void event_state_destroy(game_state* gs, event_state* es)
     free(es);
 }
 
+/* Copies text (null stays null) into *field; false (logged) without memory. */
+bool copy_field(char** field, const char* text)
+{
+    *field = copy_text(text, "plugin_create");
+    return text == nullptr || *field != nullptr;
+}
+
 plugin_state* new_plugin_state(game_state* gs, const char* name, const char* category, const char* author,
                                const char* description, const char* web_address)
 {
@@ -173,24 +128,17 @@ plugin_state* new_plugin_state(game_state* gs, const char* name, const char* cat
         report_no_memory("plugin_create");
         return nullptr;
     }
-    ps->pub.game = &gs->pub;
     ordered_vector_init_vector(&ps->services, sizeof(service_state*));
     ordered_vector_init_vector(&ps->events, sizeof(event_state*));
-    ps->name = copy_text(name, "plugin_create");
-    ps->category = copy_text(category, "plugin_create");
-    ps->author = copy_text(author, "plugin_create");
-    ps->description = copy_text(description, "plugin_create");
-    ps->web_address = copy_text(web_address, "plugin_create");
-    ps->pub.name = ps->name;
-    const bool copied = ps->name != nullptr && (category == nullptr || ps->category != nullptr) &&
-                        (author == nullptr || ps->author != nullptr) &&
-                        (description == nullptr || ps->description != nullptr) &&
-                        (web_address == nullptr || ps->web_address != nullptr);
+    const bool copied = copy_field(&ps->name, name) && copy_field(&ps->category, category) &&
+                        copy_field(&ps->author, author) && copy_field(&ps->description, description) &&
+                        copy_field(&ps->web_address, web_address);
     if (!copied || !push_pointer(&gs->plugins, ps, "plugin_create")) {
-        ps->pub.game = nullptr; /* not filed yet: nothing to unfile */
-        plugin_state_destroy(ps);
+        plugin_state_destroy(ps); /* not filed yet (no game): nothing to unfile */
         return nullptr;
     }
+    ps->pub.game = &gs->pub;
+    ps->pub.name = ps->name;
     ps->module = g_running_module;
     return ps;
 }
