@@ -386,13 +386,16 @@ bool start_listed(load& ld)
                     [&](uint32_t i) { return entry_at(ld.gs, i)->module->start(&ld.gs->pub) != 0; });
 }
 
-/* Closing the window (the event the renderer offers) ends every game. */
+/* Closing the window (the event the renderer offers) ends every game; a
+ * game that could not listen would outlive its window, so the load fails. */
 bool listen_for_close(load& ld)
 {
-    if (event_get(&ld.gs->pub, k_close_window) != nullptr) {
-        event_register_listener(&ld.gs->pub, k_close_window, on_close_window);
+    if (event_get(&ld.gs->pub, k_close_window) == nullptr ||
+        event_register_listener(&ld.gs->pub, k_close_window, on_close_window) != 0) {
+        return true;
     }
-    return true;
+    report_no_memory("load_plugins_from_yaml");
+    return false;
 }
 
 void stop_all(const span& s)

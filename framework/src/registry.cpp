@@ -143,6 +143,23 @@ plugin_state* new_plugin_state(game_state* gs, const char* name, const char* cat
     return ps;
 }
 
+/* The type information of a signature given as type names; null for a
+ * count or name array that cannot describe one, and (logged) without memory:
+ * the utility library reports only some of its failed allocations. */
+call_type_info* signature_info(const char* return_type, int32_t argument_count, const char* const* argument_types,
+                               const char* function)
+{
+    if (argument_count < 0 || (argument_count > 0 && argument_types == nullptr)) {
+        return nullptr;
+    }
+    call_type_info* info =
+        dynamic_call_create_type_info(return_type, argument_count, const_cast<const char**>(argument_types));
+    if (info == nullptr) {
+        report_no_memory(function);
+    }
+    return info;
+}
+
 /* The owner as a live plugin of a live game, or null. */
 plugin_state* owner_state(plugin* owner)
 {
@@ -335,7 +352,7 @@ TARROW_API service* service_create_with_signature(plugin* owner, const char* nam
                                                   const char* const* argument_types)
 {
     call_type_info* info =
-        dynamic_call_create_type_info(return_type, argument_count, const_cast<const char**>(argument_types));
+        signature_info(return_type, argument_count, argument_types, "service_create_with_signature");
     if (info == nullptr) {
         return nullptr;
     }
@@ -379,8 +396,7 @@ TARROW_API event* event_create(plugin* owner, const char* name, call_type_info* 
 TARROW_API event* event_create_with_signature(plugin* owner, const char* name, int32_t argument_count,
                                               const char* const* argument_types)
 {
-    call_type_info* info =
-        dynamic_call_create_type_info("void", argument_count, const_cast<const char**>(argument_types));
+    call_type_info* info = signature_info("void", argument_count, argument_types, "event_create_with_signature");
     if (info == nullptr) {
         return nullptr;
     }

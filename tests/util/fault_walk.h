@@ -7,8 +7,10 @@
 
 #include <stdint.h>
 
+#include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "capture_stderr.h"
 #include "tarrow/memory.h"
@@ -52,6 +54,25 @@ template <typename SetUp, typename Op, typename Check> uint64_t walk_failures(Se
             return n - 1;
         }
     }
+}
+
+// Whether a line reports a failed allocation: the critical line of the
+// framework, a plugin or the launcher, or a line of the utility library.
+inline bool reports_no_memory(const std::string& line)
+{
+    static const std::regex critical(R"(\[critical\] malloc\(\) failed in (\[\w+\] )?\w+\(\) - not enough memory)");
+    static const std::regex utility(R"(malloc\(\) failed in \w+\(\) -- (not enough|out of) memory)");
+    return std::regex_match(line, critical) || std::regex_match(line, utility);
+}
+
+inline bool any_reports_no_memory(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        if (reports_no_memory(line)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tarrow_test
