@@ -154,7 +154,7 @@ TARROW_API void game_deinit(void)
         game_state_free(*static_cast<game_state**>(ordered_vector_back(&g_games)));
     }
     ordered_vector_clear_free(&g_games);
-    loader_deinit();
+    modules_deinit();
 }
 
 TARROW_API game* game_create(const char* name, uint32_t mode)

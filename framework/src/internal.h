@@ -13,7 +13,17 @@
  * record every game owns. */
 #define QUENBY_NAME "quenby"
 
-struct module_file;
+/* One module file, opened once and shared by every game that lists it. */
+struct module_file {
+    char* path;
+    void* handle;
+    uint32_t users; /* loaded_plugin entries using it, across games */
+    const void* base;
+    plugin* (*init)(game*);
+    int (*start)(game*);
+    void (*stop)(game*);
+    void (*deinit)(game*);
+};
 
 struct plugin_state {
     plugin pub;
@@ -116,15 +126,25 @@ void purge_listeners(game_state* gs, const void* base);
 /* Destroys the records of gs that the module made and left behind. */
 void destroy_records_of_module(game_state* gs, const module_file* module);
 
+/* Module files (modules.cpp) */
+/* The module named name in the plugin directory, opened and resolved, or the
+ * one already open there (one more user); null (logged) on failure. */
+module_file* module_acquire(game_state* gs, const char* name);
+/* Lets one user go; the last one purges the module's listeners from every
+ * game and closes it. */
+void module_release(module_file* m);
+/* Drops the module table and the plugin directory (after the last game). */
+void modules_deinit();
+
 /* Loader */
 /* The module whose entry point is running, for tagging new plugin records. */
 extern module_file* g_running_module;
+/* Logs why a listed plugin could not be loaded: reason, then detail. */
+void load_failed(game_state* gs, const char* name, const char* reason, const char* detail = nullptr);
 /* Stops, deinitialises and unloads the plugins of one game (null: of every
  * game): stops in reverse start order, then deinitialises in reverse init
  * order across all of them, then unloads every module. */
 void unload_plugins(game_state* only);
-/* Drops the module table and the plugin directory (after the last game). */
-void loader_deinit();
 
 /* Games */
 void game_state_free(game_state* gs);

@@ -1,7 +1,8 @@
-/* Plugin modules: the list in the settings names modules of the plugin
- * directory; loading a list is all or nothing (open and resolve all, then
- * init all, then start all, undoing everything on the first failure), and
- * unloading stops, deinitialises and closes in the reverse order. */
+/* Loading plugin lists: the list in the settings names modules of the plugin
+ * directory; loading a list into a game is all or nothing (open and resolve
+ * all, then init all, then start all, undoing everything on the first
+ * failure), and unloading stops, deinitialises and closes in the reverse
+ * order. */
 #include <limits.h> /* NAME_MAX */
 #include <stdio.h>  /* snprintf */
 #include <stdlib.h>
@@ -10,22 +11,8 @@
 #include <iterator> /* std::size */
 
 #include "internal.h"
-#include "posix.h"
 #include "quenby/plugin_module.h"
-#include "tarrow/memory.h"   /* memory_malloc, memory_calloc */
-#include "tarrow/platform.h" /* module_open, module_sym, module_close */
 #include "tarrow/yaml.h"
-
-struct module_file {
-    char* path;
-    void* handle;
-    uint32_t users; /* loaded_plugin entries using it, across games */
-    const void* base;
-    plugin* (*init)(game*);
-    int (*start)(game*);
-    void (*stop)(game*);
-    void (*deinit)(game*);
-};
 
 namespace quenby {
 
@@ -33,9 +20,7 @@ module_file* g_running_module = nullptr;
 
 namespace {
 
-ordered_vector g_modules = {sizeof(module_file*), 0, 0, nullptr};
-char* g_plugin_directory = nullptr; /* null: the default below the executable */
-uint64_t g_sequence = 0;            /* orders inits and starts across games */
+uint64_t g_sequence = 0; /* orders inits and starts across games */
 
 const char* const k_close_window = "renderer_gl.close_window";
 
@@ -51,125 +36,8 @@ private:
     module_file* previous_;
 };
 
-void fail(game_state* gs, const char* name, const char* reason, const char* detail = nullptr)
-{
-    LLOG(LLOG_ERROR, &gs->pub, QUENBY_NAME, "Failed to load plugin \"", name, "\": ", reason, detail);
-}
-
 /* Names stay inside the plugin directory. */
 bool acceptable_name(const char* name) { return name[0] != '\0' && name[0] != '.' && strchr(name, '/') == nullptr; }
-
-const char* directory()
-{
-    if (g_plugin_directory == nullptr) {
-        char* executable = executable_directory();
-        if (executable != nullptr) {
-            const char* below = strcmp(executable, "/") == 0 ? "../lib/tarrow" : "/../lib/tarrow";
-            g_plugin_directory = static_cast<char*>(memory_malloc(strlen(executable) + strlen(below) + 1));
-            if (g_plugin_directory != nullptr) {
-                strcpy(g_plugin_directory, executable);
-                strcat(g_plugin_directory, below);
-            }
-            free(executable);
-        }
-    }
-    return g_plugin_directory != nullptr ? g_plugin_directory : "lib/tarrow";
-}
-
-char* module_path(const char* name)
-{
-    const char* dir = directory();
-    const size_t length = strlen(dir) + 1 + strlen(name) + 3 + 1;
-    char* path = static_cast<char*>(memory_malloc(length));
-    if (path == nullptr) {
-        report_no_memory("load_plugins_from_yaml");
-        return nullptr;
-    }
-    const bool slash = dir[0] != '\0' && dir[strlen(dir) - 1] == '/';
-    snprintf(path, length, "%s%s%s.so", dir, slash ? "" : "/", name);
-    return path;
-}
-
-void module_free(module_file* m)
-{
-    free(m->path);
-    free(m);
-}
-
-/* Resolves one export of the module itself; false (logged) when missing. */
-template <typename F> bool resolve(game_state* gs, const char* name, module_file* m, const char* symbol, F* out)
-{
-    void* address = module_sym(m->handle, symbol);
-    if (address == nullptr || !symbol_in_module(m->handle, address)) {
-        fail(gs, name, "the module lacks the export ", symbol);
-        return false;
-    }
-    *out = reinterpret_cast<F>(address);
-    return true;
-}
-
-/* The module at path, opened and resolved, shared with every game already
- * using it; null (logged) on failure. */
-module_file* module_acquire(game_state* gs, const char* name, const char* path)
-{
-    module_file** items = static_cast<module_file**>(g_modules.data);
-    for (uint32_t i = 0; i < g_modules.count; ++i) {
-        if (strcmp(items[i]->path, path) == 0) {
-            ++items[i]->users;
-            return items[i];
-        }
-    }
-    module_file* m = static_cast<module_file*>(memory_calloc(1, sizeof(module_file)));
-    if (m == nullptr) {
-        report_no_memory("load_plugins_from_yaml");
-        return nullptr;
-    }
-    scope_guard release([m] { module_free(m); });
-    m->path = copy_text(path, "load_plugins_from_yaml");
-    if (m->path == nullptr) {
-        return nullptr;
-    }
-    m->handle = module_open(path);
-    if (m->handle == nullptr) {
-        fail(gs, name, "cannot open ", path);
-        return nullptr;
-    }
-    scope_guard close([m] { module_close(m->handle); });
-    /* Another path (a link) to a module already open is the same module. */
-    for (uint32_t i = 0; i < g_modules.count; ++i) {
-        if (items[i]->handle == m->handle) {
-            ++items[i]->users;
-            return items[i];
-        }
-    }
-    const bool resolved = resolve(gs, name, m, "plugin_init", &m->init) &&
-                          resolve(gs, name, m, "plugin_start", &m->start) &&
-                          resolve(gs, name, m, "plugin_stop", &m->stop) &&
-                          resolve(gs, name, m, "plugin_deinit", &m->deinit);
-    if (!resolved || !push_pointer(&g_modules, m, "load_plugins_from_yaml")) {
-        return nullptr;
-    }
-    close.dismiss();
-    release.dismiss();
-    m->base = object_base_of(reinterpret_cast<const void*>(m->init));
-    m->users = 1;
-    return m;
-}
-
-void module_release(module_file* m)
-{
-    if (--m->users > 0) {
-        return;
-    }
-    /* Listeners of the module anywhere would point into unmapped code. */
-    game_state** games = static_cast<game_state**>(g_games.data);
-    for (uint32_t i = 0; i < g_games.count; ++i) {
-        purge_listeners(games[i], m->base);
-    }
-    erase_pointer(&g_modules, m);
-    module_close(m->handle);
-    module_free(m);
-}
 
 loaded_plugin* entry_at(game_state* gs, uint32_t index) { return static_cast<loaded_plugin*>(gs->loaded.data) + index; }
 
@@ -316,21 +184,19 @@ bool open_listed(load& ld)
             return true;
         }
         if (!acceptable_name(name)) {
-            fail(gs, name, "module names must not contain '/' or begin with '.'");
+            load_failed(gs, name, "module names must not contain '/' or begin with '.'");
             return false;
         }
         if (is_listed(gs, name, gs->loaded.count)) {
-            fail(gs, name, "it is already loaded in this game");
+            load_failed(gs, name, "it is already loaded in this game");
             return false;
         }
-        char* path = module_path(name);
-        module_file* m = path != nullptr ? module_acquire(gs, name, path) : nullptr;
-        free(path);
+        module_file* m = module_acquire(gs, name);
         if (m == nullptr) {
             return false;
         }
         if (uses_module(gs, m)) {
-            fail(gs, name, "it is already loaded in this game");
+            load_failed(gs, name, "it is already loaded in this game");
             module_release(m);
             return false;
         }
@@ -360,7 +226,7 @@ template <typename Run> bool run_each(load& ld, uint64_t loaded_plugin::*mark, c
             done = run(i);
         }
         if (!done) {
-            fail(ld.gs, entry_at(ld.gs, i)->name, reason);
+            load_failed(ld.gs, entry_at(ld.gs, i)->name, reason);
             return false;
         }
         entry_at(ld.gs, i)->*mark = ++g_sequence;
@@ -460,12 +326,9 @@ void unwind(size_t from, const span& s)
 
 void unload_plugins(game_state* only) { unwind(std::size(k_load_steps) - 1, span{only, 0, false}); }
 
-void loader_deinit()
+void load_failed(game_state* gs, const char* name, const char* reason, const char* detail)
 {
-    /* Every game is gone, so every module is closed; only storage is left. */
-    ordered_vector_clear_free(&g_modules);
-    free(g_plugin_directory);
-    g_plugin_directory = nullptr;
+    LLOG(LLOG_ERROR, &gs->pub, QUENBY_NAME, "Failed to load plugin \"", name, "\": ", reason, detail);
 }
 
 }
@@ -473,22 +336,6 @@ void loader_deinit()
 using namespace quenby;
 
 extern "C" {
-
-TARROW_API int plugins_set_directory(const char* path)
-{
-    char* copy = nullptr;
-    if (path != nullptr) {
-        copy = copy_text(path, "plugins_set_directory");
-        if (copy == nullptr) {
-            return 0;
-        }
-    }
-    free(g_plugin_directory);
-    g_plugin_directory = copy;
-    return 1;
-}
-
-TARROW_API const char* plugins_get_directory(void) { return directory(); }
 
 TARROW_API bool load_plugins_from_yaml(game* g, ptree* node)
 {

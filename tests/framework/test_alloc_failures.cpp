@@ -161,6 +161,9 @@ TEST_P(RecordFaults, EachFailedAllocationIsReportedAndLeavesNoRecord)
                                              }
                                              EXPECT_NE(c.create(world), nullptr) << "a second try";
                                              EXPECT_TRUE(c.present(world));
+                                             /* Every case's game is "localhost"; it still goes whole. */
+                                             game_destroy(game_get("localhost"));
+                                             EXPECT_EQ(game_get("localhost"), nullptr);
                                          });
     EXPECT_GT(total, 2u);
     EXPECT_EQ(failed_runs, total);
@@ -234,6 +237,25 @@ TEST_F(LoaderFaults, EachFailedAllocationIsReportedAndTheLoadRolledBackOrCarried
     EXPECT_GT(refused, 0u);
     EXPECT_GT(carried_on, 0u);
     yaml_destroy(doc);
+}
+
+TEST_F(LoaderFaults, ADefaultDirectoryThatCannotBeStoredIsReported)
+{
+    std::string dir;
+    const uint64_t total = walk_failures([] { ASSERT_EQ(plugins_set_directory(nullptr), 1); },
+                                         [&] { dir = plugins_get_directory(); },
+                                         [&](const FaultRun& run) {
+                                             if (!run.failed()) {
+                                                 EXPECT_EQ(run.messages, "");
+                                                 EXPECT_NE(dir.find("/../lib/tarrow"), std::string::npos) << dir;
+                                                 return;
+                                             }
+                                             /* Said, and the next call tries again. */
+                                             EXPECT_EQ(run.messages, "[critical] malloc() failed in [quenby] "
+                                                                     "plugins_get_directory() - not enough memory\n");
+                                             EXPECT_NE(std::string(plugins_get_directory()), dir);
+                                         });
+    EXPECT_EQ(total, 1u);
 }
 
 TEST_F(LoaderFaults, FramesAndTheUnloadAfterThemAllocateNothing)
