@@ -81,11 +81,14 @@ extern ordered_vector g_games;
 /* True while games_run_all is inside a frame: destruction is deferred. */
 extern bool g_in_frame;
 
+/* The live record behind a public pointer, or null for a null or stale one. */
 game_state* live_game(const game* g);
 plugin_state* live_plugin(const plugin* p);
 inline game_state* state_of(game* g) { return reinterpret_cast<game_state*>(g); }
 
 /* Helpers (helpers.cpp) */
+/* Whether a record name can be used: not null and not empty. */
+inline bool valid_name(const char* name) { return name != nullptr && name[0] != '\0'; }
 /* The key a name is filed under in the registry maps (never the reserved key). */
 uint32_t name_key(const char* name);
 /* Logs that an allocation of the named function failed, without allocating. */
@@ -117,14 +120,20 @@ private:
     bool armed_ = true;
 };
 
-/* Registry */
+/* Plugin records (plugin.cpp) */
+/* The framework's own record of a new game; null (logged) without memory. */
 plugin_state* builtin_plugin_create(game_state* gs);
+/* Destroys the record with its services and events and takes it off its game. */
 void plugin_state_destroy(plugin_state* ps);
+/* Destroys the records of gs that the module made and left behind. */
+void destroy_records_of_module(game_state* gs, const module_file* module);
+
+/* Services and events (registry.cpp) */
+/* Destroys the plugin's services and events, newest first, and their storage. */
+void destroy_services_and_events(plugin_state* ps);
 /* Removes from every event of gs the listeners whose code lies in the
  * loaded object starting at base. */
 void purge_listeners(game_state* gs, const void* base);
-/* Destroys the records of gs that the module made and left behind. */
-void destroy_records_of_module(game_state* gs, const module_file* module);
 
 /* Module files (modules.cpp) */
 /* The module named name in the plugin directory, opened and resolved, or the
@@ -136,7 +145,7 @@ void module_release(module_file* m);
 /* Drops the module table and the plugin directory (after the last game). */
 void modules_deinit();
 
-/* Loader */
+/* Loader (loader.cpp) */
 /* The module whose entry point is running, for tagging new plugin records. */
 extern module_file* g_running_module;
 /* Logs why a listed plugin could not be loaded: reason, then detail. */
@@ -146,7 +155,9 @@ void load_failed(game_state* gs, const char* name, const char* reason, const cha
  * order across all of them, then unloads every module. */
 void unload_plugins(game_state* only);
 
-/* Games */
+/* Games (game.cpp) */
+/* Destroys the game's plugin records and storage and takes it off g_games;
+ * its plugins must be unloaded already. */
 void game_state_free(game_state* gs);
 
 }
