@@ -38,6 +38,7 @@ int32_t take_config(argv_flags* flags, int32_t argc, char** argv, int32_t at, co
 
 }
 
+// The help text is required word for word, "simultaniously" included.
 void show_help(const char* program_name)
 {
     printf("Usage: %s [OPTIONS]...\n", program_name);

@@ -16,6 +16,8 @@ uint32_t name_key(const char* name)
     return key == MAP_INVALID_KEY ? MAP_INVALID_KEY - 1 : key;
 }
 
+/* One dash before "not enough memory", where the utility library's own
+ * lines have two: each is the form its callers expect. */
 void report_no_memory(const char* function)
 {
     char message[160];

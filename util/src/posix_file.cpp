@@ -31,6 +31,8 @@ size_t read_all(int fd, uint8_t* buffer, size_t size)
 
 extern "C" {
 
+// The messages name Windows calls (CreateFile, GetFileSizeEx, GetFileSize,
+// ReadFile) whatever failed here: they are the required texts.
 TARROW_API uint32_t file_load_into_memory(const char* name, void** out, uint32_t flags)
 {
     const int fd = open(name, O_RDONLY | O_CLOEXEC);
@@ -59,6 +61,7 @@ TARROW_API uint32_t file_load_into_memory(const char* name, void** out, uint32_t
     uint8_t* buffer = static_cast<uint8_t*>(memory_malloc(bytes != 0 ? bytes : 1));
     *out = buffer;
     if (buffer == nullptr) {
+        // Not the library's usual allocation message: this text is required.
         fputs("malloc() failed in function file_load_into_memory()\n", stderr);
         close(fd);
         return 0;

@@ -161,6 +161,8 @@ bool in_subtree(const ptree* node, const ptree* ancestor)
     return false;
 }
 
+// Only the indentation of each node is written, without keys, values or line
+// breaks: the required output, which shows the tree's shape and no more.
 void print_recurse(const ptree* node, uint32_t depth)
 {
     for (uint32_t i = 0; i < node->children.count; ++i) {

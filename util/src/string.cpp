@@ -104,6 +104,8 @@ TARROW_API wchar_t* cat_wstrings(uint32_t n, ...)
     return out;
 }
 
+// Each byte is widened as a signed value, so bytes 0x80 to 0xFF become
+// 0xFF80 to 0xFFFF: required, and no character set is decoded.
 TARROW_API wchar_t* strtowcs(const char* string)
 {
     return convert<wchar_t>(string, "strtowcs",
@@ -151,6 +153,8 @@ TARROW_API void crlf2lf(char* text)
     const char* in = text;
     while (*in != '\0') {
         if (*in == '\r') {
+            // The character after a carriage return is copied unexamined, so
+            // of two carriage returns in a row the second survives: required.
             if (in[1] == '\0') {
                 break;
             }
