@@ -11,20 +11,20 @@
 
 TARROW_BEGIN_C
 
-/* Start hook of the memory diagnostics; has no effect. */
+/* Start hook of the memory diagnostics: has no effect. */
 TARROW_API void memory_init(void);
-/* End hook of the memory diagnostics; has no effect and returns 0. */
+/* End hook of the memory diagnostics: has no effect; returns 0. */
 TARROW_API int memory_deinit(void);
-/* Prints the bytes as text (zero bytes shown as '.') and in hex to standard output; warns on standard error when the copy cannot be allocated. */
+/* Prints len bytes to stdout as text (zero bytes as '.') and in hex; without memory warns on stderr instead. */
 TARROW_API void mutated_string_and_hex_dump(const void* data, uint64_t len);
 
-/* malloc through the hook: a block of size bytes, or null when out of memory or failed on purpose (nothing reported); release with free. */
+/* malloc through the hook: null when out of memory or failed on purpose, reporting nothing; release with free. */
 TARROW_API void* memory_malloc(size_t size);
-/* calloc through the hook: count zeroed elements of size bytes, or null as memory_malloc; release with free. */
+/* calloc through the hook: zeroed elements, null as memory_malloc; release with free. */
 TARROW_API void* memory_calloc(size_t count, size_t size);
-/* Tests only: fails just the n-th allocation through the hook from now on (1: the next one), 0 fails none; resets the count. */
+/* For tests: fails only the n-th hooked allocation from now (1: the next), 0 fails none; resets the count. */
 TARROW_API void memory_fail_nth(uint64_t n);
-/* The number of allocations attempted through the hook since the last memory_fail_nth (failed ones included). */
+/* Allocations attempted through the hook since the last memory_fail_nth, a failed one included. */
 TARROW_API uint64_t memory_allocations(void);
 
 TARROW_END_C
