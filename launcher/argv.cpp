@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "quenby/quenby.h" // llog, llog_critical_use_no_memory
+#include "tarrow/memory.h" // memory_malloc
 
 namespace {
 
@@ -37,6 +38,7 @@ int32_t take_config(argv_flags* flags, int32_t argc, char** argv, int32_t at, co
 
 }
 
+// The help text is required word for word, "simultaniously" included.
 void show_help(const char* program_name)
 {
     printf("Usage: %s [OPTIONS]...\n", program_name);
@@ -51,7 +53,7 @@ void show_help(const char* program_name)
 
 argv_flags* argv_parse(int32_t argc, char** argv)
 {
-    argv_flags* flags = static_cast<argv_flags*>(malloc(sizeof(argv_flags)));
+    argv_flags* flags = static_cast<argv_flags*>(memory_malloc(sizeof(argv_flags)));
     if (flags == nullptr) {
         llog_critical_use_no_memory("malloc() failed in argv_parse() - not enough memory");
         return nullptr;

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <iterator> // std::size
+
 #include "quenby/quenby.h"
 #include "tarrow/dynamic_call.h" // TYPE_STRING
 #include "tarrow/memory.h"
@@ -15,6 +17,20 @@
 ptree* g_settings_doc = nullptr;
 
 namespace {
+
+// The layers below the launcher: started in this order by init, shut down
+// in the reverse order by deinit.
+struct layer {
+    const char* name;
+    void (*forward)();
+    void (*backward)();
+};
+
+const layer k_layers[] = {
+    {"memory", memory_init, [] { memory_deinit(); }},
+    {"yaml", yaml_init, yaml_deinit},
+    {"game", game_init, game_deinit},
+};
 
 const char* const k_default_config = "cfg/settings.yml";
 const char* g_config_file = k_default_config;
@@ -88,9 +104,9 @@ void load_start_menu(game* g)
 
 int init()
 {
-    memory_init();
-    yaml_init();
-    game_init();
+    for (const layer& step : k_layers) {
+        step.forward();
+    }
     return 1;
 }
 
@@ -138,7 +154,7 @@ bool init_game(uint8_t server)
 
 void deinit()
 {
-    game_deinit();
-    yaml_deinit();
-    memory_deinit();
+    for (size_t i = std::size(k_layers); i > 0; --i) {
+        k_layers[i - 1].backward();
+    }
 }

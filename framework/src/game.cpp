@@ -6,6 +6,7 @@
 
 #include "internal.h"
 #include "tarrow/dynamic_call.h"
+#include "tarrow/memory.h" /* memory_calloc */
 
 namespace quenby {
 
@@ -153,7 +154,7 @@ TARROW_API void game_deinit(void)
         game_state_free(*static_cast<game_state**>(ordered_vector_back(&g_games)));
     }
     ordered_vector_clear_free(&g_games);
-    loader_deinit();
+    modules_deinit();
 }
 
 TARROW_API game* game_create(const char* name, uint32_t mode)
@@ -169,27 +170,26 @@ TARROW_API game* game_create(const char* name, uint32_t mode)
         LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, "A game named \"", name, "\" already exists");
         return nullptr;
     }
-    game_state* gs = static_cast<game_state*>(calloc(1, sizeof(game_state)));
-    char* copy = gs != nullptr ? copy_text(name, "game_create") : nullptr;
-    if (copy == nullptr) {
-        if (gs == nullptr) {
-            report_no_memory("game_create");
-        }
-        free(gs);
+    game_state* gs = static_cast<game_state*>(memory_calloc(1, sizeof(game_state)));
+    if (gs == nullptr) {
+        report_no_memory("game_create");
         return nullptr;
     }
+    scope_guard release([gs] {
+        free(const_cast<char*>(gs->pub.name));
+        free(gs);
+    });
     map_init_map(&gs->pub.plugin_globals);
-    gs->pub.name = copy;
     gs->mode = mode;
     ordered_vector_init_vector(&gs->plugins, sizeof(plugin_state*));
     ordered_vector_init_vector(&gs->loaded, sizeof(loaded_plugin));
     map_init_map(&gs->services);
     map_init_map(&gs->events);
-    if (!push_pointer(&g_games, gs, "game_create")) {
-        free(copy);
-        free(gs);
+    gs->pub.name = copy_text(name, "game_create");
+    if (gs->pub.name == nullptr || !push_pointer(&g_games, gs, "game_create")) {
         return nullptr;
     }
+    release.dismiss();
     if (!add_builtins(gs)) {
         game_state_free(gs);
         return nullptr;

@@ -13,7 +13,17 @@
  * record every game owns. */
 #define QUENBY_NAME "quenby"
 
-struct module_file;
+/* One module file, opened once and shared by every game that lists it. */
+struct module_file {
+    char* path;
+    void* handle;
+    uint32_t users; /* loaded_plugin entries using it, across games */
+    const void* base;
+    plugin* (*init)(game*);
+    int (*start)(game*);
+    void (*stop)(game*);
+    void (*deinit)(game*);
+};
 
 struct plugin_state {
     plugin pub;
@@ -71,10 +81,14 @@ extern ordered_vector g_games;
 /* True while games_run_all is inside a frame: destruction is deferred. */
 extern bool g_in_frame;
 
+/* The live record behind a public pointer, or null for a null or stale one. */
 game_state* live_game(const game* g);
 plugin_state* live_plugin(const plugin* p);
 inline game_state* state_of(game* g) { return reinterpret_cast<game_state*>(g); }
 
+/* Helpers (helpers.cpp) */
+/* Whether a record name can be used: not null and not empty. */
+inline bool valid_name(const char* name) { return name != nullptr && name[0] != '\0'; }
 /* The key a name is filed under in the registry maps (never the reserved key). */
 uint32_t name_key(const char* name);
 /* Logs that an allocation of the named function failed, without allocating. */
@@ -86,26 +100,64 @@ bool push_pointer(ordered_vector* vector, void* pointer, const char* function);
 /* Removes the first occurrence of pointer, keeping the order of the rest. */
 void erase_pointer(ordered_vector* vector, const void* pointer);
 
-/* Registry */
+/* Runs undo when the scope is left unless dismissed: for locals that several
+ * exits must release. */
+template <typename F> class scope_guard {
+public:
+    explicit scope_guard(F undo) : undo_(undo) {}
+    ~scope_guard()
+    {
+        if (armed_) {
+            undo_();
+        }
+    }
+    scope_guard(const scope_guard&) = delete;
+    scope_guard& operator=(const scope_guard&) = delete;
+    void dismiss() { armed_ = false; }
+
+private:
+    F undo_;
+    bool armed_ = true;
+};
+
+/* Plugin records (plugin.cpp) */
+/* The framework's own record of a new game; null (logged) without memory. */
 plugin_state* builtin_plugin_create(game_state* gs);
+/* Destroys the record with its services and events and takes it off its game. */
 void plugin_state_destroy(plugin_state* ps);
-/* Removes from every event of gs the listeners whose code lies in the
- * loaded object starting at base. */
-void purge_listeners(game_state* gs, const void* base);
 /* Destroys the records of gs that the module made and left behind. */
 void destroy_records_of_module(game_state* gs, const module_file* module);
 
-/* Loader */
+/* Services and events (registry.cpp) */
+/* Destroys the plugin's services and events, newest first, and their storage. */
+void destroy_services_and_events(plugin_state* ps);
+/* Removes from every event of gs the listeners whose code lies in the
+ * loaded object starting at base. */
+void purge_listeners(game_state* gs, const void* base);
+
+/* Module files (modules.cpp) */
+/* The module named name in the plugin directory, opened and resolved, or the
+ * one already open there (one more user); null (logged) on failure. */
+module_file* module_acquire(game_state* gs, const char* name);
+/* Lets one user go; the last one purges the module's listeners from every
+ * game and closes it. */
+void module_release(module_file* m);
+/* Drops the module table and the plugin directory (after the last game). */
+void modules_deinit();
+
+/* Loader (loader.cpp) */
 /* The module whose entry point is running, for tagging new plugin records. */
 extern module_file* g_running_module;
+/* Logs why a listed plugin could not be loaded: reason, then detail. */
+void load_failed(game_state* gs, const char* name, const char* reason, const char* detail = nullptr);
 /* Stops, deinitialises and unloads the plugins of one game (null: of every
  * game): stops in reverse start order, then deinitialises in reverse init
  * order across all of them, then unloads every module. */
 void unload_plugins(game_state* only);
-/* Drops the module table and the plugin directory (after the last game). */
-void loader_deinit();
 
-/* Games */
+/* Games (game.cpp) */
+/* Destroys the game's plugin records and storage and takes it off g_games;
+ * its plugins must be unloaded already. */
 void game_state_free(game_state* gs);
 
 }

@@ -1,29 +1,18 @@
-/* Plugin modules: the list in the settings names modules of the plugin
- * directory; loading a list is all or nothing (open and resolve all, then
- * init all, then start all, undoing everything on the first failure), and
- * unloading stops, deinitialises and closes in the reverse order. */
-#include <stdio.h> /* snprintf */
+/* Loading plugin lists: the list in the settings names modules of the plugin
+ * directory; loading a list into a game is all or nothing (open and resolve
+ * all, then init all, then start all, undoing everything on the first
+ * failure), and unloading stops, deinitialises and closes in the reverse
+ * order. */
+#include <limits.h> /* NAME_MAX */
+#include <stdio.h>  /* snprintf */
 #include <stdlib.h>
 #include <string.h>
 
-#include <string>
+#include <iterator> /* std::size */
 
 #include "internal.h"
-#include "posix.h"
 #include "quenby/plugin_module.h"
-#include "tarrow/platform.h" /* module_open, module_sym, module_close */
 #include "tarrow/yaml.h"
-
-struct module_file {
-    char* path;
-    void* handle;
-    uint32_t users; /* loaded_plugin entries using it, across games */
-    const void* base;
-    plugin* (*init)(game*);
-    int (*start)(game*);
-    void (*stop)(game*);
-    void (*deinit)(game*);
-};
 
 namespace quenby {
 
@@ -31,9 +20,7 @@ module_file* g_running_module = nullptr;
 
 namespace {
 
-ordered_vector g_modules = {sizeof(module_file*), 0, 0, nullptr};
-char* g_plugin_directory = nullptr; /* null: the default below the executable */
-uint64_t g_sequence = 0;            /* orders inits and starts across games */
+uint64_t g_sequence = 0; /* orders inits and starts across games */
 
 const char* const k_close_window = "renderer_gl.close_window";
 
@@ -49,125 +36,8 @@ private:
     module_file* previous_;
 };
 
-void fail(game_state* gs, const char* name, const char* reason, const char* detail = nullptr)
-{
-    LLOG(LLOG_ERROR, &gs->pub, QUENBY_NAME, "Failed to load plugin \"", name, "\": ", reason, detail);
-}
-
 /* Names stay inside the plugin directory. */
 bool acceptable_name(const char* name) { return name[0] != '\0' && name[0] != '.' && strchr(name, '/') == nullptr; }
-
-const char* directory()
-{
-    if (g_plugin_directory == nullptr) {
-        char* executable = executable_directory();
-        if (executable != nullptr) {
-            const char* below = strcmp(executable, "/") == 0 ? "../lib/tarrow" : "/../lib/tarrow";
-            g_plugin_directory = static_cast<char*>(malloc(strlen(executable) + strlen(below) + 1));
-            if (g_plugin_directory != nullptr) {
-                strcpy(g_plugin_directory, executable);
-                strcat(g_plugin_directory, below);
-            }
-            free(executable);
-        }
-    }
-    return g_plugin_directory != nullptr ? g_plugin_directory : "lib/tarrow";
-}
-
-char* module_path(const char* name)
-{
-    const char* dir = directory();
-    const size_t length = strlen(dir) + 1 + strlen(name) + 3 + 1;
-    char* path = static_cast<char*>(malloc(length));
-    if (path == nullptr) {
-        report_no_memory("load_plugins_from_yaml");
-        return nullptr;
-    }
-    const bool slash = dir[0] != '\0' && dir[strlen(dir) - 1] == '/';
-    snprintf(path, length, "%s%s%s.so", dir, slash ? "" : "/", name);
-    return path;
-}
-
-void module_free(module_file* m)
-{
-    free(m->path);
-    free(m);
-}
-
-/* Resolves one export of the module itself; false (logged) when missing. */
-template <typename F> bool resolve(game_state* gs, const char* name, module_file* m, const char* symbol, F* out)
-{
-    void* address = module_sym(m->handle, symbol);
-    if (address == nullptr || !symbol_in_module(m->handle, address)) {
-        fail(gs, name, "the module lacks the export ", symbol);
-        return false;
-    }
-    *out = reinterpret_cast<F>(address);
-    return true;
-}
-
-/* The module at path, opened and resolved, shared with every game already
- * using it; null (logged) on failure. */
-module_file* module_acquire(game_state* gs, const char* name, const char* path)
-{
-    module_file** items = static_cast<module_file**>(g_modules.data);
-    for (uint32_t i = 0; i < g_modules.count; ++i) {
-        if (strcmp(items[i]->path, path) == 0) {
-            ++items[i]->users;
-            return items[i];
-        }
-    }
-    module_file* m = static_cast<module_file*>(calloc(1, sizeof(module_file)));
-    if (m == nullptr || (m->path = copy_text(path, "load_plugins_from_yaml")) == nullptr) {
-        if (m == nullptr) {
-            report_no_memory("load_plugins_from_yaml");
-        }
-        free(m);
-        return nullptr;
-    }
-    m->handle = module_open(path);
-    if (m->handle == nullptr) {
-        fail(gs, name, "cannot open ", path);
-        module_free(m);
-        return nullptr;
-    }
-    /* Another path (a link) to a module already open is the same module. */
-    for (uint32_t i = 0; i < g_modules.count; ++i) {
-        if (items[i]->handle == m->handle) {
-            module_close(m->handle);
-            module_free(m);
-            ++items[i]->users;
-            return items[i];
-        }
-    }
-    const bool resolved = resolve(gs, name, m, "plugin_init", &m->init) &&
-                          resolve(gs, name, m, "plugin_start", &m->start) &&
-                          resolve(gs, name, m, "plugin_stop", &m->stop) &&
-                          resolve(gs, name, m, "plugin_deinit", &m->deinit);
-    if (!resolved || !push_pointer(&g_modules, m, "load_plugins_from_yaml")) {
-        module_close(m->handle);
-        module_free(m);
-        return nullptr;
-    }
-    m->base = object_base_of(reinterpret_cast<const void*>(m->init));
-    m->users = 1;
-    return m;
-}
-
-void module_release(module_file* m)
-{
-    if (--m->users > 0) {
-        return;
-    }
-    /* Listeners of the module anywhere would point into unmapped code. */
-    game_state** games = static_cast<game_state**>(g_games.data);
-    for (uint32_t i = 0; i < g_games.count; ++i) {
-        purge_listeners(games[i], m->base);
-    }
-    erase_pointer(&g_modules, m);
-    module_close(m->handle);
-    module_free(m);
-}
 
 loaded_plugin* entry_at(game_state* gs, uint32_t index) { return static_cast<loaded_plugin*>(gs->loaded.data) + index; }
 
@@ -207,10 +77,14 @@ void stop_entry(game_state* gs, uint32_t index)
     loaded_plugin* entry = entry_at(gs, index);
     entry->start_order = 0; /* before the call: the plugin may change the list */
     module_file* m = entry->module;
-    const std::string name = entry->name;
+    /* Copied for the message, without allocating: the plugin may unload the
+     * entry while it stops. A loaded module's name is one file-name
+     * component, so it fits. */
+    char name[NAME_MAX + 1];
+    snprintf(name, sizeof name, "%s", entry->name);
     running_module running(m);
     m->stop(&gs->pub);
-    LLOG(LLOG_PROGRESS, &gs->pub, QUENBY_NAME, "Stopped plugin \"", name.c_str(), "\"");
+    LLOG(LLOG_PROGRESS, &gs->pub, QUENBY_NAME, "Stopped plugin \"", name, "\"");
 }
 
 void deinit_entry(game_state* gs, uint32_t index)
@@ -220,25 +94,6 @@ void deinit_entry(game_state* gs, uint32_t index)
     module_file* m = entry->module;
     running_module running(m);
     m->deinit(&gs->pub);
-}
-
-/* Undoes the entries from index first on: stops the started ones and
- * deinitialises the initialised ones, newest first, then unloads them. */
-void roll_back(game_state* gs, uint32_t first)
-{
-    for (uint32_t i = gs->loaded.count; i > first; --i) {
-        if (i - 1 < gs->loaded.count && entry_at(gs, i - 1)->start_order != 0) {
-            stop_entry(gs, i - 1);
-        }
-    }
-    for (uint32_t i = gs->loaded.count; i > first; --i) {
-        if (i - 1 < gs->loaded.count && entry_at(gs, i - 1)->init_order != 0) {
-            deinit_entry(gs, i - 1);
-        }
-    }
-    while (gs->loaded.count > first) {
-        unload_last(gs);
-    }
 }
 
 /* Whether p is a plugin record of gs that no other module entry claims. */
@@ -256,16 +111,28 @@ bool fresh_record(game_state* gs, plugin* p, uint32_t index)
     return true;
 }
 
-/* The entry of the given games (null: all) with the highest non-zero order
- * (start or init sequence number); false when there is none. */
-bool latest(game_state* only, uint64_t loaded_plugin::*order, game_state** found, uint32_t* index)
+/* The entries an unwinding covers: those of one game (null: of every game)
+ * from index first on. Undoing a failed load takes them newest index first;
+ * unloading takes them in the reverse of the process-wide order in which
+ * they did the step, across games. */
+struct span {
+    game_state* only;
+    uint32_t first;
+    bool by_index;
+};
+
+/* The entry of the span to undo a step for next: among those marked done
+ * (mark non-zero), the newest; false when none is left. */
+bool latest(const span& s, uint64_t loaded_plugin::*mark, game_state** found, uint32_t* index)
 {
     uint64_t best = 0;
     for (uint32_t g = 0; g < g_games.count; ++g) {
         game_state* gs = static_cast<game_state**>(g_games.data)[g];
-        for (uint32_t i = 0; (only == nullptr || gs == only) && i < gs->loaded.count; ++i) {
-            if (entry_at(gs, i)->*order > best) {
-                best = entry_at(gs, i)->*order;
+        for (uint32_t i = s.first; (s.only == nullptr || gs == s.only) && i < gs->loaded.count; ++i) {
+            const uint64_t done = entry_at(gs, i)->*mark;
+            const uint64_t rank = s.by_index ? i + 1u : done;
+            if (done != 0 && rank > best) {
+                best = rank;
                 *found = gs;
                 *index = i;
             }
@@ -284,10 +151,21 @@ void on_close_window(event* evt, void** argv)
     }
 }
 
-/* Opens and resolves the listed modules onto the game; false (logged, the
- * new entries undone) on the first failure. */
-bool open_listed(game_state* gs, ptree* node)
+/* One call of load_plugins_from_yaml: the game, its list, and the entries
+ * the call added (from first to last, known once they are opened). */
+struct load {
+    game_state* gs;
+    ptree* node;
+    uint32_t first;
+    uint32_t last;
+};
+
+/* Opens and resolves the listed modules onto the game as new entries, in
+ * list order; false (logged) at the first that fails. */
+bool open_listed(load& ld)
 {
+    game_state* gs = ld.gs;
+    ptree* node = ld.node;
     for (uint32_t index = 0;; ++index) {
         char key[16];
         snprintf(key, sizeof key, "%u", index);
@@ -302,24 +180,23 @@ bool open_listed(game_state* gs, ptree* node)
                 LLOG(LLOG_ERROR, &gs->pub, QUENBY_NAME, "The plugin list is not a sequence of module names");
                 return false;
             }
+            ld.last = gs->loaded.count;
             return true;
         }
         if (!acceptable_name(name)) {
-            fail(gs, name, "module names must not contain '/' or begin with '.'");
+            load_failed(gs, name, "module names must not contain '/' or begin with '.'");
             return false;
         }
         if (is_listed(gs, name, gs->loaded.count)) {
-            fail(gs, name, "it is already loaded in this game");
+            load_failed(gs, name, "it is already loaded in this game");
             return false;
         }
-        char* path = module_path(name);
-        module_file* m = path != nullptr ? module_acquire(gs, name, path) : nullptr;
-        free(path);
+        module_file* m = module_acquire(gs, name);
         if (m == nullptr) {
             return false;
         }
         if (uses_module(gs, m)) {
-            fail(gs, name, "it is already loaded in this game");
+            load_failed(gs, name, "it is already loaded in this game");
             module_release(m);
             return false;
         }
@@ -337,36 +214,121 @@ bool open_listed(game_state* gs, ptree* node)
     }
 }
 
+/* Runs one entry point for every entry the load added, in list order,
+ * marking each done with the next sequence number; false (logged with the
+ * reason) at the first that fails. */
+template <typename Run> bool run_each(load& ld, uint64_t loaded_plugin::*mark, const char* reason, Run run)
+{
+    for (uint32_t i = ld.first; i < ld.last; ++i) {
+        bool done = false;
+        {
+            running_module running(entry_at(ld.gs, i)->module);
+            done = run(i);
+        }
+        if (!done) {
+            load_failed(ld.gs, entry_at(ld.gs, i)->name, reason);
+            return false;
+        }
+        entry_at(ld.gs, i)->*mark = ++g_sequence;
+    }
+    return true;
 }
 
-void unload_plugins(game_state* only)
+bool init_listed(load& ld)
 {
-    /* Plugin code may create or destroy games and entries while it runs, so
-     * every step looks the lists up afresh. */
+    return run_each(ld, &loaded_plugin::init_order, "plugin_init returned no plugin record", [&](uint32_t i) {
+        plugin* record = entry_at(ld.gs, i)->module->init(&ld.gs->pub);
+        if (!fresh_record(ld.gs, record, i)) {
+            return false;
+        }
+        entry_at(ld.gs, i)->record = live_plugin(record);
+        return true;
+    });
+}
+
+bool start_listed(load& ld)
+{
+    return run_each(ld, &loaded_plugin::start_order, "plugin_start failed",
+                    [&](uint32_t i) { return entry_at(ld.gs, i)->module->start(&ld.gs->pub) != 0; });
+}
+
+/* Closing the window (the event the renderer offers) ends every game; a
+ * game that could not listen would outlive its window, so the load fails. */
+bool listen_for_close(load& ld)
+{
+    if (event_get(&ld.gs->pub, k_close_window) == nullptr ||
+        event_register_listener(&ld.gs->pub, k_close_window, on_close_window) != 0) {
+        return true;
+    }
+    report_no_memory("load_plugins_from_yaml");
+    return false;
+}
+
+void stop_all(const span& s)
+{
     game_state* gs = nullptr;
     uint32_t index = 0;
-    while (latest(only, &loaded_plugin::start_order, &gs, &index)) {
+    while (latest(s, &loaded_plugin::start_order, &gs, &index)) {
         stop_entry(gs, index);
     }
-    while (latest(only, &loaded_plugin::init_order, &gs, &index)) {
+}
+
+void deinit_all(const span& s)
+{
+    game_state* gs = nullptr;
+    uint32_t index = 0;
+    while (latest(s, &loaded_plugin::init_order, &gs, &index)) {
         deinit_entry(gs, index);
     }
+}
+
+/* Game by game, newest game first, each game's entries newest first. */
+void close_all(const span& s)
+{
     for (uint32_t g = g_games.count; g > 0; --g) {
-        gs = static_cast<game_state**>(g_games.data)[g - 1];
-        if (only == nullptr || gs == only) {
-            while (gs->loaded.count > 0) {
+        game_state* gs = static_cast<game_state**>(g_games.data)[g - 1];
+        if (s.only == nullptr || gs == s.only) {
+            while (gs->loaded.count > s.first) {
                 unload_last(gs);
             }
         }
     }
 }
 
-void loader_deinit()
+/* Loading runs these forward, in order; a failure unwinds the steps done,
+ * the failed one included, backward. Unloading unwinds them all. */
+struct load_step {
+    const char* name;
+    bool (*forward)(load& ld);
+    void (*backward)(const span& s); /* null: nothing to undo */
+};
+
+const load_step k_load_steps[] = {
+    {"open and resolve", open_listed, close_all},
+    {"plugin_init", init_listed, deinit_all},
+    {"plugin_start", start_listed, stop_all},
+    {"close-window listener", listen_for_close, nullptr},
+};
+
+/* Undoes the steps from the given one back to the first. Plugin code may
+ * create or destroy games and entries while it runs, so every undo looks
+ * the lists up afresh. */
+void unwind(size_t from, const span& s)
 {
-    /* Every game is gone, so every module is closed; only storage is left. */
-    ordered_vector_clear_free(&g_modules);
-    free(g_plugin_directory);
-    g_plugin_directory = nullptr;
+    for (size_t step = from + 1; step > 0; --step) {
+        if (k_load_steps[step - 1].backward != nullptr) {
+            k_load_steps[step - 1].backward(s);
+        }
+    }
+}
+
+}
+
+void unload_plugins(game_state* only) { unwind(std::size(k_load_steps) - 1, span{only, 0, false}); }
+
+void load_failed(game_state* gs, const char* name, const char* reason, const char* detail)
+{
+    LLOG(LLOG_ERROR, &gs->pub, QUENBY_NAME, "Failed to load plugin \"", name, "\": ", reason, detail);
 }
 
 }
@@ -374,22 +336,6 @@ void loader_deinit()
 using namespace quenby;
 
 extern "C" {
-
-TARROW_API int plugins_set_directory(const char* path)
-{
-    char* copy = nullptr;
-    if (path != nullptr) {
-        copy = copy_text(path, "plugins_set_directory");
-        if (copy == nullptr) {
-            return 0;
-        }
-    }
-    free(g_plugin_directory);
-    g_plugin_directory = copy;
-    return 1;
-}
-
-TARROW_API const char* plugins_get_directory(void) { return directory(); }
 
 TARROW_API bool load_plugins_from_yaml(game* g, ptree* node)
 {
@@ -402,43 +348,12 @@ TARROW_API bool load_plugins_from_yaml(game* g, ptree* node)
         LLOG(LLOG_ERROR, g, QUENBY_NAME, "load_plugins_from_yaml() was given no plugin list");
         return false;
     }
-    const uint32_t first = gs->loaded.count;
-    if (!open_listed(gs, node)) {
-        roll_back(gs, first);
-        return false;
-    }
-    const uint32_t last = gs->loaded.count;
-    for (uint32_t i = first; i < last; ++i) {
-        module_file* m = entry_at(gs, i)->module;
-        plugin* record = nullptr;
-        {
-            running_module running(m);
-            record = m->init(g);
-        }
-        if (!fresh_record(gs, record, i)) {
-            fail(gs, entry_at(gs, i)->name, "plugin_init returned no plugin record");
-            roll_back(gs, first);
+    load ld{gs, node, gs->loaded.count, gs->loaded.count};
+    for (size_t step = 0; step < std::size(k_load_steps); ++step) {
+        if (!k_load_steps[step].forward(ld)) {
+            unwind(step, span{gs, ld.first, true});
             return false;
         }
-        entry_at(gs, i)->record = live_plugin(record);
-        entry_at(gs, i)->init_order = ++g_sequence;
-    }
-    for (uint32_t i = first; i < last; ++i) {
-        module_file* m = entry_at(gs, i)->module;
-        int started = 0;
-        {
-            running_module running(m);
-            started = m->start(g);
-        }
-        if (started == 0) {
-            fail(gs, entry_at(gs, i)->name, "plugin_start failed");
-            roll_back(gs, first);
-            return false;
-        }
-        entry_at(gs, i)->start_order = ++g_sequence;
-    }
-    if (event_get(g, k_close_window) != nullptr) {
-        event_register_listener(g, k_close_window, on_close_window);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h> /* isatty */
 
 #include "internal.h"
+#include "tarrow/memory.h" /* memory_malloc */
 
 namespace {
 
@@ -114,7 +115,7 @@ TARROW_API void llog(uint32_t level, const game* g, const char* plugin_name, uin
     va_end(pieces);
 
     char stack_line[k_stack_line];
-    char* heap_line = needed > sizeof stack_line ? static_cast<char*>(malloc(needed)) : nullptr;
+    char* heap_line = needed > sizeof stack_line ? static_cast<char*>(memory_malloc(needed)) : nullptr;
     /* Without memory a long message is cut to the stack line. */
     line_builder line{heap_line != nullptr ? heap_line : stack_line, heap_line != nullptr ? needed : sizeof stack_line,
                       0};

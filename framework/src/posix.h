@@ -4,6 +4,7 @@
 #ifndef QUENBY_POSIX_H
 #define QUENBY_POSIX_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace quenby {
@@ -21,9 +22,9 @@ void signals_restore();
 /* The number of the last signal caught since signals_install, or 0. */
 int signals_caught();
 
-/* The directory of the running program's executable as a heap string
- * (release with free), or null when it cannot be found. */
-char* executable_directory();
+/* Writes the directory of the running program's executable into out (size
+ * bytes); false when it cannot be found or does not fit. */
+bool executable_directory(char* out, size_t size);
 /* The load address of the loaded object (program or library) whose code
  * holds address, or null when it belongs to none. */
 const void* object_base_of(const void* address);

@@ -5,7 +5,7 @@
 #include <dlfcn.h> /* dladdr, dladdr1, dlinfo */
 #include <link.h>  /* link_map */
 #include <limits.h>
-#include <stdlib.h>
+#include <stdio.h> /* snprintf */
 #include <string.h>
 #include <unistd.h>
 
@@ -13,20 +13,20 @@
 
 namespace quenby {
 
-char* executable_directory()
+bool executable_directory(char* out, size_t size)
 {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) {
-        return nullptr;
+        return false;
     }
     path[length] = '\0';
     char* slash = strrchr(path, '/');
     if (slash == nullptr) {
-        return nullptr;
+        return false;
     }
     *(slash == path ? slash + 1 : slash) = '\0';
-    return strdup(path);
+    return static_cast<size_t>(snprintf(out, size, "%s", path)) < size;
 }
 
 const void* object_base_of(const void* address)

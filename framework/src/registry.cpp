@@ -1,65 +1,17 @@
-/* The registry: plugin records, and the named services and events each game
- * keeps, looked up by the hash of their name. Firing an event calls its
- * listeners in registration order. */
-#include <stdio.h> /* snprintf */
+/* The registry: the named services and events each game keeps, owned by
+ * plugin records and looked up by the hash of their name, and the listeners
+ * of events. Firing an event calls its listeners in registration order. */
 #include <stdlib.h>
 #include <string.h>
 
 #include "internal.h"
 #include "posix.h"
 #include "tarrow/dynamic_call.h"
-#include "tarrow/hash.h"
+#include "tarrow/memory.h" /* memory_calloc */
 
 namespace quenby {
 
-uint32_t name_key(const char* name)
-{
-    const uint32_t key = hash_jenkins_oaat(name, static_cast<int32_t>(strlen(name)));
-    return key == MAP_INVALID_KEY ? MAP_INVALID_KEY - 1 : key;
-}
-
-void report_no_memory(const char* function)
-{
-    char message[160];
-    snprintf(message, sizeof message, "malloc() failed in [quenby] %s() - not enough memory", function);
-    llog_critical_use_no_memory(message);
-}
-
-char* copy_text(const char* text, const char* function)
-{
-    if (text == nullptr) {
-        return nullptr;
-    }
-    char* copy = strdup(text);
-    if (copy == nullptr) {
-        report_no_memory(function);
-    }
-    return copy;
-}
-
-bool push_pointer(ordered_vector* vector, void* pointer, const char* function)
-{
-    if (ordered_vector_push(vector, &pointer) == 0) {
-        report_no_memory(function);
-        return false;
-    }
-    return true;
-}
-
-void erase_pointer(ordered_vector* vector, const void* pointer)
-{
-    void** items = static_cast<void**>(vector->data);
-    for (uint32_t i = 0; i < vector->count; ++i) {
-        if (items[i] == pointer) {
-            ordered_vector_erase_index(vector, i);
-            return;
-        }
-    }
-}
-
 namespace {
-
-bool valid_name(const char* name) { return name != nullptr && name[0] != '\0'; }
 
 /* The first record of a hash chain whose name is name. */
 template <typename S> S* find_in_chain(const map* names, const char* name)
@@ -120,28 +72,25 @@ template <typename S> bool name_taken(const map* names, const char* name, const 
  * in owned; null (logged) without memory. */
 template <typename S> S* new_record(map* names, ordered_vector* owned, const char* name, const char* function)
 {
-    S* s = static_cast<S*>(calloc(1, sizeof(S)));
-    char* copy = s != nullptr ? copy_text(name, function) : nullptr;
-    if (copy == nullptr) {
-        if (s == nullptr) {
-            report_no_memory(function);
-        }
-        free(s);
+    S* s = static_cast<S*>(memory_calloc(1, sizeof(S)));
+    if (s == nullptr) {
+        report_no_memory(function);
         return nullptr;
     }
-    s->pub.name = copy;
-    if (!push_pointer(owned, s, function)) {
-        free(copy);
+    scope_guard release([s] {
+        free(const_cast<char*>(s->pub.name));
         free(s);
+    });
+    s->pub.name = copy_text(name, function);
+    if (s->pub.name == nullptr || !push_pointer(owned, s, function)) {
         return nullptr;
     }
     if (!file_in_chain(names, s)) {
         report_no_memory(function);
         ordered_vector_pop(owned);
-        free(copy);
-        free(s);
         return nullptr;
     }
+    release.dismiss();
     return s;
 }
 
@@ -162,34 +111,21 @@ void event_state_destroy(game_state* gs, event_state* es)
     free(es);
 }
 
-plugin_state* new_plugin_state(game_state* gs, const char* name, const char* category, const char* author,
-                               const char* description, const char* web_address)
+/* The type information of a signature given as type names; null for a
+ * count or name array that cannot describe one, and (logged) without memory:
+ * the utility library reports only some of its failed allocations. */
+call_type_info* signature_info(const char* return_type, int32_t argument_count, const char* const* argument_types,
+                               const char* function)
 {
-    plugin_state* ps = static_cast<plugin_state*>(calloc(1, sizeof(plugin_state)));
-    if (ps == nullptr) {
-        report_no_memory("plugin_create");
+    if (argument_count < 0 || (argument_count > 0 && argument_types == nullptr)) {
         return nullptr;
     }
-    ps->pub.game = &gs->pub;
-    ordered_vector_init_vector(&ps->services, sizeof(service_state*));
-    ordered_vector_init_vector(&ps->events, sizeof(event_state*));
-    ps->name = copy_text(name, "plugin_create");
-    ps->category = copy_text(category, "plugin_create");
-    ps->author = copy_text(author, "plugin_create");
-    ps->description = copy_text(description, "plugin_create");
-    ps->web_address = copy_text(web_address, "plugin_create");
-    ps->pub.name = ps->name;
-    const bool copied = ps->name != nullptr && (category == nullptr || ps->category != nullptr) &&
-                        (author == nullptr || ps->author != nullptr) &&
-                        (description == nullptr || ps->description != nullptr) &&
-                        (web_address == nullptr || ps->web_address != nullptr);
-    if (!copied || !push_pointer(&gs->plugins, ps, "plugin_create")) {
-        ps->pub.game = nullptr; /* not filed yet: nothing to unfile */
-        plugin_state_destroy(ps);
-        return nullptr;
+    call_type_info* info =
+        dynamic_call_create_type_info(return_type, argument_count, const_cast<const char**>(argument_types));
+    if (info == nullptr) {
+        report_no_memory(function);
     }
-    ps->module = g_running_module;
-    return ps;
+    return info;
 }
 
 /* The owner as a live plugin of a live game, or null. */
@@ -200,30 +136,7 @@ plugin_state* owner_state(plugin* owner)
 
 }
 
-plugin_state* live_plugin(const plugin* p)
-{
-    /* Compared by address only: a stale record is never read. */
-    if (p == nullptr) {
-        return nullptr;
-    }
-    for (uint32_t g = 0; g < g_games.count; ++g) {
-        const game_state* gs = static_cast<game_state**>(g_games.data)[g];
-        plugin_state** items = static_cast<plugin_state**>(gs->plugins.data);
-        for (uint32_t i = 0; i < gs->plugins.count; ++i) {
-            if (&items[i]->pub == p) {
-                return items[i];
-            }
-        }
-    }
-    return nullptr;
-}
-
-plugin_state* builtin_plugin_create(game_state* gs)
-{
-    return new_plugin_state(gs, QUENBY_NAME, "framework", "Tarrow", "The engine framework", nullptr);
-}
-
-void plugin_state_destroy(plugin_state* ps)
+void destroy_services_and_events(plugin_state* ps)
 {
     game_state* gs = ps->pub.game != nullptr ? state_of(ps->pub.game) : nullptr;
     /* Newest first, so a chain unlinks in the reverse of its filing. */
@@ -239,19 +152,6 @@ void plugin_state_destroy(plugin_state* ps)
     }
     ordered_vector_clear_free(&ps->events);
     ordered_vector_clear_free(&ps->services);
-    if (gs != nullptr) {
-        erase_pointer(&gs->plugins, ps);
-        if (gs->builtin == ps) {
-            gs->builtin = nullptr;
-            gs->evt_render = nullptr;
-        }
-    }
-    free(ps->name);
-    free(ps->category);
-    free(ps->author);
-    free(ps->description);
-    free(ps->web_address);
-    free(ps);
 }
 
 void purge_listeners(game_state* gs, const void* base)
@@ -276,87 +176,11 @@ void purge_listeners(game_state* gs, const void* base)
     }
 }
 
-void destroy_records_of_module(game_state* gs, const module_file* module)
-{
-    for (uint32_t i = gs->plugins.count; i > 0; --i) {
-        plugin_state* ps = static_cast<plugin_state**>(gs->plugins.data)[i - 1];
-        if (ps->module == module && ps != gs->builtin) {
-            LLOG(LLOG_WARNING, &gs->pub, QUENBY_NAME, "Plugin \"", ps->name,
-                 "\" was not destroyed by its module; the framework destroyed it");
-            plugin_state_destroy(ps);
-        }
-    }
-}
-
 }
 
 using namespace quenby;
 
 extern "C" {
-
-TARROW_API plugin* plugin_create(game* g, const char* name, const char* category, const char* author,
-                                 const char* description, const char* web_address)
-{
-    game_state* gs = live_game(g);
-    if (gs == nullptr || !valid_name(name)) {
-        return nullptr;
-    }
-    plugin_state** items = static_cast<plugin_state**>(gs->plugins.data);
-    for (uint32_t i = 0; i < gs->plugins.count; ++i) {
-        if (strcmp(items[i]->name, name) == 0) {
-            LLOG(LLOG_ERROR, g, QUENBY_NAME, "A plugin named \"", name, "\" already exists in this game");
-            return nullptr;
-        }
-    }
-    plugin_state* ps = new_plugin_state(gs, name, category, author, description, web_address);
-    return ps != nullptr ? &ps->pub : nullptr;
-}
-
-TARROW_API void plugin_set_programming_language(plugin* p, uint32_t language)
-{
-    plugin_state* ps = live_plugin(p);
-    if (ps != nullptr) {
-        ps->language = language;
-    }
-}
-
-TARROW_API void plugin_set_version(plugin* p, uint32_t major, uint32_t minor, uint32_t patch)
-{
-    plugin_state* ps = live_plugin(p);
-    if (ps != nullptr) {
-        ps->version[0] = major;
-        ps->version[1] = minor;
-        ps->version[2] = patch;
-    }
-}
-
-TARROW_API void plugin_destroy(plugin* p)
-{
-    plugin_state* ps = live_plugin(p);
-    if (ps == nullptr) {
-        return;
-    }
-    if (ps == state_of(p->game)->builtin) {
-        LLOG(LLOG_WARNING, p->game, QUENBY_NAME, "The framework's own plugin record cannot be destroyed");
-        return;
-    }
-    plugin_state_destroy(ps);
-}
-
-TARROW_API plugin* plugin_get(game* g, const char* name)
-{
-    game_state* gs = live_game(g);
-    if (gs == nullptr || name == nullptr) {
-        return nullptr;
-    }
-    plugin_state** items = static_cast<plugin_state**>(gs->plugins.data);
-    for (uint32_t i = 0; i < gs->plugins.count; ++i) {
-        if (strcmp(items[i]->name, name) == 0) {
-            return &items[i]->pub;
-        }
-    }
-    return nullptr;
-}
 
 TARROW_API service* service_create(plugin* owner, const char* name, service_func exec, call_type_info* type_info)
 {
@@ -384,7 +208,7 @@ TARROW_API service* service_create_with_signature(plugin* owner, const char* nam
                                                   const char* const* argument_types)
 {
     call_type_info* info =
-        dynamic_call_create_type_info(return_type, argument_count, const_cast<const char**>(argument_types));
+        signature_info(return_type, argument_count, argument_types, "service_create_with_signature");
     if (info == nullptr) {
         return nullptr;
     }
@@ -428,8 +252,7 @@ TARROW_API event* event_create(plugin* owner, const char* name, call_type_info* 
 TARROW_API event* event_create_with_signature(plugin* owner, const char* name, int32_t argument_count,
                                               const char* const* argument_types)
 {
-    call_type_info* info =
-        dynamic_call_create_type_info("void", argument_count, const_cast<const char**>(argument_types));
+    call_type_info* info = signature_info("void", argument_count, argument_types, "event_create_with_signature");
     if (info == nullptr) {
         return nullptr;
     }

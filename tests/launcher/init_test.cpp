@@ -4,15 +4,14 @@
 
 #include <string.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "init.h"
+#include "launcher_fixture.h"
 #include "quenby/quenby.h"
-#include "tarrow/yaml.h"
 #include "support.h" /* lines_of, stderr_lines */
-#include "workdir.h"
+#include "tarrow/yaml.h"
 
 namespace {
 
@@ -21,34 +20,8 @@ using lines = std::vector<std::string>;
 const std::string k_dir = TEST_MODULE_DIR;
 const char* const k_no_menu = "[warning] localhost: Service \"menu.load\" does not exist";
 
-class launcher_init : public testing::Test {
+class LauncherInit : public test::LauncherFixture {
 protected:
-    void SetUp() override
-    {
-        dir = std::make_unique<test::workdir>();
-        init();
-    }
-
-    void TearDown() override
-    {
-        forget();
-        deinit();
-        dir.reset();
-    }
-
-    // Back to a framework without games, as before init_game.
-    void forget()
-    {
-        if (g_settings_doc != nullptr) {
-            yaml_destroy(g_settings_doc);
-            g_settings_doc = nullptr;
-        }
-        game_deinit();
-        game_init();
-        init_set_config_file(nullptr);
-        games_set_frame_rate(60);
-    }
-
     // init_game's result, and what it logged.
     bool set_up(uint8_t server, lines* logged)
     {
@@ -56,11 +29,9 @@ protected:
         *logged = test::stderr_lines([&] { ready = init_game(server); });
         return ready;
     }
-
-    std::unique_ptr<test::workdir> dir;
 };
 
-TEST_F(launcher_init, without_a_settings_file_runs_without_plugins)
+TEST_F(LauncherInit, WithoutASettingsFileRunsWithoutPlugins)
 {
     lines logged;
     EXPECT_TRUE(set_up(0, &logged));
@@ -77,7 +48,7 @@ TEST_F(launcher_init, without_a_settings_file_runs_without_plugins)
     EXPECT_EQ(g_settings_doc, nullptr);
 }
 
-TEST_F(launcher_init, settings_without_plugins_say_so_with_all_three_pieces)
+TEST_F(LauncherInit, SettingsWithoutPluginsSaySoWithAllThreePieces)
 {
     dir->write("cfg/settings.yml", "frame_rate: 30\n");
     lines logged;
@@ -90,7 +61,7 @@ TEST_F(launcher_init, settings_without_plugins_say_so_with_all_three_pieces)
     EXPECT_EQ(games_get_frame_rate(), 30u);
 }
 
-TEST_F(launcher_init, failing_plugins_stop_the_set_up)
+TEST_F(LauncherInit, FailingPluginsStopTheSetUp)
 {
     dir->write("cfg/settings.yml", test::settings_with({"rec_a", "missing"}));
     lines logged;
@@ -105,7 +76,7 @@ TEST_F(launcher_init, failing_plugins_stop_the_set_up)
     EXPECT_EQ(g_settings_doc, nullptr);
 }
 
-TEST_F(launcher_init, loads_the_start_menu_through_menu_load)
+TEST_F(LauncherInit, LoadsTheStartMenuThroughMenuLoad)
 {
     dir->write("cfg/settings.yml", test::settings_with({"menu_stub"}));
     lines logged;
@@ -114,7 +85,7 @@ TEST_F(launcher_init, loads_the_start_menu_through_menu_load)
     EXPECT_NE(game_get("localclient"), nullptr);
 }
 
-TEST_F(launcher_init, server_mode_creates_no_client)
+TEST_F(LauncherInit, ServerModeCreatesNoClient)
 {
     dir->write("cfg/settings.yml", test::settings_with({"menu_stub"}));
     lines logged;
@@ -124,7 +95,7 @@ TEST_F(launcher_init, server_mode_creates_no_client)
     EXPECT_EQ(game_get("localclient"), nullptr);
 }
 
-TEST_F(launcher_init, a_menu_load_of_another_signature_is_not_called)
+TEST_F(LauncherInit, AMenuLoadOfAnotherSignatureIsNotCalled)
 {
     dir->write("cfg/settings.yml", test::settings_with({"bad_menu"}));
     lines logged;
@@ -132,7 +103,7 @@ TEST_F(launcher_init, a_menu_load_of_another_signature_is_not_called)
     EXPECT_EQ(logged, lines{"[warning] localhost: Service \"menu.load\" does not take one string; not called"});
 }
 
-TEST_F(launcher_init, the_config_file_names_the_settings_and_its_folder_anchors_the_plugin_directory)
+TEST_F(LauncherInit, TheConfigFileNamesTheSettingsAndItsFolderAnchorsThePluginDirectory)
 {
     dir->link("mods", TEST_MODULE_DIR);
     dir->write("conf/game.yml", "plugin_directory: ../mods\nplugins:\n  - menu_stub\n");
@@ -172,7 +143,7 @@ const frame_rate_case k_frame_rates[] = {
     {"60fps", 60, true},  {"99999", 60, true},  {"' 30'", 60, true},  {"''", 60, true},
 };
 
-TEST_F(launcher_init, reads_a_whole_frame_rate_from_the_settings)
+TEST_F(LauncherInit, ReadsAWholeFrameRateFromTheSettings)
 {
     for (const frame_rate_case& c : k_frame_rates) {
         dir->write("cfg/settings.yml", std::string("frame_rate: ") + c.text + "\n");
@@ -192,7 +163,7 @@ TEST_F(launcher_init, reads_a_whole_frame_rate_from_the_settings)
     }
 }
 
-TEST_F(launcher_init, a_game_that_cannot_be_created_stops_the_set_up)
+TEST_F(LauncherInit, AGameThatCannotBeCreatedStopsTheSetUp)
 {
     ASSERT_NE(game_create("localhost", GAME_MODE_HOST), nullptr);
     lines logged;

@@ -1,10 +1,10 @@
-# Tests of the containers, string helpers, hash and memory diagnostics; the
-# allocation-failure tests link the fault-injection build on their own.
+# Tests of the containers, string helpers, hash and memory diagnostics, and
+# their allocation failures forced through the allocation hook.
 tarrow_add_gtest(util_containers_test
     SOURCES test_vectors.cpp test_map.cpp test_list.cpp test_string.cpp test_hash.cpp test_memory.cpp
     LIBS tarrow_util
     LABELS util)
 tarrow_add_gtest(util_containers_faults_test
     SOURCES test_alloc_failures.cpp
-    LIBS tarrow_util_faulty
+    LIBS tarrow_util
     LABELS util)

@@ -1,6 +1,7 @@
 # Call types, argument vectors and platform helpers: behaviour against the
 # shared library (with two small loadable libraries for the module tests),
-# and allocation failures plus internal helpers against the fault build.
+# and their allocation failures forced through the allocation hook, with the
+# unexported error-text helper built in from its own unit.
 add_library(util_test_module_answer MODULE module_answer.c)
 add_library(util_test_module_unresolved MODULE module_unresolved.c)
 set_target_properties(util_test_module_answer util_test_module_unresolved PROPERTIES
@@ -16,6 +17,7 @@ target_compile_definitions(util_dynamic_call_platform_test PRIVATE
     TARROW_TEST_MODULE_UNRESOLVED="$<TARGET_FILE:util_test_module_unresolved>")
 
 tarrow_add_gtest(util_dynamic_call_platform_faults_test
-    SOURCES test_dynamic_call_faults.cpp
-    LIBS tarrow_util_faulty
+    SOURCES test_dynamic_call_faults.cpp ${PROJECT_SOURCE_DIR}/util/src/error.cpp
+    LIBS tarrow_util
     LABELS util)
+target_include_directories(util_dynamic_call_platform_faults_test PRIVATE ${PROJECT_SOURCE_DIR}/util/src)

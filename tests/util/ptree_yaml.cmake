@@ -1,5 +1,5 @@
 # Property tree and YAML documents: behaviour against the shared library, and
-# every allocation failure against the fault-injection build.
+# every allocation failure forced through the allocation hook.
 tarrow_add_gtest(util_ptree_yaml_tests
     SOURCES test_ptree.cpp test_yaml.cpp
     LIBS tarrow_util
@@ -7,5 +7,5 @@ tarrow_add_gtest(util_ptree_yaml_tests
 
 tarrow_add_gtest(util_ptree_yaml_fault_tests
     SOURCES test_ptree_yaml_faults.cpp
-    LIBS tarrow_util_faulty
+    LIBS tarrow_util
     LABELS util)

@@ -1,5 +1,5 @@
-// Allocation failures of the containers and string helpers, forced with the
-// fault-injection build: each reports its exact message (or none) and leaves
+// Allocation failures of the containers and string helpers, forced through
+// the allocation hook: each reports its exact message (or none) and leaves
 // the container as it was.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fault_injection.h"
+#include "fault_walk.h"
 #include "tarrow/linked_list.h"
 #include "tarrow/map.h"
 #include "tarrow/memory.h"
@@ -22,13 +22,9 @@ namespace {
 // Runs call with the next allocation failing; returns what it wrote to stderr.
 std::string fail_next(const std::function<void()>& call)
 {
-    testing::internal::CaptureStderr();
-    fault_injection_fail_nth(1);
-    call();
-    const uint64_t attempts = fault_injection_allocations();
-    fault_injection_fail_nth(0);
-    EXPECT_EQ(attempts, 1u) << "one allocation attempted";
-    return testing::internal::GetCapturedStderr();
+    const tarrow_test::FaultRun run = tarrow_test::run_failing(1, call);
+    EXPECT_EQ(run.attempted, 1u) << "one allocation attempted";
+    return run.messages;
 }
 
 struct CreateCase {
@@ -47,10 +43,10 @@ TEST_P(CreateFailureTest, YieldsNullSilently)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CreateFailureTest,
-    testing::Values(CreateCase{"ordered", [] { return static_cast<void*>(ordered_vector_create(4)); }},
-                    CreateCase{"unordered", [] { return static_cast<void*>(unordered_vector_create(4)); }},
-                    CreateCase{"map", [] { return static_cast<void*>(map_create()); }},
-                    CreateCase{"list", [] { return static_cast<void*>(list_create()); }}),
+    testing::Values(CreateCase{"Ordered", [] { return static_cast<void*>(ordered_vector_create(4)); }},
+                    CreateCase{"Unordered", [] { return static_cast<void*>(unordered_vector_create(4)); }},
+                    CreateCase{"Map", [] { return static_cast<void*>(map_create()); }},
+                    CreateCase{"List", [] { return static_cast<void*>(list_create()); }}),
     [](const testing::TestParamInfo<CreateCase>& info) { return info.param.name; });
 
 // A vector-shaped record's fields and live bytes, to show it is unchanged.
@@ -137,21 +133,21 @@ const char* const k_unordered_message = "malloc() failed in unordered_vector_pus
 INSTANTIATE_TEST_SUITE_P(
     Faults, GrowthFailureTest,
     testing::Values(
-        GrowthCase{"unordered_push", [](Full& f) { return unordered_vector_push(&f.unordered, &f.c) != 0; },
+        GrowthCase{"UnorderedPush", [](Full& f) { return unordered_vector_push(&f.unordered, &f.c) != 0; },
                    k_unordered_message},
-        GrowthCase{"unordered_push_emplace",
+        GrowthCase{"UnorderedPushEmplace",
                    [](Full& f) { return unordered_vector_push_emplace(&f.unordered) != nullptr; }, k_unordered_message},
-        GrowthCase{"unordered_first_push", [](Full& f) { return unordered_vector_push(&f.fresh, &f.c) != 0; },
+        GrowthCase{"UnorderedFirstPush", [](Full& f) { return unordered_vector_push(&f.fresh, &f.c) != 0; },
                    k_unordered_message},
-        GrowthCase{"ordered_push", [](Full& f) { return ordered_vector_push(&f.ordered, &f.c) != 0; }, ""},
-        GrowthCase{"ordered_push_emplace", [](Full& f) { return ordered_vector_push_emplace(&f.ordered) != nullptr; },
+        GrowthCase{"OrderedPush", [](Full& f) { return ordered_vector_push(&f.ordered, &f.c) != 0; }, ""},
+        GrowthCase{"OrderedPushEmplace", [](Full& f) { return ordered_vector_push_emplace(&f.ordered) != nullptr; },
                    ""},
-        GrowthCase{"ordered_insert", [](Full& f) { return ordered_vector_insert(&f.ordered, 1, &f.c) != 0; }, ""},
-        GrowthCase{"ordered_insert_emplace",
+        GrowthCase{"OrderedInsert", [](Full& f) { return ordered_vector_insert(&f.ordered, 1, &f.c) != 0; }, ""},
+        GrowthCase{"OrderedInsertEmplace",
                    [](Full& f) { return ordered_vector_insert_emplace(&f.ordered, 0) != nullptr; }, ""},
-        GrowthCase{"ordered_push_vector",
+        GrowthCase{"OrderedPushVector",
                    [](Full& f) { return ordered_vector_push_vector(&f.ordered, &f.ordered) != 0; }, ""},
-        GrowthCase{"map_insert", [](Full& f) { return map_insert(&f.m, 20, nullptr) != 0; }, ""}),
+        GrowthCase{"MapInsert", [](Full& f) { return map_insert(&f.m, 20, nullptr) != 0; }, ""}),
     [](const testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
 
 TEST(Faults, ListPushReportsAndKeepsState)
@@ -189,19 +185,19 @@ TEST_P(StringFailureTest, ReportsAndYieldsNull)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StringFailureTest,
-    testing::Values(StringCase{"cat_strings", [] { return static_cast<void*>(cat_strings(2, "a", "b")); },
+    testing::Values(StringCase{"CatStrings", [] { return static_cast<void*>(cat_strings(2, "a", "b")); },
                                "malloc() failed in cat_strings() -- not enough memory\n"},
-                    StringCase{"cat_strings_empty", [] { return static_cast<void*>(cat_strings(0)); },
+                    StringCase{"CatStringsEmpty", [] { return static_cast<void*>(cat_strings(0)); },
                                "malloc() failed in cat_strings() -- not enough memory\n"},
-                    StringCase{"malloc_string", [] { return static_cast<void*>(malloc_string("a")); },
+                    StringCase{"MallocString", [] { return static_cast<void*>(malloc_string("a")); },
                                "malloc() failed in malloc_string() -- not enough memory\n"},
-                    StringCase{"cat_wstrings", [] { return static_cast<void*>(cat_wstrings(1, L"a")); },
+                    StringCase{"CatWstrings", [] { return static_cast<void*>(cat_wstrings(1, L"a")); },
                                "malloc() failed in cat_wstrings() -- not enough memory\n"},
-                    StringCase{"malloc_wstring", [] { return static_cast<void*>(malloc_wstring(L"a")); },
+                    StringCase{"MallocWstring", [] { return static_cast<void*>(malloc_wstring(L"a")); },
                                "malloc() failed in malloc_wstring() -- not enough memory\n"},
-                    StringCase{"strtowcs", [] { return static_cast<void*>(strtowcs("a")); },
+                    StringCase{"Strtowcs", [] { return static_cast<void*>(strtowcs("a")); },
                                "malloc() failed in strtowcs() -- not enough memory\n"},
-                    StringCase{"wcstostr", [] { return static_cast<void*>(wcstostr(L"a")); },
+                    StringCase{"Wcstostr", [] { return static_cast<void*>(wcstostr(L"a")); },
                                "malloc() failed in wcstostr() -- not enough memory\n"}),
     [](const testing::TestParamInfo<StringCase>& info) { return info.param.name; });
 

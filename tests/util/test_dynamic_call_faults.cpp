@@ -1,6 +1,7 @@
 // Allocation failures of the call types, argument vectors and platform
-// helpers, forced one at a time with the fault-injection build; also the
-// internal error-text helper, which only a static build can reach.
+// helpers, forced one at a time through the allocation hook; also the
+// internal error-text helper, whose unit this test builds in (it is not
+// exported).
 #include <gtest/gtest.h>
 
 #include <errno.h>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "call_signature.h"
-#include "fault_injection.h"
+#include "fault_walk.h"
 #include "platform_internal.h"
 #include "scratch_dir.h"
 #include "tarrow/dynamic_call.h"
@@ -37,9 +38,8 @@ constexpr const char* k_widen = "malloc() failed in strtowcs() -- not enough mem
 // handed to undo.
 uint64_t count_allocations(const std::function<void*()>& op, const std::function<void(void*)>& undo)
 {
-    fault_injection_fail_nth(0);
-    void* made = op();
-    const uint64_t n = fault_injection_allocations();
+    void* made = nullptr;
+    const uint64_t n = tarrow_test::run_failing(0, [&] { made = op(); }).attempted;
     EXPECT_NE(made, nullptr);
     undo(made);
     return n;
@@ -48,13 +48,9 @@ uint64_t count_allocations(const std::function<void*()>& op, const std::function
 // Fails allocation n of op; returns what it wrote to stderr.
 std::string fail_at(uint64_t n, const std::function<void()>& op)
 {
-    testing::internal::CaptureStderr();
-    fault_injection_fail_nth(n);
-    op();
-    const uint64_t attempts = fault_injection_allocations();
-    fault_injection_fail_nth(0);
-    EXPECT_EQ(attempts, n) << "no allocation after the failed one";
-    return testing::internal::GetCapturedStderr();
+    const tarrow_test::FaultRun run = tarrow_test::run_failing(n, op);
+    EXPECT_EQ(run.attempted, n) << "no allocation after the failed one";
+    return run.messages;
 }
 
 // ---- type-information records -------------------------------------------
@@ -233,10 +229,10 @@ TEST_P(LastErrorTest, CopiesTheSystemText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LastErrorTest,
-                         testing::Values(ErrorCase{"none", 0, "No error message has been recorded"},
-                                         ErrorCase{"enoent", ENOENT, strerror(ENOENT)},
-                                         ErrorCase{"eacces", EACCES, strerror(EACCES)},
-                                         ErrorCase{"unknown_code", 123456, "Unknown error 123456"}),
+                         testing::Values(ErrorCase{"None", 0, "No error message has been recorded"},
+                                         ErrorCase{"Enoent", ENOENT, strerror(ENOENT)},
+                                         ErrorCase{"Eacces", EACCES, strerror(EACCES)},
+                                         ErrorCase{"UnknownCode", 123456, "Unknown error 123456"}),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.label; });
 
 TEST(LastError, FailedCopyYieldsNull)

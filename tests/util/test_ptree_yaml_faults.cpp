@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fault_injection.h"
+#include "fault_walk.h"
 #include "ptree_listing.h"
 #include "tarrow/ptree.h"
 #include "tarrow/string.h"
@@ -42,12 +42,7 @@ ptree* build(const std::vector<const char*>& entries)
 }
 
 // Allocations that op makes when none fails.
-uint64_t count_allocations(const std::function<void()>& op)
-{
-    fault_injection_fail_nth(0);
-    op();
-    return fault_injection_allocations();
-}
+uint64_t count_allocations(const std::function<void()>& op) { return tarrow_test::run_failing(0, op).attempted; }
 
 bool is_subset(const lines& part, const lines& whole)
 {
@@ -91,9 +86,9 @@ TEST(PtreeFaults, AddNodeFailsWithoutChangingTheTree)
         for (uint64_t n = 1; n <= total; ++n) {
             tree = build(test.tree);
             char* owned = malloc_string("v");
-            fault_injection_fail_nth(n);
+            memory_fail_nth(n);
             ptree* added = ptree_add_node(tree, test.path, owned);
-            fault_injection_fail_nth(0);
+            memory_fail_nth(0);
             EXPECT_EQ(added, nullptr) << test.name << " allocation " << n;
             const lines after = listing(tree, g_names);
             lines with_stayed = before;
@@ -113,11 +108,7 @@ const std::vector<const char*> g_source{"a=1", "a.b=2", "a.b.c=3", "m", "m.x=4",
 // copy's own report.
 template <typename Op> void fail_nth_quietly(uint64_t n, Op op)
 {
-    testing::internal::CaptureStderr();
-    fault_injection_fail_nth(n);
-    op();
-    fault_injection_fail_nth(0);
-    const std::string messages = testing::internal::GetCapturedStderr();
+    const std::string messages = tarrow_test::run_failing(n, op).messages;
     EXPECT_TRUE(messages.empty() || messages == k_string_failed) << "allocation " << n << ": " << messages;
 }
 
@@ -170,14 +161,12 @@ TEST(PtreeFaults, DuplicateChildrenIntoFailsWithTheDestinationAsBefore)
 ptree* load_failing(const std::string& text, uint64_t n, std::string* messages, uint64_t* allocations = nullptr)
 {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-    testing::internal::CaptureStderr();
-    fault_injection_fail_nth(n);
-    ptree* document = yaml_load_from_stream(in);
+    ptree* document = nullptr;
+    const tarrow_test::FaultRun run = tarrow_test::run_failing(n, [&] { document = yaml_load_from_stream(in); });
     if (allocations != nullptr) {
-        *allocations = fault_injection_allocations();
+        *allocations = run.attempted;
     }
-    fault_injection_fail_nth(0);
-    *messages = testing::internal::GetCapturedStderr();
+    *messages = run.messages;
     fclose(in);
     return document;
 }

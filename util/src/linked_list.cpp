@@ -3,14 +3,15 @@
 #include "tarrow/linked_list.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
-#include "alloc.h"
+#include "tarrow/memory.h" // memory_malloc
 
 extern "C" {
 
 TARROW_API list* list_create(void)
 {
-    list* l = static_cast<list*>(util_malloc(sizeof(list)));
+    list* l = static_cast<list*>(memory_malloc(sizeof(list)));
     if (l != nullptr) {
         list_init_list(l);
     }
@@ -45,7 +46,7 @@ TARROW_API void list_destroy(list* l)
 
 TARROW_API list_node* list_push(list* l, void* data)
 {
-    list_node* node = static_cast<list_node*>(util_malloc(sizeof(list_node)));
+    list_node* node = static_cast<list_node*>(memory_malloc(sizeof(list_node)));
     if (node == nullptr) {
         fputs("malloc() failed in list_push() -- not enough memory\n", stderr);
         return nullptr;

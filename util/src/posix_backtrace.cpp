@@ -13,6 +13,8 @@ extern "C" TARROW_API char** get_backtrace(uint32_t* count)
     if (depth <= 1) {
         return nullptr;
     }
+    // glibc allocates this block itself, so it bypasses the allocation hook;
+    // the caller still releases it with free.
     char** texts = backtrace_symbols(frames + 1, depth - 1);
     if (texts == nullptr) {
         fputs("malloc() failed in get_backtrace() -- not enough memory\n", stderr);

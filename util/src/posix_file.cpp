@@ -3,10 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "alloc.h"
+#include "tarrow/memory.h" // memory_malloc
 #include "platform_internal.h"
 #include "tarrow/platform.h"
 #include "tarrow/string.h"
@@ -30,6 +31,8 @@ size_t read_all(int fd, uint8_t* buffer, size_t size)
 
 extern "C" {
 
+// The messages name Windows calls (CreateFile, GetFileSizeEx, GetFileSize,
+// ReadFile) whatever failed here: they are the required texts.
 TARROW_API uint32_t file_load_into_memory(const char* name, void** out, uint32_t flags)
 {
     const int fd = open(name, O_RDONLY | O_CLOEXEC);
@@ -55,9 +58,10 @@ TARROW_API uint32_t file_load_into_memory(const char* name, void** out, uint32_t
     const bool text = (flags & FILE_LOAD_BINARY) == 0;
     // Never a zero-size request: an empty binary file still gets a block.
     const size_t bytes = size + (text ? 1u : 0u);
-    uint8_t* buffer = static_cast<uint8_t*>(util_malloc(bytes != 0 ? bytes : 1));
+    uint8_t* buffer = static_cast<uint8_t*>(memory_malloc(bytes != 0 ? bytes : 1));
     *out = buffer;
     if (buffer == nullptr) {
+        // Not the library's usual allocation message: this text is required.
         fputs("malloc() failed in function file_load_into_memory()\n", stderr);
         close(fd);
         return 0;

@@ -4,9 +4,10 @@
 #include "tarrow/ptree.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include "alloc.h"
+#include "tarrow/memory.h" // memory_malloc
 #include "tarrow/hash.h"
 
 namespace {
@@ -160,6 +161,8 @@ bool in_subtree(const ptree* node, const ptree* ancestor)
     return false;
 }
 
+// Only the indentation of each node is written, without keys, values or line
+// breaks: the required output, which shows the tree's shape and no more.
 void print_recurse(const ptree* node, uint32_t depth)
 {
     for (uint32_t i = 0; i < node->children.count; ++i) {
@@ -176,7 +179,7 @@ extern "C" {
 
 TARROW_API ptree* ptree_create(void* value)
 {
-    ptree* node = static_cast<ptree*>(util_malloc(sizeof(ptree)));
+    ptree* node = static_cast<ptree*>(memory_malloc(sizeof(ptree)));
     if (node != nullptr) {
         ptree_init_ptree(node, value);
     }

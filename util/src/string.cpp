@@ -5,9 +5,10 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include "alloc.h"
+#include "tarrow/memory.h" // memory_malloc
 
 namespace {
 size_t length(const char* s) { return strlen(s); }
@@ -17,7 +18,7 @@ size_t length(const wchar_t* s) { return wcslen(s); }
 // behalf of function.
 template <typename C> C* allocate(size_t count, const char* function)
 {
-    C* block = count <= SIZE_MAX / sizeof(C) ? static_cast<C*>(util_malloc(count * sizeof(C))) : nullptr;
+    C* block = count <= SIZE_MAX / sizeof(C) ? static_cast<C*>(memory_malloc(count * sizeof(C))) : nullptr;
     if (block == nullptr) {
         fprintf(stderr, "malloc() failed in %s() -- not enough memory\n", function);
     }
@@ -103,6 +104,8 @@ TARROW_API wchar_t* cat_wstrings(uint32_t n, ...)
     return out;
 }
 
+// Each byte is widened as a signed value, so bytes 0x80 to 0xFF become
+// 0xFF80 to 0xFFFF: required, and no character set is decoded.
 TARROW_API wchar_t* strtowcs(const char* string)
 {
     return convert<wchar_t>(string, "strtowcs",
@@ -150,6 +153,8 @@ TARROW_API void crlf2lf(char* text)
     const char* in = text;
     while (*in != '\0') {
         if (*in == '\r') {
+            // The character after a carriage return is copied unexamined, so
+            // of two carriage returns in a row the second survives: required.
             if (in[1] == '\0') {
                 break;
             }

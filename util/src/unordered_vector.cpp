@@ -9,6 +9,8 @@
 namespace tv = tarrow_vector;
 
 namespace {
+// push and push_emplace both name push_emplace, and say "out of memory"
+// where the rest of the library says "not enough memory": required texts.
 void report_no_memory() { fputs("malloc() failed in unordered_vector_push_emplace() -- out of memory\n", stderr); }
 
 void erase_unordered(unordered_vector* vector, uint32_t index)

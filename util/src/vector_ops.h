@@ -5,9 +5,10 @@
 #define TARROW_UTIL_VECTOR_OPS_H
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include "alloc.h"
+#include "tarrow/memory.h" // memory_malloc
 
 namespace tarrow_vector {
 
@@ -21,7 +22,7 @@ template <typename V> void init(V* v, uint32_t element_size)
 
 template <typename V> V* create(uint32_t element_size)
 {
-    V* v = static_cast<V*>(util_malloc(sizeof(V)));
+    V* v = static_cast<V*>(memory_malloc(sizeof(V)));
     if (v != nullptr) {
         init(v, element_size);
     }
@@ -61,7 +62,7 @@ template <typename V> bool reallocate(V* v, uint64_t new_capacity, uint32_t gap,
     if (new_capacity > UINT32_MAX || size > UINT32_MAX) {
         return false;
     }
-    uint8_t* block = static_cast<uint8_t*>(util_malloc(size != 0 ? size : 1));
+    uint8_t* block = static_cast<uint8_t*>(memory_malloc(size != 0 ? size : 1));
     if (block == nullptr) {
         return false;
     }

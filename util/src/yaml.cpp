@@ -194,7 +194,9 @@ step on_mapping_event(loader& ld, ptree* node, uint32_t depth, const yaml_event_
     }
 }
 
-// Handles one event in sequence mode; items are keyed by their position.
+// Handles one event in sequence mode; items are keyed by their position,
+// which counts an item even when its node cannot be added, so later items
+// keep the keys of their place in the document.
 step on_sequence_event(loader& ld, ptree* node, uint32_t depth, const yaml_event_t& event, uint32_t* position)
 {
     char path[16];

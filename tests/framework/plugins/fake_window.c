@@ -18,10 +18,7 @@ TARROW_API plugin* plugin_init(game* g)
 {
     g_frames = 0;
     g_self = plugin_create(g, "fake_window", "test", "Tarrow", "Asks to close", NULL);
-    call_type_info* info = dynamic_call_create_type_info("void", 0, NULL);
-    if (info != NULL && (evt_close_window = event_create(g_self, "renderer_gl.close_window", info)) == NULL) {
-        dynamic_call_destroy_type_info(info);
-    }
+    evt_close_window = event_create_with_signature(g_self, "renderer_gl.close_window", 0, NULL);
     return g_self;
 }
 

@@ -12,11 +12,8 @@ static void menu_load(service* svc, void* result, void** argv)
 TARROW_API plugin* plugin_init(game* g)
 {
     g_self = plugin_create(g, "menu_stub", "test", "Tarrow", "Loads no menu", NULL);
-    const char* one_string[] = {"const char*"};
-    call_type_info* info = dynamic_call_create_type_info("uint32_t", 1, one_string);
-    if (info != NULL && service_create(g_self, "menu.load", menu_load, info) == NULL) {
-        dynamic_call_destroy_type_info(info);
-    }
+    const char* const one_string[] = {"const char*"};
+    service_create_with_signature(g_self, "menu.load", menu_load, "uint32_t", 1, one_string);
     return g_self;
 }
 

@@ -44,14 +44,18 @@ TARROW_API plugin* plugin_init(game* g)
     LLOG(LLOG_PROGRESS, g, PLUGIN_NAME, "init");
     glob* gl = (glob*)calloc(1, sizeof(glob));
     if (gl == NULL || !map_insert(&g->plugin_globals, key(), gl)) {
+        llog_critical_use_no_memory("malloc() failed in [" PLUGIN_NAME "] plugin_init() - not enough memory");
         free(gl);
         return NULL;
     }
+    /* A failed init is not deinitialised: what it filed goes here. */
     gl->self = plugin_create(g, PLUGIN_NAME, "test", "Tarrow", "Records its entry points", NULL);
-    call_type_info* info = dynamic_call_create_type_info("uint32_t", 0, NULL);
-    if (info != NULL && service_create(gl->self, PLUGIN_NAME ".frames", frames_service, info) == NULL) {
-        dynamic_call_destroy_type_info(info);
+    if (gl->self == NULL) {
+        map_erase(&g->plugin_globals, key());
+        free(gl);
+        return NULL;
     }
+    service_create_with_signature(gl->self, PLUGIN_NAME ".frames", frames_service, "uint32_t", 0, NULL);
     return gl->self;
 }
 
