@@ -103,7 +103,7 @@ button* button_create(glob* record, const char* text, float x, float y, float wi
         uint32_t text_group_id = record->text_group_id;
         char centred = 1;
         float text_x = x;
-        float text_y = y + 0.02f;
+        float text_y = y + 0.02f; /* the caption sits a little above the centre, deliberately */
         void* argv[] = {&text_group_id, &centred, &text_x, &text_y, b->text};
         renderer_call(renderer.text_create, &b->text_id, argv);
         if (element_add_text(&b->base, text_group_id, b->text_id) == 0) {

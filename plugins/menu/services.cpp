@@ -97,6 +97,8 @@ void menu_set_active_screen_wrapper(service* svc, void*, void** argv)
     if (record == nullptr || !arguments_read(svc, argv, menu_name, screen_name) || menu_name == nullptr) {
         return;
     }
+    /* Only the first menu of that name (the smallest id) is asked, even when a
+     * later one has the screen: deliberate. */
     for (uint32_t i = 0; i < record->menus.count; ++i) {
         menu* m = static_cast<menu*>(record->menus.data[i].value);
         if (strcmp(m->name, menu_name) == 0) {

@@ -31,12 +31,15 @@ void on_render(event* evt, void** argv)
         return;
     }
     window_begin_frame();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); /* no depth buffer: its bit is harmless, and kept */
     draw_2d();
     sprite_draw();
     text_draw();
     window_present();
     glfwPollEvents();
+    /* Deliberate: the close flag is never cleared, so once the window asked
+     * to close the event follows every frame; the window stays open until
+     * the game stops rendering. */
     if (glfwWindowShouldClose(g_window.window)) {
         events_fire(evt_close_window, nullptr);
     }
@@ -70,9 +73,9 @@ void mark_stopped()
 }
 
 /* Deliberate, though it looks like a leftover: every start loads this image
- * as a sprite and keeps no id. The sprite takes an id (later sprites count
- * on from it), a missing file is only logged, and sprite_deinit takes it
- * down with the others. */
+ * as a sprite and keeps no id. When the file loads the sprite takes an id
+ * (later sprites count on from it) and is drawn like any other; a missing
+ * file is only logged. sprite_deinit takes it down with the rest. */
 void load_join_image(glob* record)
 {
     uint32_t id = 0;
