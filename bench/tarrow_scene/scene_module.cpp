@@ -1,10 +1,6 @@
-/* The benchmark menu scene as a Tarrow plugin ("bench_scene"): at start it
- * makes the buttons through "menu.button_create" and the sprites through
- * "renderer_gl.sprite_create", then meters the frames on "render" (listed
- * after the renderer, so each call follows a presented frame), prints the
- * result line and ends the game with "game.quit".
- * Reads "cfg/bench_scene.yml": buttons, sprites, warmup, frames, image.
- * Built on the plugin scaffold: everything below is the scene's own. */
+/* The benchmark menu scene as a plugin ("bench_scene") on the plugin
+ * scaffold: it builds the scene of "cfg/bench_scene.yml" through the menu and
+ * renderer services, meters the frames, prints the result and quits. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -108,6 +104,8 @@ int build_scene(scene_record* record)
     return 1;
 }
 
+/* The plugin is listed after the renderer, so each call follows a presented
+ * frame. */
 void on_render(event* evt, void**)
 {
     if (!g_meter || g_meter->done()) {

@@ -1,8 +1,6 @@
-/* Typed reading of the argument vector a service or listener is called
- * with, checked against its type information: a null vector, or an index at
- * or past the declared argument count, is refused, so a wrapper never reads
- * what its caller did not pass. A wrapper that is refused does nothing and
- * answers 0 or null. */
+/* Typed reading of the argument vector a service or listener is called with,
+ * checked against its type information, so a wrapper never reads what its
+ * caller did not pass; a refused wrapper does nothing and answers 0 or null. */
 #ifndef PLUGIN_COMMON_PLUGIN_ARGUMENTS_H
 #define PLUGIN_COMMON_PLUGIN_ARGUMENTS_H
 

@@ -1,7 +1,6 @@
 /* A plugin's per-game record: allocated zero-filled, filed in the game's
- * plugin-globals map under hash_jenkins_oaat of the plugin name, found from
- * any service or listener call through the game, and freed when the plugin
- * leaves the game. One per game; the key is module-wide. */
+ * plugin-globals map under hash_jenkins_oaat of the plugin name (one key for
+ * the module), found through the game, freed when the plugin leaves it. */
 #ifndef PLUGIN_COMMON_PLUGIN_RECORD_H
 #define PLUGIN_COMMON_PLUGIN_RECORD_H
 

@@ -33,7 +33,7 @@ struct no_record {};
 template <typename Record = no_record> struct event_row {
     using record_type = Record;
     const char* name;
-    row_argument_types argument_types; /* events return "void" */
+    row_argument_types argument_types;       /* events return "void" */
     event** handle;                          /* module-wide handle */
     event* Record::*record_handle = nullptr; /* the per-game record's handle */
 };

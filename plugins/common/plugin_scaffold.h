@@ -1,8 +1,6 @@
-/* The parts of a plugin module that are the same for every plugin, in one
- * place: a plugin describes its per-game record (plugin_record.h), its
- * identity, its rows (plugin_rows.h) and its start order (plugin_steps.h),
- * and its four exports become calls of scaffold_plugin_init, steps_start,
- * steps_stop and scaffold_plugin_deinit. */
+/* The plugin_init and plugin_deinit that every plugin shares: a plugin gives
+ * its records, identity and registration, and includes this one header for
+ * the rest of the scaffold (rows, arguments, records, step tables). */
 #ifndef PLUGIN_COMMON_PLUGIN_SCAFFOLD_H
 #define PLUGIN_COMMON_PLUGIN_SCAFFOLD_H
 

@@ -41,7 +41,7 @@ private:
 };
 
 template <typename Context> struct plugin_step {
-    const char* name;
+    const char* name;          /* what the step brings up, for the reader of the table */
     int (*start)(Context*);    /* a step that can fail: 0 ends the start; else null */
     step_action<Context> run;  /* a step that cannot fail; else null */
     step_action<Context> stop; /* undoes the step; null: nothing to undo */
@@ -58,7 +58,7 @@ template <typename Context> struct plugin_step {
     }
 };
 
-/* Stops the first steps.size() steps, last first. */
+/* Stops the given steps, last first. */
 template <typename Context>
 void steps_unwind(std::type_identity_t<std::span<const plugin_step<Context>>> steps, Context* context)
 {

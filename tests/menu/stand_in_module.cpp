@@ -1,7 +1,6 @@
-/* The stand-in renderer as a plugin module named "renderer_gl", loaded
- * through the real loader and built on the plugin scaffold like any other
- * plugin. Its service "stand_in.recording" hands tests the module's
- * recording. Built with STAND_IN_SKIPPED naming one service it leaves out. */
+/* The stand-in renderer as a plugin module "renderer_gl" on the plugin
+ * scaffold, loaded through the real loader; "stand_in.recording" hands tests
+ * its recording. STAND_IN_SKIPPED names one service it leaves out. */
 #include <stdint.h>
 
 #include "plugin_scaffold.h"
