@@ -1,14 +1,12 @@
-/* The benchmark menu scene as a Tarrow plugin ("bench_scene"): at start it
- * makes the buttons through "menu.button_create" and the sprites through
- * "renderer_gl.sprite_create", then meters the frames on "render" (listed
- * after the renderer, so each call follows a presented frame), prints the
- * result line and ends the game with "game.quit".
- * Reads "cfg/bench_scene.yml": buttons, sprites, warmup, frames, image. */
+/* The benchmark menu scene as a plugin ("bench_scene") on the plugin
+ * scaffold: it builds the scene of "cfg/bench_scene.yml" through the menu and
+ * renderer services, meters the frames, prints the result and quits. */
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <optional>
 
+#include "plugin_scaffold.h"
 #include "quenby/plugin_module.h"
 #include "quenby/quenby.h"
 #include "scene.h"
@@ -16,15 +14,26 @@
 
 namespace {
 
-const char* const k_plugin_name = "bench_scene";
 const char* const k_config_file = "cfg/bench_scene.yml";
 
-/* One game runs the scene; the module serves only that one. */
-game* g_game = nullptr;
-plugin* g_plugin = nullptr;
+struct scene_record {
+    struct plugin* plugin;
+    struct game* game;
+    service* quit; /* "game.quit", once the scene is built */
+};
+
+void setup(scene_record* record, game* g) { record->game = g; }
+
+uint32_t g_key = 0;
+per_game<scene_record> g_records = {"bench_scene", &g_key, key_lifetime::kept, setup, nullptr};
+
+const plugin_identity k_identity = {"benchmark", "Tarrow developers",
+                                    "Draws the benchmark menu scene and meters its frames", "https://tarrow.invalid",
+                                    0, 0, 1};
+
+/* One game runs the scene: the settings and the meter are the module's. */
 bench::scene_config g_config;
 std::optional<bench::frame_meter> g_meter;
-service* g_quit = nullptr;
 char g_image[256] = "sprite.png";
 
 uint32_t read_count(ptree* doc, const char* key, uint32_t fallback)
@@ -33,11 +42,11 @@ uint32_t read_count(ptree* doc, const char* key, uint32_t fallback)
     return text != nullptr ? static_cast<uint32_t>(strtoul(text, nullptr, 10)) : fallback;
 }
 
-void read_config()
+void read_config(scene_record* record)
 {
     ptree* doc = yaml_load(k_config_file);
     if (doc == nullptr) {
-        LLOG(LLOG_WARNING, g_game, k_plugin_name, "No \"", k_config_file, "\": default scene");
+        LLOG(LLOG_WARNING, record->game, g_records.plugin_name, "No \"", k_config_file, "\": default scene");
         return;
     }
     g_config.buttons = read_count(doc, "buttons", g_config.buttons);
@@ -53,22 +62,23 @@ void read_config()
 }
 
 /* Logs and returns null when the game has no service of that name. */
-service* need_service(const char* name)
+service* need_service(const scene_record* record, const char* name)
 {
-    service* svc = service_get(g_game, name);
+    service* svc = service_get(record->game, name);
     if (svc == nullptr) {
-        LLOG(LLOG_ERROR, g_game, k_plugin_name, "Service \"", name, "\" is missing");
+        LLOG(LLOG_ERROR, record->game, g_records.plugin_name, "Service \"", name, "\" is missing");
     }
     return svc;
 }
 
-bool build_scene()
+/* What it made stays with the menu and the renderer, which take it down. */
+int build_scene(scene_record* record)
 {
-    service* button_create = need_service("menu.button_create");
-    service* sprite_create = need_service("renderer_gl.sprite_create");
-    g_quit = need_service("game.quit");
-    if (button_create == nullptr || sprite_create == nullptr || g_quit == nullptr) {
-        return false;
+    service* button_create = need_service(record, "menu.button_create");
+    service* sprite_create = need_service(record, "renderer_gl.sprite_create");
+    record->quit = need_service(record, "game.quit");
+    if (button_create == nullptr || sprite_create == nullptr || record->quit == nullptr) {
+        return 0;
     }
     char caption[32];
     for (uint32_t i = 0; i < g_config.buttons; ++i) {
@@ -78,8 +88,8 @@ bool build_scene()
         uint32_t id = 0;
         button_create->exec(button_create, &id, argv);
         if (id == 0) {
-            LLOG(LLOG_ERROR, g_game, k_plugin_name, "menu.button_create made no button");
-            return false;
+            LLOG(LLOG_ERROR, record->game, g_records.plugin_name, "menu.button_create made no button");
+            return 0;
         }
     }
     uint16_t frame_values[3] = {1, 1, 1};
@@ -88,22 +98,38 @@ bool build_scene()
         uint32_t id = 0;
         sprite_create->exec(sprite_create, &id, argv);
         if (id == 0) {
-            return false; /* the renderer logged the image */
+            return 0; /* the renderer logged the image */
         }
     }
-    return true;
+    return 1;
 }
 
-void on_render(event*, void**)
+/* The plugin is listed after the renderer, so each call follows a presented
+ * frame. */
+void on_render(event* evt, void**)
 {
     if (!g_meter || g_meter->done()) {
         return;
     }
     if (g_meter->frame_presented()) {
         g_meter->report("tarrow");
-        g_quit->exec(g_quit, nullptr, nullptr);
+        const scene_record* record = per_game_find(g_records, evt->owner->game);
+        if (record != nullptr) {
+            record->quit->exec(record->quit, nullptr, nullptr);
+        }
     }
 }
+
+int listen(scene_record* record) { return event_register_listener(record->game, "render", on_render); }
+
+using step = plugin_step<scene_record>;
+
+const step k_start_order[] = {
+    step::cannot_fail("settings", read_config, nullptr),
+    step::may_fail("scene", build_scene, nullptr),
+    step::cannot_fail("meter", [] { g_meter.emplace(g_config); }, [] { g_meter.reset(); }),
+    step::may_fail("frame listener", listen, nullptr),
+};
 
 }
 
@@ -111,35 +137,22 @@ extern "C" {
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    g_game = g;
-    g_plugin = plugin_create(g, k_plugin_name, "benchmark", "Tarrow developers",
-                             "Draws the benchmark menu scene and meters its frames", "https://tarrow.invalid");
-    if (g_plugin != nullptr) {
-        plugin_set_programming_language(g_plugin, PLUGIN_LANGUAGE_NATIVE);
-        plugin_set_version(g_plugin, 0, 0, 1);
-    }
-    return g_plugin;
+    return scaffold_plugin_init(g_records, g, k_identity, {nullptr, nullptr});
 }
 
 TARROW_API int plugin_start(game* g)
 {
-    read_config();
-    if (!build_scene()) {
-        return 0;
+    scene_record* record = per_game_find(g_records, g);
+    return record != nullptr ? steps_start(k_start_order, record) : 0;
+}
+
+TARROW_API void plugin_stop(game* g)
+{
+    scene_record* record = per_game_find(g_records, g);
+    if (record != nullptr) {
+        steps_stop(k_start_order, record);
     }
-    g_meter.emplace(g_config);
-    return event_register_listener(g, "render", on_render);
 }
 
-TARROW_API void plugin_stop(game*)
-{
-    g_meter.reset();
-}
-
-TARROW_API void plugin_deinit(game*)
-{
-    plugin_destroy(g_plugin);
-    g_plugin = nullptr;
-    g_game = nullptr;
-}
+TARROW_API void plugin_deinit(game* g) { scaffold_plugin_deinit(g_records, g); }
 }

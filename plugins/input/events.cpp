@@ -5,7 +5,13 @@
 #include "glob.h"
 #include "keyboard.h"
 #include "mouse.h"
+#include "plugin_rows.h"
 
+namespace {
+
+/* The module-wide handles: those of the last game that initialised the
+ * plugin, null where creation failed. None is fired from here: a click
+ * fires the handle kept in the record of the game it happened in. */
 event* evt_mouse_clicked = nullptr;
 event* evt_mouse_press = nullptr;
 event* evt_mouse_release = nullptr;
@@ -17,42 +23,23 @@ event* evt_right = nullptr;
 event* evt_action = nullptr;
 event* evt_cancel = nullptr;
 
-namespace {
-
-struct event_row {
-    const char* name;
-    int32_t argument_count;
-    const char* const* argument_types;
-    event** handle;
-};
-
-const char* const k_clicked_arguments[] = {"char", "double", "double"};
-
-const event_row k_events[] = {
-    {"input.mouse_clicked", 3, k_clicked_arguments, &evt_mouse_clicked},
-    {"input.mouse_press", 0, nullptr, &evt_mouse_press},
-    {"input.mouse_release", 0, nullptr, &evt_mouse_release},
-    {"input.mouse_move", 0, nullptr, &evt_mouse_move},
-    {"input.up", 0, nullptr, &evt_up},
-    {"input.down", 0, nullptr, &evt_down},
-    {"input.left", 0, nullptr, &evt_left},
-    {"input.right", 0, nullptr, &evt_right},
-    {"input.action", 0, nullptr, &evt_action},
-    {"input.cancel", 0, nullptr, &evt_cancel},
+/* The click's handle is kept in the per-game record as well. */
+const event_row<glob> k_events[] = {
+    {"input.mouse_clicked", {"char", "double", "double"}, &evt_mouse_clicked, &glob::evt_mouse_clicked},
+    {"input.mouse_press", {}, &evt_mouse_press},
+    {"input.mouse_release", {}, &evt_mouse_release},
+    {"input.mouse_move", {}, &evt_mouse_move},
+    {"input.up", {}, &evt_up},
+    {"input.down", {}, &evt_down},
+    {"input.left", {}, &evt_left},
+    {"input.right", {}, &evt_right},
+    {"input.action", {}, &evt_action},
+    {"input.cancel", {}, &evt_cancel},
 };
 
 }
 
-void register_events(plugin* p)
-{
-    for (const event_row& row : k_events) {
-        *row.handle = event_create_with_signature(p, row.name, row.argument_count, row.argument_types);
-    }
-    glob* record = glob_get(p->game);
-    if (record != nullptr) {
-        record->evt_mouse_clicked = evt_mouse_clicked;
-    }
-}
+void register_events(plugin* p) { event_rows_register(p, k_events, glob_get(p->game)); }
 
 void register_event_listeners(plugin* p)
 {
@@ -64,11 +51,4 @@ void register_event_listeners(plugin* p)
     event_register_listener(g, "renderer_gl.key_release", on_key_release);
 }
 
-void forget_events(const game* g)
-{
-    for (const event_row& row : k_events) {
-        if (*row.handle != nullptr && (*row.handle)->owner->game == g) {
-            *row.handle = nullptr;
-        }
-    }
-}
+void forget_events(const game* g) { event_rows_forget(k_events, g, nullptr); }

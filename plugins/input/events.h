@@ -4,19 +4,6 @@
 
 #include "quenby/quenby.h"
 
-/* Handles of the last game that initialised the plugin; null where creation
- * failed. Only "input.mouse_clicked" is ever fired. */
-extern event* evt_mouse_clicked;
-extern event* evt_mouse_press;
-extern event* evt_mouse_release;
-extern event* evt_mouse_move;
-extern event* evt_up;
-extern event* evt_down;
-extern event* evt_left;
-extern event* evt_right;
-extern event* evt_action;
-extern event* evt_cancel;
-
 /* Creates the ten events for the plugin's game; a failed one stays null. */
 void register_events(plugin* p);
 /* Registers the mouse and key listeners on the renderer's events of the

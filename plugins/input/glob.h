@@ -7,21 +7,16 @@
 
 #include "quenby/quenby.h"
 
+#define INPUT_NAME "input"
+
 struct glob {
     struct plugin* plugin;
     /* This game's "input.mouse_clicked", fired for releases seen in this game. */
     event* evt_mouse_clicked;
 };
 
-/* hash_jenkins_oaat of "input" while a record exists, else 0. */
-extern uint32_t global_hash;
-
-/* Allocates the zero-filled record and files it in the game; null (reported
- * as out of memory) when it cannot be allocated or filed. */
-glob* glob_create(game* g);
-/* Removes the game's record and frees it. */
-void glob_destroy(game* g);
-/* The game's record, or null. */
-glob* glob_get(const game* g);
+/* glob_create, glob_destroy, glob_get; global_hash is 0 again once no game
+ * holds a record. */
+#include "plugin_glob.h"
 
 #endif

@@ -5,44 +5,45 @@
 #include <stdint.h>
 
 #include "glob.h"
+#include "plugin_arguments.h"
 
 mouse_state g_mouse = {0.0, 0.0, 0};
 
 namespace {
 
 /* The 8-bit mask bit of a button, or 0 for numbers the mask cannot hold. */
-uint8_t button_bit(const void* argument)
-{
-    const uint32_t button = *static_cast<const uint32_t*>(argument);
-    return button < 8 ? static_cast<uint8_t>(1u << button) : 0;
-}
+uint8_t button_bit(uint32_t button) { return button < 8 ? static_cast<uint8_t>(1u << button) : 0; }
 
 }
 
-void on_mouse_move(event*, void** argv)
+void on_mouse_move(event* e, void** argv)
 {
-    if (argv == nullptr) {
-        return;
+    double x = 0.0, y = 0.0;
+    if (arguments_read(e, argv, x, y)) {
+        g_mouse.x = x;
+        g_mouse.y = y;
     }
-    g_mouse.x = *static_cast<const double*>(argv[0]);
-    g_mouse.y = *static_cast<const double*>(argv[1]);
 }
 
-void on_mouse_button_press(event*, void** argv)
+void on_mouse_button_press(event* e, void** argv)
 {
-    if (argv == nullptr) {
-        return;
+    uint32_t button = 0;
+    if (argument_read(e, argv, 0, button)) {
+        g_mouse.buttons = static_cast<char>(static_cast<uint8_t>(g_mouse.buttons) | button_bit(button));
     }
-    g_mouse.buttons = static_cast<char>(static_cast<uint8_t>(g_mouse.buttons) | button_bit(argv[0]));
 }
 
 void on_mouse_button_release(event* e, void** argv)
 {
-    if (argv != nullptr) {
-        g_mouse.buttons = static_cast<char>(static_cast<uint8_t>(g_mouse.buttons) & ~button_bit(argv[0]));
+    /* The click carries the mask after this release: the buttons still held,
+     * so a plain click delivers 0. */
+    uint32_t button = 0;
+    if (argument_read(e, argv, 0, button)) {
+        g_mouse.buttons = static_cast<char>(static_cast<uint8_t>(g_mouse.buttons) & ~button_bit(button));
     }
     /* Fire the event of the game the release happened in: the module-wide
-     * handle belongs to whichever game initialised the plugin last. */
+     * handle belongs to whichever game initialised the plugin last. A release
+     * without its press still fires. */
     const glob* record = e != nullptr ? glob_get(e->owner->game) : nullptr;
     if (record == nullptr || record->evt_mouse_clicked == nullptr) {
         return;

@@ -3,56 +3,56 @@
  * button release. */
 #include "events.h"
 #include "glob.h"
+#include "plugin_scaffold.h"
 #include "quenby/plugin_module.h"
 #include "services.h"
+
+namespace {
+
+using step = plugin_step<glob>;
+
+/* Nothing here can fail, and nothing is undone: the listeners stay
+ * registered after a stop. */
+const step k_start_order[] = {
+    step::cannot_fail("required services", [](glob* record) { get_required_services(record->plugin); }, nullptr),
+    step::cannot_fail("optional services", [](glob* record) { get_optional_services(record->plugin); }, nullptr),
+    step::cannot_fail("listeners", [](glob* record) { register_event_listeners(record->plugin); }, nullptr),
+};
+
+const plugin_identity k_identity = {"input", "The Tarrow developers", "Input mapper for tarrow",
+                                    "https://tarrow.invalid/", 0, 0, 1};
+
+}
 
 extern "C" {
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    glob* record = glob_create(g);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    plugin* p = plugin_create(g, "input", "input", "The Tarrow developers", "Input mapper for tarrow",
-                              "https://tarrow.invalid/");
-    if (p == nullptr) {
-        glob_destroy(g);
-        return nullptr;
-    }
-    record->plugin = p;
-    plugin_set_programming_language(p, PLUGIN_LANGUAGE_NATIVE);
-    plugin_set_version(p, 0, 0, 1);
-    register_services(p);
-    register_events(p);
-    return p;
+    return scaffold_plugin_init(g_records, g, k_identity, {register_services, register_events});
 }
 
 TARROW_API int plugin_start(game* g)
 {
-    const glob* record = glob_get(g);
+    glob* record = glob_get(g);
     if (record == nullptr || record->plugin == nullptr) {
         return 0;
     }
-    if (get_required_services(record->plugin) == 0) {
-        return 0;
-    }
-    get_optional_services(record->plugin);
-    register_event_listeners(record->plugin);
-    return 1;
+    return steps_start(k_start_order, record);
 }
 
-/* Nothing to stop: the listeners stay registered. */
-TARROW_API void plugin_stop(game*) {}
+TARROW_API void plugin_stop(game* g)
+{
+    glob* record = glob_get(g);
+    if (record != nullptr) {
+        steps_stop(k_start_order, record);
+    }
+}
 
 TARROW_API void plugin_deinit(game* g)
 {
-    glob* record = glob_get(g);
-    if (record == nullptr) {
-        return;
+    if (glob_get(g) != nullptr) {
+        forget_events(g); /* before their records go with the plugin */
     }
-    forget_events(g);
-    plugin_destroy(record->plugin);
-    glob_destroy(g);
+    scaffold_plugin_deinit(g_records, g);
 }
 }

@@ -4,6 +4,6 @@
 
 void register_services(plugin*) {}
 
-int get_required_services(plugin*) { return 1; }
+void get_required_services(plugin*) {}
 
 void get_optional_services(plugin*) {}

@@ -5,8 +5,8 @@
 #include "quenby/quenby.h"
 
 void register_services(plugin* p);
-/* Always 1: nothing is required. */
-int get_required_services(plugin* p);
+/* Nothing is required, so nothing can be missing. */
+void get_required_services(plugin* p);
 void get_optional_services(plugin* p);
 
 #endif

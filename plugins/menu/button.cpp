@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include "plugin_arguments.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/map.h"
 #include "tarrow/string.h"
@@ -73,6 +74,9 @@ void button_init(glob* record)
     renderer_call(record->renderer.text_group_load_character_set, nullptr, load_argv);
 }
 
+/* Deliberate, though it looks like the wrong order: the text group goes
+ * first, so the buttons left lose their texts with it and then make
+ * text_destroy calls naming a group that no longer exists. */
 void button_deinit(glob* record)
 {
     uint32_t text_group_id = record->text_group_id;
@@ -99,7 +103,7 @@ button* button_create(glob* record, const char* text, float x, float y, float wi
         uint32_t text_group_id = record->text_group_id;
         char centred = 1;
         float text_x = x;
-        float text_y = y + 0.02f;
+        float text_y = y + 0.02f; /* the caption sits a little above the centre, deliberately */
         void* argv[] = {&text_group_id, &centred, &text_x, &text_y, b->text};
         renderer_call(renderer.text_create, &b->text_id, argv);
         if (element_add_text(&b->base, text_group_id, b->text_id) == 0) {
@@ -168,15 +172,19 @@ button* button_collision(glob* record, button* b, float x, float y)
 
 void on_mouse_clicked(event* e, void** argv)
 {
-    if (e == nullptr || argv == nullptr) {
+    /* Argument 0, the mask of the buttons still held, is deliberately not
+     * read: every release of any mouse button counts as a click. */
+    double click_x = 0.0;
+    double click_y = 0.0;
+    if (e == nullptr || !argument_read(e, argv, 1, click_x) || !argument_read(e, argv, 2, click_y)) {
         return;
     }
     glob* record = glob_get(e->owner->game);
     if (record == nullptr || record->started == 0) {
         return;
     }
-    const float x = static_cast<float>(*static_cast<const double*>(argv[1]));
-    const float y = static_cast<float>(*static_cast<const double*>(argv[2]));
+    const float x = static_cast<float>(click_x);
+    const float y = static_cast<float>(click_y);
     const button* hit = button_collision(record, nullptr, x, y);
     if (hit == nullptr) {
         return;

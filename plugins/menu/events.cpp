@@ -3,16 +3,17 @@
 
 #include "button.h"
 #include "glob.h"
+#include "plugin_rows.h"
 
-void register_events(plugin* p)
-{
-    glob* record = glob_get(p->game);
-    if (record == nullptr) {
-        return;
-    }
-    /* Declares the id every firing carries. */
-    const char* const arguments[] = {"uint32_t"};
-    record->evt_button_clicked = event_create_with_signature(p, "menu.button_clicked", 1, arguments);
+namespace {
+
+/* Declares the id every firing carries. */
+const event_row<glob> k_events[] = {
+    {"menu.button_clicked", {"uint32_t"}, nullptr, &glob::evt_button_clicked},
+};
+
 }
+
+void register_events(plugin* p) { event_rows_register(p, k_events, glob_get(p->game)); }
 
 void register_event_listeners(plugin* p) { event_register_listener(p->game, "input.mouse_clicked", on_mouse_clicked); }

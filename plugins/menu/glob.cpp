@@ -2,23 +2,30 @@
  * it draws with. */
 #include "glob.h"
 
-#include <stdlib.h>
-
-#include "tarrow/hash.h"
-
 uint32_t global_hash = 0;
 
 namespace {
 
-/* Records alive in all games: the key is reset only when the last one goes,
- * so the records of other games stay reachable. */
-uint32_t g_records = 0;
+void setup(glob* record, game* g)
+{
+    record->game = g;
+    map_init_map(&record->buttons);
+    map_init_map(&record->menus);
+}
+
+void release(glob* record)
+{
+    map_clear_free(&record->buttons);
+    map_clear_free(&record->menus);
+}
 
 struct required_service {
     const char* name;
     service* renderer_services::*handle;
 };
 
+/* "renderer_gl.line_2d" is required although no button draws a line: a
+ * renderer without it does not start the menu. */
 const required_service k_required[] = {
     {"renderer_gl.shapes_2d_begin", &renderer_services::shapes_2d_begin},
     {"renderer_gl.shapes_2d_end", &renderer_services::shapes_2d_end},
@@ -38,51 +45,9 @@ const required_service k_required[] = {
 
 }
 
-glob* glob_create(game* g)
-{
-    global_hash = hash_jenkins_oaat("menu", 4);
-    if (map_key_exists(&g->plugin_globals, global_hash)) {
-        LLOG(LLOG_ERROR, g, "menu", "The plugin is already initialised for this game");
-        return nullptr;
-    }
-    glob* record = static_cast<glob*>(calloc(1, sizeof(glob)));
-    if (record == nullptr) {
-        llog_critical_use_no_memory("malloc() failed in [menu] glob_create() - not enough memory");
-        return nullptr;
-    }
-    record->game = g;
-    map_init_map(&record->buttons);
-    map_init_map(&record->menus);
-    if (map_insert(&g->plugin_globals, global_hash, record) == 0) {
-        llog_critical_use_no_memory("malloc() failed in [menu] glob_create() - not enough memory");
-        free(record);
-        return nullptr;
-    }
-    ++g_records;
-    return record;
-}
-
-void glob_destroy(game* g)
-{
-    glob* record = static_cast<glob*>(map_erase(&g->plugin_globals, global_hash));
-    if (record == nullptr) {
-        return;
-    }
-    map_clear_free(&record->buttons);
-    map_clear_free(&record->menus);
-    free(record);
-    if (--g_records == 0) {
-        global_hash = 0;
-    }
-}
-
-glob* glob_get(const game* g)
-{
-    if (g == nullptr || global_hash == 0) {
-        return nullptr;
-    }
-    return static_cast<glob*>(map_find(&g->plugin_globals, global_hash));
-}
+/* The key is reset only when the last record goes, so the records of other
+ * games stay reachable. */
+per_game<glob> g_records = {MENU_NAME, &global_hash, key_lifetime::reset_with_last_record, setup, release};
 
 int get_required_services(plugin* p)
 {

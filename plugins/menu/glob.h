@@ -8,6 +8,8 @@
 #include "quenby/quenby.h"
 #include "tarrow/map.h"
 
+#define MENU_NAME "menu"
+
 /* Handles of the renderer services, in the order they are looked up. */
 struct renderer_services {
     service* shapes_2d_begin;
@@ -44,16 +46,9 @@ struct glob {
     click_dispatch* dispatch;
 };
 
-/* hash_jenkins_oaat of "menu" while a record exists, else 0. */
-extern uint32_t global_hash;
-
-/* Allocates the zero-filled record (with empty maps) and files it in the
- * game; null, reported, when it cannot be allocated or filed. */
-glob* glob_create(game* g);
-/* Removes the game's record and frees it; what it held must be gone. */
-void glob_destroy(game* g);
-/* The game's record, or null. */
-glob* glob_get(const game* g);
+/* glob_create (with empty maps), glob_destroy (what the record held must be
+ * gone), glob_get; global_hash is 0 again once no game holds a record. */
+#include "plugin_glob.h"
 
 /* Looks the fourteen renderer services up in the plugin's game, in order;
  * 0 at the first one missing (the later ones stay null), else 1. */

@@ -6,19 +6,35 @@
 #include "events.h"
 #include "glob.h"
 #include "menu.h"
+#include "plugin_scaffold.h"
 #include "quenby/plugin_module.h"
 #include "services.h"
 
 namespace {
 
+using step = plugin_step<glob>;
+
+/* The start order; plugin_stop undoes it from the bottom: the menus (with
+ * their buttons) go, then the text group and the buttons left. Only the
+ * lookup of the renderer's services can fail, before anything is set up. */
+const step k_start_order[] = {
+    step::may_fail("required services", [](glob* record) { return get_required_services(record->plugin); }, nullptr),
+    step::cannot_fail("optional services", [](glob* record) { get_optional_services(record->plugin); }, nullptr),
+    step::cannot_fail("click listener", [](glob* record) { register_event_listeners(record->plugin); }, nullptr),
+    step::cannot_fail("element ids", element_init, nullptr),
+    step::cannot_fail("buttons", button_init, button_deinit),
+    step::cannot_fail("menus", menu_init, menu_deinit),
+};
+
+const plugin_identity k_identity = {"gui", "The Tarrow developers", "Menu management plugin",
+                                    "https://tarrow.invalid/", 0, 0, 1};
+
 void stop(glob* record)
 {
-    if (record->started == 0) {
-        return;
+    if (record->started != 0) {
+        steps_stop(k_start_order, record);
+        record->started = 0;
     }
-    menu_deinit(record);
-    button_deinit(record);
-    record->started = 0;
 }
 
 }
@@ -27,38 +43,15 @@ extern "C" {
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    glob* record = glob_create(g);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    plugin* p = plugin_create(g, "menu", "gui", "The Tarrow developers", "Menu management plugin",
-                              "https://tarrow.invalid/");
-    if (p == nullptr) {
-        glob_destroy(g);
-        return nullptr;
-    }
-    record->plugin = p;
-    plugin_set_programming_language(p, PLUGIN_LANGUAGE_NATIVE);
-    plugin_set_version(p, 0, 0, 1);
-    register_services(p);
-    register_events(p);
-    return p;
+    return scaffold_plugin_init(g_records, g, k_identity, {register_services, register_events});
 }
 
 TARROW_API int plugin_start(game* g)
 {
     glob* record = glob_get(g);
-    if (record == nullptr || record->started != 0) {
+    if (record == nullptr || record->started != 0 || steps_start(k_start_order, record) == 0) {
         return 0;
     }
-    if (get_required_services(record->plugin) == 0) {
-        return 0;
-    }
-    get_optional_services(record->plugin);
-    register_event_listeners(record->plugin);
-    element_init(record);
-    button_init(record);
-    menu_init(record);
     record->started = 1;
     return 1;
 }
@@ -74,11 +67,9 @@ TARROW_API void plugin_stop(game* g)
 TARROW_API void plugin_deinit(game* g)
 {
     glob* record = glob_get(g);
-    if (record == nullptr) {
-        return;
+    if (record != nullptr) {
+        stop(record);
     }
-    stop(record);
-    plugin_destroy(record->plugin);
-    glob_destroy(g);
+    scaffold_plugin_deinit(g_records, g);
 }
 }

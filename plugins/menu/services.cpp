@@ -8,28 +8,18 @@
 #include "button.h"
 #include "glob.h"
 #include "menu.h"
+#include "plugin_arguments.h"
+#include "plugin_rows.h"
 
 namespace {
 
-struct service_row {
-    const char* name;
-    const char* return_type;
-    int32_t argument_count;
-    const char* argument_types[5];
-    service_func wrapper;
-};
-
 const service_row k_services[] = {
-    {"menu.button_create",
-     "uint32_t",
-     5,
-     {"const char*", "float", "float", "float", "float"},
-     button_create_wrapper},
-    {"menu.button_destroy", "void", 1, {"uint32_t"}, button_destroy_wrapper},
-    {"menu.button_get_text", "wchar_t*", 1, {"uint32_t"}, button_get_text_wrapper},
-    {"menu.load", "uint32_t", 1, {"const char*"}, menu_load_wrapper},
-    {"menu.destroy", "void", 1, {"uint32_t"}, menu_destroy_wrapper},
-    {"menu.set_active_screen", "void", 2, {"const char*", "const char*"}, menu_set_active_screen_wrapper},
+    {"menu.button_create", "uint32_t", {"const char*", "float", "float", "float", "float"}, button_create_wrapper},
+    {"menu.button_destroy", "void", {"uint32_t"}, button_destroy_wrapper},
+    {"menu.button_get_text", "wchar_t*", {"uint32_t"}, button_get_text_wrapper},
+    {"menu.load", "uint32_t", {"const char*"}, menu_load_wrapper},
+    {"menu.destroy", "void", {"uint32_t"}, menu_destroy_wrapper},
+    {"menu.set_active_screen", "void", {"const char*", "const char*"}, menu_set_active_screen_wrapper},
 };
 
 /* The started record of the game the service belongs to, or null. */
@@ -39,48 +29,36 @@ glob* started_record(const service* svc)
     return record != nullptr && record->started != 0 ? record : nullptr;
 }
 
-template <typename T>
-T argument(void** argv, int index)
+/* The value filed under argument 0's id in a map of the started record, or null. */
+void* find_by_id(const service* svc, void** argv, map glob::*objects)
 {
-    return *static_cast<const T*>(argv[index]);
-}
-
-template <typename T>
-void store(void* result, T value)
-{
-    if (result != nullptr) {
-        memcpy(result, &value, sizeof value);
+    glob* record = started_record(svc);
+    uint32_t id = 0;
+    if (record == nullptr || !argument_read(svc, argv, 0, id)) {
+        return nullptr;
     }
+    return map_find(&(record->*objects), id);
 }
 
 }
 
-void register_services(plugin* p)
-{
-    for (const service_row& row : k_services) {
-        service_create_with_signature(p, row.name, row.wrapper, row.return_type, row.argument_count,
-                                      row.argument_types);
-    }
-}
+void register_services(plugin* p) { service_rows_register(p, k_services); }
 
 void button_create_wrapper(service* svc, void* result, void** argv)
 {
     glob* record = started_record(svc);
+    const char* text = nullptr; /* may be null: a button without a caption */
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     const button* b = nullptr;
-    if (record != nullptr) {
-        b = button_create(record, static_cast<const char*>(argv[0]), argument<float>(argv, 1),
-                          argument<float>(argv, 2), argument<float>(argv, 3), argument<float>(argv, 4));
+    if (record != nullptr && arguments_read(svc, argv, text, x, y, width, height)) {
+        b = button_create(record, text, x, y, width, height);
     }
-    store<uint32_t>(result, b != nullptr ? b->base.id : 0);
+    result_store<uint32_t>(result, b != nullptr ? b->base.id : 0);
 }
 
 void button_destroy_wrapper(service* svc, void*, void** argv)
 {
-    glob* record = started_record(svc);
-    if (record == nullptr) {
-        return;
-    }
-    button* b = static_cast<button*>(map_find(&record->buttons, argument<uint32_t>(argv, 0)));
+    button* b = static_cast<button*>(find_by_id(svc, argv, &glob::buttons));
     if (b != nullptr) {
         button_destroy(b);
     }
@@ -88,26 +66,24 @@ void button_destroy_wrapper(service* svc, void*, void** argv)
 
 void button_get_text_wrapper(service* svc, void* result, void** argv)
 {
-    glob* record = started_record(svc);
-    const button* b =
-        record != nullptr ? static_cast<const button*>(map_find(&record->buttons, argument<uint32_t>(argv, 0))) : nullptr;
-    store<wchar_t*>(result, b != nullptr ? b->text : nullptr);
+    const button* b = static_cast<const button*>(find_by_id(svc, argv, &glob::buttons));
+    result_store<wchar_t*>(result, b != nullptr ? b->text : nullptr);
 }
 
 void menu_load_wrapper(service* svc, void* result, void** argv)
 {
     glob* record = started_record(svc);
-    const menu* m = record != nullptr ? menu_load(record, static_cast<const char*>(argv[0])) : nullptr;
-    store<uint32_t>(result, m != nullptr ? m->id : 0);
+    const char* file_name = nullptr;
+    const menu* m = nullptr;
+    if (record != nullptr && argument_read(svc, argv, 0, file_name)) {
+        m = menu_load(record, file_name);
+    }
+    result_store<uint32_t>(result, m != nullptr ? m->id : 0);
 }
 
 void menu_destroy_wrapper(service* svc, void*, void** argv)
 {
-    glob* record = started_record(svc);
-    if (record == nullptr) {
-        return;
-    }
-    menu* m = static_cast<menu*>(map_find(&record->menus, argument<uint32_t>(argv, 0)));
+    menu* m = static_cast<menu*>(find_by_id(svc, argv, &glob::menus));
     if (m != nullptr) {
         menu_destroy(m);
     }
@@ -116,14 +92,13 @@ void menu_destroy_wrapper(service* svc, void*, void** argv)
 void menu_set_active_screen_wrapper(service* svc, void*, void** argv)
 {
     glob* record = started_record(svc);
-    if (record == nullptr) {
+    const char* menu_name = nullptr;
+    const char* screen_name = nullptr;
+    if (record == nullptr || !arguments_read(svc, argv, menu_name, screen_name) || menu_name == nullptr) {
         return;
     }
-    const char* menu_name = static_cast<const char*>(argv[0]);
-    const char* screen_name = static_cast<const char*>(argv[1]);
-    if (menu_name == nullptr) {
-        return;
-    }
+    /* Only the first menu of that name (the smallest id) is asked, even when a
+     * later one has the screen: deliberate. */
     for (uint32_t i = 0; i < record->menus.count; ++i) {
         menu* m = static_cast<menu*>(record->menus.data[i].value);
         if (strcmp(m->name, menu_name) == 0) {
@@ -131,6 +106,6 @@ void menu_set_active_screen_wrapper(service* svc, void*, void** argv)
             return;
         }
     }
-    LLOG(LLOG_WARNING, record->game, "menu", "Failed to set the active screen to \"", screen_name,
+    LLOG(LLOG_WARNING, record->game, MENU_NAME, "Failed to set the active screen to \"", screen_name,
          "\" in menu \"", menu_name, "\" -- menu was not found.");
 }

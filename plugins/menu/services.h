@@ -10,8 +10,9 @@
 void register_services(plugin* p);
 
 /* The wrappers: exec functions of the services above. Results are stored
- * only when a result slot is passed. Before the plugin has started they do
- * nothing and answer 0 / null. */
+ * only when a result slot is passed. Before the plugin has started, and with
+ * a null argument vector or one shorter than the service's type information,
+ * they do nothing and answer 0 / null. */
 void button_create_wrapper(service* svc, void* result, void** argv);
 void button_destroy_wrapper(service* svc, void* result, void** argv);
 void button_get_text_wrapper(service* svc, void* result, void** argv);

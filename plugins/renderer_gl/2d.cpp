@@ -76,7 +76,7 @@ void add_shape(int (*add)(shape_collection*, float, float, float, float, uint32_
 
 }
 
-int init_2d(glob* record)
+void init_2d(glob* record)
 {
     g_log_game = record->game;
     g_line_shader_id = shader_load(record, "fx/line_2d");
@@ -86,7 +86,6 @@ int init_2d(glob* record)
     glutils_create_vertex_array(&g_vao, &g_vbo, &g_ibo, sizeof(line_vertex), 4, offsetof(line_vertex, r), nullptr, 0,
                                 nullptr, 0);
     glBindVertexArray(0);
-    return 1;
 }
 
 void deinit_2d(void)

@@ -8,8 +8,9 @@
 
 struct glob;
 
-/* Loads "fx/line_2d" and starts an empty collection list; returns 1. */
-int init_2d(glob* record);
+/* Loads "fx/line_2d" and starts an empty collection list. Cannot fail: a
+ * program that does not link leaves the pass drawing nothing. */
+void init_2d(glob* record);
 /* Releases every collection, the shared GL objects and the program. */
 void deinit_2d(void);
 /* Opens a collection unless one is open. */

@@ -8,13 +8,13 @@
 /* Null where creation failed. They name the events of the game whose
  * window the plugin has open (before any start: of the last game that
  * initialised the plugin), never those of a game that is gone. */
-extern event* evt_close_window;
-extern event* evt_key_press;
-extern event* evt_key_release;
-extern event* evt_mouse_move;
-extern event* evt_mouse_button_press;
-extern event* evt_mouse_button_release;
-extern event* evt_mouse_scroll;
+inline event* evt_close_window = nullptr;
+inline event* evt_key_press = nullptr;
+inline event* evt_key_release = nullptr;
+inline event* evt_mouse_move = nullptr;
+inline event* evt_mouse_button_press = nullptr;
+inline event* evt_mouse_button_release = nullptr;
+inline event* evt_mouse_scroll = nullptr;
 
 /* Creates the seven "renderer_gl." events and stores their handles. */
 void register_events(plugin* p);

@@ -14,15 +14,8 @@ struct glob {
     struct game* game;     /* the game the record belongs to; named in log lines */
 };
 
-/* hash_jenkins_oaat of "renderer_gl", set by the first glob_create. */
-extern uint32_t global_hash;
-
-/* Allocates the record and files it in the game; null (reported as out of
- * memory) when it cannot be allocated or filed. */
-glob* glob_create(game* g);
-/* Removes the game's record and frees it; global_hash keeps its value. */
-void glob_destroy(game* g);
-/* The game's record, or null. */
-glob* glob_get(const game* g);
+/* glob_create, glob_destroy, glob_get; global_hash is set by the first
+ * glob_create and kept. */
+#include "plugin_glob.h"
 
 #endif

@@ -1,12 +1,14 @@
 /* The renderer plugin's module entry points and its frame: start brings up
- * GLFW, the window and the drawing passes in a fixed order, stop takes them
- * down in the reverse order, and each "render" event draws one frame. */
+ * GLFW, the window and the drawing passes in the order of one step table,
+ * stop takes them down in the reverse order, and each "render" event draws
+ * one frame. */
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include "2d.h"
 #include "events.h"
 #include "glob.h"
+#include "plugin_scaffold.h"
 #include "quenby/plugin_module.h"
 #include "services.h"
 #include "sprite.h"
@@ -29,12 +31,15 @@ void on_render(event* evt, void** argv)
         return;
     }
     window_begin_frame();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); /* no depth buffer: its bit is harmless, and kept */
     draw_2d();
     sprite_draw();
     text_draw();
     window_present();
     glfwPollEvents();
+    /* Deliberate: the close flag is never cleared, so once the window asked
+     * to close the event follows every frame; the window stays open until
+     * the game stops rendering. */
     if (glfwWindowShouldClose(g_window.window)) {
         events_fire(evt_close_window, nullptr);
     }
@@ -42,31 +47,61 @@ void on_render(event* evt, void** argv)
 
 void register_event_listeners(plugin* p) { event_register_listener(p->game, "render", on_render); }
 
-/* The start-up steps in order; each one done is undone, in reverse, when a
- * later one fails, so a failed start leaves no window or GL objects. */
-int start(glob* record)
+int start_glfw(glob* record)
 {
     if (glfwInit() == GLFW_FALSE) {
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to initialise glfw");
         return 0;
     }
-    if (window_init(record) == 0) {
-        glfwTerminate();
-        return 0;
-    }
-    glGetError();
-    init_2d(record);
-    if (text_manager_init(record) == 0) {
-        text_manager_deinit();
-        deinit_2d();
-        window_deinit();
-        glfwTerminate();
-        return 0;
-    }
-    text_wrapper_init();
-    sprite_init(record);
     return 1;
 }
+
+/* Later GL error checks start clean. */
+void discard_gl_error() { glGetError(); }
+
+void mark_running(glob* record)
+{
+    g_renderer_running = true;
+    g_running_game = record->game;
+    events_bind(record->game);
+}
+
+void mark_stopped()
+{
+    g_renderer_running = false;
+    g_running_game = nullptr;
+}
+
+/* Deliberate, though it looks like a leftover: every start loads this image
+ * as a sprite and keeps no id. When the file loads the sprite takes an id
+ * (later sprites count on from it) and is drawn like any other; a missing
+ * file is only logged. sprite_deinit takes it down with the rest. */
+void load_join_image(glob* record)
+{
+    uint32_t id = 0;
+    sprite_create(record, "menu/join/join.png", 1, 1, 1, &id);
+}
+
+using step = plugin_step<glob>;
+
+/* The start order; a failed start and plugin_stop undo it from the bottom.
+ * A failing window leaves its window to glfwTerminate (window.cpp). */
+const step k_start_order[] = {
+    step::may_fail("glfw", start_glfw, glfwTerminate),
+    step::may_fail("window", window_init, window_deinit),
+    step::cannot_fail("gl error flag", discard_gl_error, nullptr),
+    step::cannot_fail("2d shapes", init_2d, deinit_2d),
+    step::may_fail("text manager", text_manager_init, text_manager_deinit),
+    step::cannot_fail("text ids", text_wrapper_init, text_wrapper_deinit),
+    step::cannot_fail("sprites", sprite_init, sprite_deinit),
+    step::cannot_fail("running", mark_running, mark_stopped),
+    /* Not removed at stop: a stopped renderer's listener draws nothing. */
+    step::cannot_fail("render listener", [](glob* record) { register_event_listeners(record->plugin); }, nullptr),
+    step::cannot_fail("join image", load_join_image, nullptr),
+};
+
+const plugin_identity k_identity = {"graphics", "The Tarrow developers", "The rendering backend for Tarrow",
+                                    "https://tarrow.invalid/", 0, 0, 1};
 
 }
 
@@ -74,22 +109,8 @@ extern "C" {
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    glob* record = glob_create(g);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    plugin* p = plugin_create(g, RENDERER_GL_NAME, "graphics", "The Tarrow developers", "The rendering backend for Tarrow",
-                              "https://tarrow.invalid/");
-    if (p == nullptr) {
-        glob_destroy(g);
-        return nullptr;
-    }
-    record->plugin = p;
-    plugin_set_programming_language(p, PLUGIN_LANGUAGE_NATIVE);
-    plugin_set_version(p, 0, 0, 1);
-    register_services(p);
-    register_events(p);
-    if (g_renderer_running) {
+    plugin* p = scaffold_plugin_init(g_records, g, k_identity, {register_services, register_events});
+    if (p != nullptr && g_renderer_running) {
         events_bind(g_running_game); /* the open window keeps reporting to its own game */
     }
     return p;
@@ -105,16 +126,7 @@ TARROW_API int plugin_start(game* g)
         LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "The renderer is already running for another game");
         return 0;
     }
-    if (start(record) == 0) {
-        return 0;
-    }
-    g_renderer_running = true;
-    g_running_game = g;
-    events_bind(g);
-    register_event_listeners(record->plugin);
-    uint32_t id = 0;
-    sprite_create(record, "menu/join/join.png", 1, 1, 1, &id);
-    return 1;
+    return steps_start(k_start_order, record);
 }
 
 TARROW_API void plugin_stop(game* g)
@@ -122,24 +134,14 @@ TARROW_API void plugin_stop(game* g)
     if (!g_renderer_running || g != g_running_game) {
         return;
     }
-    sprite_deinit();
-    text_wrapper_deinit();
-    text_manager_deinit();
-    deinit_2d();
-    window_deinit();
-    glfwTerminate();
-    g_renderer_running = false;
-    g_running_game = nullptr;
+    steps_stop(k_start_order, glob_get(g));
 }
 
 TARROW_API void plugin_deinit(game* g)
 {
-    glob* record = glob_get(g);
-    if (record == nullptr) {
-        return;
+    if (glob_get(g) != nullptr) {
+        forget_events(g, g_running_game); /* before their records go with the plugin */
     }
-    forget_events(g, g_running_game); /* before their records go with the plugin */
-    plugin_destroy(record->plugin);
-    glob_destroy(g);
+    scaffold_plugin_deinit(g_records, g);
 }
 }

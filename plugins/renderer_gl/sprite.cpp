@@ -36,7 +36,7 @@ void log_failed_image(glob* record, const char* path)
 
 }
 
-int sprite_init(glob* record)
+void sprite_init(glob* record)
 {
     sprite_list_init();
     g_sprite_shader_id = shader_load(record, "fx/sprite");
@@ -48,7 +48,6 @@ int sprite_init(glob* record)
                                 g_quad_vertex_data, sizeof g_quad_vertex_data, g_quad_index_data,
                                 sizeof g_quad_index_data);
     glBindVertexArray(0);
-    return 1;
 }
 
 void sprite_deinit(void)

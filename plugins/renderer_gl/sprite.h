@@ -9,8 +9,9 @@
 
 struct glob;
 
-/* Loads the program and the shared quad; returns 1. */
-int sprite_init(glob* record);
+/* Loads the program and the shared quad. Cannot fail: a program that does
+ * not link leaves the pass drawing nothing. */
+void sprite_init(glob* record);
 /* Destroys every sprite, then the quad and the program. */
 void sprite_deinit(void);
 /* A sprite from an image file (any format stb_image decodes), its id

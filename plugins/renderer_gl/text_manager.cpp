@@ -99,6 +99,7 @@ int text_manager_init(glob* record)
     if (FT_Init_FreeType(&g_lib) != 0) {
         g_lib = nullptr;
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to initialise freetype");
+        text_manager_deinit();
         return 0;
     }
     return 1;

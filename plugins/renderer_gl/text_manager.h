@@ -14,7 +14,7 @@ struct glob;
 extern const wchar_t k_default_character_set[];
 
 /* Loads "fx/text_2d" and starts FreeType; 0 (logged) when FreeType cannot
- * start. */
+ * start, with what it had set up released again. */
 int text_manager_init(glob* record);
 /* Destroys every group (and its texts), the program and FreeType. */
 void text_manager_deinit(void);

@@ -10,11 +10,7 @@ namespace {
 uint32_t guid = 1;
 }
 
-int text_wrapper_init(void)
-{
-    map_init_map(&g_texts);
-    return 1;
-}
+void text_wrapper_init(void) { map_init_map(&g_texts); }
 
 void text_wrapper_deinit(void) { map_clear_free(&g_texts); }
 

@@ -14,8 +14,8 @@ struct text;
 /* Text id -> text object, or null for an id whose creation failed. */
 extern map g_texts;
 
-/* An empty id table; the id counter keeps running. Returns 1. */
-int text_wrapper_init(void);
+/* An empty id table; the id counter keeps running. */
+void text_wrapper_init(void);
 /* Releases the table; the text objects stay with their groups. */
 void text_wrapper_deinit(void);
 /* Creates a text in the group with that id and returns its new id. The id

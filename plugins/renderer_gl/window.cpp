@@ -39,6 +39,8 @@ int window_init(glob* record)
 
     window_hints_set();
 
+    /* Stored before the window exists, so the size reads 800 by 600 even
+     * when creation fails; deliberate. */
     g_window.width = 800;
     g_window.height = 600;
     GLFWwindow* window = glfwCreateWindow(800, 600, "Tarrow", nullptr, nullptr);
@@ -51,7 +53,8 @@ int window_init(glob* record)
 
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) {
-        /* The window stays open until glfwTerminate. */
+        /* The window stays open until glfwTerminate. The line break ending
+         * the message is part of the message, not a slip. */
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to initialise GLEW\n");
         return 0;
     }

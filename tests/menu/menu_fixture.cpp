@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include "capture_stderr.h"
+#include "plugin_rows.h"
 #include "quenby/plugin_module.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/yaml.h"
@@ -60,29 +62,12 @@ void test_service(service* svc, void* result, void** argv)
 
 void on_button_clicked(event*, void** argv) { g_current->clicked.push_back(*static_cast<const uint32_t*>(argv[0])); }
 
-struct test_service_row {
-    const char* name;
-    int32_t argument_count;
-    const char* argument_types[4];
+const service_row k_test_services[] = {
+    {"test.nothing", "void", {}, test_service},
+    {"test.numbers", "void", {"uint32_t", "int32_t", "float"}, test_service},
+    {"test.strings", "void", {"const char*", "const wchar_t*"}, test_service},
+    {"test.three", "void", {"const char*", "const char*", "const char*"}, test_service},
 };
-
-const test_service_row k_test_services[] = {
-    {"test.nothing", 0, {}},
-    {"test.numbers", 3, {"uint32_t", "int32_t", "float"}},
-    {"test.strings", 2, {"const char*", "const wchar_t*"}},
-    {"test.three", 3, {"const char*", "const char*", "const char*"}},
-};
-
-template <typename T>
-void create(plugin* p, const char* name, int32_t count, const char* const* types, T make)
-{
-    call_type_info* info = dynamic_call_create_type_info("void", count, const_cast<const char**>(types));
-    ASSERT_NE(info, nullptr);
-    if (!make(p, name, info)) {
-        dynamic_call_destroy_type_info(info);
-        FAIL() << "refused: " << name;
-    }
-}
 
 }
 
@@ -142,19 +127,14 @@ void menu_game::SetUp()
 
     plugin* input_plugin = plugin_create(g, "input", "input", "tests", "stand-in", "");
     ASSERT_NE(input_plugin, nullptr);
-    const char* clicked_types[] = {"char", "double", "double"};
-    create(input_plugin, "input.mouse_clicked", 3, clicked_types, [this](plugin* p, const char* name, call_type_info* info) {
-        evt_mouse_clicked = event_create(p, name, info);
-        return evt_mouse_clicked != nullptr;
-    });
+    const char* const clicked_types[] = {"char", "double", "double"};
+    evt_mouse_clicked = event_create_with_signature(input_plugin, "input.mouse_clicked", 3, clicked_types);
+    ASSERT_NE(evt_mouse_clicked, nullptr);
 
     plugin* test_plugin = plugin_create(g, "test", "test", "tests", "recording services", "");
     ASSERT_NE(test_plugin, nullptr);
-    for (const test_service_row& row : k_test_services) {
-        create(test_plugin, row.name, row.argument_count, row.argument_types,
-               [](plugin* p, const char* name, call_type_info* info) {
-                   return service_create(p, name, test_service, info) != nullptr;
-               });
+    for (const service_row& row : k_test_services) {
+        ASSERT_NE(service_row_register(test_plugin, row), nullptr) << row.name;
     }
 
     ASSERT_NE(plugin_init(g), nullptr);
@@ -195,9 +175,8 @@ std::string menu_game::write_file(const std::string& name, const std::string& te
 menu* menu_game::load(const std::string& yaml)
 {
     loaded_path = write_file("menu.yml", yaml);
-    testing::internal::CaptureStderr();
-    menu* m = menu_load(record, loaded_path.c_str());
-    log = testing::internal::GetCapturedStderr();
+    menu* m = nullptr;
+    log = tarrow_test::capture_stderr([&] { m = menu_load(record, loaded_path.c_str()); });
     return m;
 }
 

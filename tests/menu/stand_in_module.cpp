@@ -1,12 +1,11 @@
-/* The stand-in renderer as a plugin module named "renderer_gl", loaded
- * through the real loader. Its service "stand_in.recording" hands tests the
- * module's recording. Built with STAND_IN_SKIPPED naming one service it
- * leaves out. */
-#include <string.h>
+/* The stand-in renderer as a plugin module "renderer_gl" on the plugin
+ * scaffold, loaded through the real loader; "stand_in.recording" hands tests
+ * its recording. STAND_IN_SKIPPED names one service it leaves out. */
+#include <stdint.h>
 
+#include "plugin_scaffold.h"
 #include "quenby/plugin_module.h"
 #include "stand_in_renderer.h"
-#include "tarrow/dynamic_call.h"
 
 #ifndef STAND_IN_SKIPPED
 #define STAND_IN_SKIPPED nullptr
@@ -14,12 +13,31 @@
 
 namespace {
 
+struct stand_in_glob {
+    struct plugin* plugin;
+};
+
+uint32_t g_key = 0;
+per_game<stand_in_glob> g_records = {"renderer_gl", &g_key, key_lifetime::kept, nullptr, nullptr};
+
+const plugin_identity k_identity = {"graphics", "The Tarrow developers", "Recording stand-in renderer",
+                                    "https://tarrow.invalid/", 0, 0, 1};
+
 void recording_service(service*, void* result, void**)
 {
-    if (result != nullptr) {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(&stand_in_recorder());
-        memcpy(result, &address, sizeof address);
-    }
+    result_store(result, reinterpret_cast<uintptr_t>(&stand_in_recorder()));
+}
+
+const service_row k_services[] = {
+    {"stand_in.recording", "uintptr_t", {}, recording_service},
+};
+
+/* Each game that loads the module starts a fresh recording. */
+void register_services(plugin* p)
+{
+    stand_in_recorder().clear();
+    stand_in_register(p, STAND_IN_SKIPPED);
+    service_rows_register(p, k_services);
 }
 
 }
@@ -28,23 +46,12 @@ extern "C" {
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    plugin* p = plugin_create(g, "renderer_gl", "graphics", "The Tarrow developers", "Recording stand-in renderer",
-                              "https://tarrow.invalid/");
-    if (p == nullptr) {
-        return nullptr;
-    }
-    stand_in_recorder().clear();
-    stand_in_register(p, STAND_IN_SKIPPED);
-    call_type_info* info = dynamic_call_create_type_info("uintptr_t", 0, nullptr);
-    if (info != nullptr && service_create(p, "stand_in.recording", recording_service, info) == nullptr) {
-        dynamic_call_destroy_type_info(info);
-    }
-    return p;
+    return scaffold_plugin_init(g_records, g, k_identity, {register_services, nullptr});
 }
 
 TARROW_API int plugin_start(game*) { return 1; }
 
 TARROW_API void plugin_stop(game*) {}
 
-TARROW_API void plugin_deinit(game* g) { plugin_destroy(plugin_get(g, "renderer_gl")); }
+TARROW_API void plugin_deinit(game* g) { scaffold_plugin_deinit(g_records, g); }
 }

@@ -5,19 +5,12 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "plugin_rows.h"
 #include "tarrow/dynamic_call.h"
 
 namespace {
 
 stand_in_recording g_recording;
-
-struct service_row {
-    const char* name;
-    const char* return_type;
-    int32_t argument_count;
-    const char* argument_types[5];
-    service_func exec;
-};
 
 std::string narrow(const wchar_t* text)
 {
@@ -92,18 +85,26 @@ void set_visible(Objects& objects, const recorded_call& call, uint32_t id, bool 
     found->second.visible = visible;
 }
 
-void shapes_2d_begin(service* svc, void* result, void** argv)
+/* What a service does once its call is recorded. */
+using effect = void (*)(const recorded_call& call, void* result);
+
+template <effect Effect> void recorded(service* svc, void* result, void** argv)
 {
-    record(svc, result, argv);
+    Effect(record(svc, result, argv), result);
+}
+
+void nothing(const recorded_call&, void*) {}
+
+void shapes_2d_begin(const recorded_call&, void*)
+{
     if (!g_recording.open) {
         g_recording.open = true;
         g_recording.pending = stand_in_shapes{};
     }
 }
 
-void shapes_2d_end(service* svc, void* result, void** argv)
+void shapes_2d_end(const recorded_call&, void* result)
 {
-    record(svc, result, argv);
     uint32_t id = 0;
     if (g_recording.open) {
         id = g_recording.next_shapes_id++;
@@ -113,46 +114,27 @@ void shapes_2d_end(service* svc, void* result, void** argv)
     answer(result, id);
 }
 
-void box_2d(service* svc, void* result, void** argv)
+void box_2d(const recorded_call& call, void*)
 {
-    const recorded_call& call = record(svc, result, argv);
     if (g_recording.open) {
         g_recording.pending.boxes.push_back(call.numbers);
         g_recording.pending.colours.push_back(call.words[0]);
     }
 }
 
-void line_2d(service* svc, void* result, void** argv) { record(svc, result, argv); }
+void shapes_2d_destroy(const recorded_call& call, void*) { forget(g_recording.shapes, call, call.words[0]); }
+void shapes_2d_show(const recorded_call& call, void*) { set_visible(g_recording.shapes, call, call.words[0], true); }
+void shapes_2d_hide(const recorded_call& call, void*) { set_visible(g_recording.shapes, call, call.words[0], false); }
 
-void shapes_2d_destroy(service* svc, void* result, void** argv)
+void text_group_create(const recorded_call& call, void* result)
 {
-    const recorded_call& call = record(svc, result, argv);
-    forget(g_recording.shapes, call, call.words[0]);
-}
-
-void shapes_2d_show(service* svc, void* result, void** argv)
-{
-    const recorded_call& call = record(svc, result, argv);
-    set_visible(g_recording.shapes, call, call.words[0], true);
-}
-
-void shapes_2d_hide(service* svc, void* result, void** argv)
-{
-    const recorded_call& call = record(svc, result, argv);
-    set_visible(g_recording.shapes, call, call.words[0], false);
-}
-
-void text_group_create(service* svc, void* result, void** argv)
-{
-    const recorded_call& call = record(svc, result, argv);
     const uint32_t id = g_recording.next_group_id++;
     g_recording.groups[id] = call.texts[0];
     answer(result, id);
 }
 
-void text_group_destroy(service* svc, void* result, void** argv)
+void text_group_destroy(const recorded_call& call, void*)
 {
-    const recorded_call& call = record(svc, result, argv);
     const uint32_t group = call.words[0];
     forget(g_recording.groups, call, group);
     /* Like the renderer: the group's texts go with it. */
@@ -161,66 +143,45 @@ void text_group_destroy(service* svc, void* result, void** argv)
     }
 }
 
-void text_group_load_character_set(service* svc, void* result, void** argv) { record(svc, result, argv); }
-
-void text_create(service* svc, void* result, void** argv)
+void text_create(const recorded_call& call, void* result)
 {
-    const recorded_call& call = record(svc, result, argv);
     const uint32_t id = g_recording.next_text_id++;
     g_recording.texts[id] = stand_in_text{call.words[0], call.texts[0], true};
     answer(result, id);
 }
 
-void text_destroy(service* svc, void* result, void** argv)
-{
-    const recorded_call& call = record(svc, result, argv);
-    forget(g_recording.texts, call, call.words[1]);
-}
-
-void text_show(service* svc, void* result, void** argv)
-{
-    const recorded_call& call = record(svc, result, argv);
-    set_visible(g_recording.texts, call, call.words[0], true);
-}
-
-void text_hide(service* svc, void* result, void** argv)
-{
-    const recorded_call& call = record(svc, result, argv);
-    set_visible(g_recording.texts, call, call.words[0], false);
-}
+void text_destroy(const recorded_call& call, void*) { forget(g_recording.texts, call, call.words[1]); }
+void text_show(const recorded_call& call, void*) { set_visible(g_recording.texts, call, call.words[0], true); }
+void text_hide(const recorded_call& call, void*) { set_visible(g_recording.texts, call, call.words[0], false); }
 
 const service_row k_services[] = {
-    {"renderer_gl.shapes_2d_begin", "void", 0, {}, shapes_2d_begin},
-    {"renderer_gl.shapes_2d_end", "uint32_t", 0, {}, shapes_2d_end},
-    {"renderer_gl.line_2d", "void", 5, {"float", "float", "float", "float", "uint32_t"}, line_2d},
-    {"renderer_gl.box_2d", "void", 5, {"float", "float", "float", "float", "uint32_t"}, box_2d},
-    {"renderer_gl.shapes_2d_destroy", "void", 1, {"uint32_t"}, shapes_2d_destroy},
-    {"renderer_gl.shapes_2d_show", "void", 1, {"uint32_t"}, shapes_2d_show},
-    {"renderer_gl.shapes_2d_hide", "void", 1, {"uint32_t"}, shapes_2d_hide},
-    {"renderer_gl.text_group_create", "uint32_t", 2, {"const char*", "uint32_t"}, text_group_create},
-    {"renderer_gl.text_group_destroy", "void", 1, {"uint32_t"}, text_group_destroy},
-    {"renderer_gl.text_group_load_character_set", "void", 2, {"uint32_t", "const wchar_t*"},
-     text_group_load_character_set},
-    {"renderer_gl.text_create", "uint32_t", 5, {"uint32_t", "char", "float", "float", "const wchar_t*"}, text_create},
-    {"renderer_gl.text_destroy", "void", 2, {"uint32_t", "uint32_t"}, text_destroy},
-    {"renderer_gl.text_show", "void", 1, {"uint32_t"}, text_show},
-    {"renderer_gl.text_hide", "void", 1, {"uint32_t"}, text_hide},
+    {"renderer_gl.shapes_2d_begin", "void", {}, recorded<shapes_2d_begin>},
+    {"renderer_gl.shapes_2d_end", "uint32_t", {}, recorded<shapes_2d_end>},
+    {"renderer_gl.line_2d", "void", {"float", "float", "float", "float", "uint32_t"}, recorded<nothing>},
+    {"renderer_gl.box_2d", "void", {"float", "float", "float", "float", "uint32_t"}, recorded<box_2d>},
+    {"renderer_gl.shapes_2d_destroy", "void", {"uint32_t"}, recorded<shapes_2d_destroy>},
+    {"renderer_gl.shapes_2d_show", "void", {"uint32_t"}, recorded<shapes_2d_show>},
+    {"renderer_gl.shapes_2d_hide", "void", {"uint32_t"}, recorded<shapes_2d_hide>},
+    {"renderer_gl.text_group_create", "uint32_t", {"const char*", "uint32_t"}, recorded<text_group_create>},
+    {"renderer_gl.text_group_destroy", "void", {"uint32_t"}, recorded<text_group_destroy>},
+    {"renderer_gl.text_group_load_character_set", "void", {"uint32_t", "const wchar_t*"}, recorded<nothing>},
+    {"renderer_gl.text_create",
+     "uint32_t",
+     {"uint32_t", "char", "float", "float", "const wchar_t*"},
+     recorded<text_create>},
+    {"renderer_gl.text_destroy", "void", {"uint32_t", "uint32_t"}, recorded<text_destroy>},
+    {"renderer_gl.text_show", "void", {"uint32_t"}, recorded<text_show>},
+    {"renderer_gl.text_hide", "void", {"uint32_t"}, recorded<text_hide>},
 };
 
-struct event_row {
-    const char* name;
-    int32_t argument_count;
-    const char* argument_types[2];
-};
-
-const event_row k_events[] = {
-    {"renderer_gl.close_window", 0, {}},
-    {"renderer_gl.key_press", 1, {"uint32_t"}},
-    {"renderer_gl.key_release", 1, {"uint32_t"}},
-    {"renderer_gl.mouse_move", 2, {"double", "double"}},
-    {"renderer_gl.mouse_button_press", 1, {"uint32_t"}},
-    {"renderer_gl.mouse_button_release", 1, {"uint32_t"}},
-    {"renderer_gl.mouse_scroll", 2, {"uint32_t", "uint32_t"}},
+const event_row<> k_events[] = {
+    {"renderer_gl.close_window", {}, nullptr},
+    {"renderer_gl.key_press", {"uint32_t"}, nullptr},
+    {"renderer_gl.key_release", {"uint32_t"}, nullptr},
+    {"renderer_gl.mouse_move", {"double", "double"}, nullptr},
+    {"renderer_gl.mouse_button_press", {"uint32_t"}, nullptr},
+    {"renderer_gl.mouse_button_release", {"uint32_t"}, nullptr},
+    {"renderer_gl.mouse_scroll", {"uint32_t", "uint32_t"}, nullptr},
 };
 
 }
@@ -265,20 +226,9 @@ stand_in_recording& stand_in_recorder() { return g_recording; }
 void stand_in_register(plugin* p, const char* skipped)
 {
     for (const service_row& row : k_services) {
-        if (skipped != nullptr && strcmp(skipped, row.name) == 0) {
-            continue;
-        }
-        call_type_info* info = dynamic_call_create_type_info(row.return_type, row.argument_count,
-                                                             const_cast<const char**>(row.argument_types));
-        if (info != nullptr && service_create(p, row.name, row.exec, info) == nullptr) {
-            dynamic_call_destroy_type_info(info);
+        if (skipped == nullptr || strcmp(skipped, row.name) != 0) {
+            service_row_register(p, row);
         }
     }
-    for (const event_row& row : k_events) {
-        call_type_info* info =
-            dynamic_call_create_type_info("void", row.argument_count, const_cast<const char**>(row.argument_types));
-        if (info != nullptr && event_create(p, row.name, info) == nullptr) {
-            dynamic_call_destroy_type_info(info);
-        }
-    }
+    event_rows_register(p, k_events);
 }

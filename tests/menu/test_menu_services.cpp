@@ -1,12 +1,17 @@
 /* The six menu services called by name, with and without a result slot,
  * and the plugin's start and stop as the renderer sees them. */
 #include <gmock/gmock.h>
+#include <string.h>
 #include <wchar.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "capture_stderr.h"
 #include "menu_fixture.h"
 #include "quenby/plugin_module.h"
+#include "tarrow/dynamic_call.h"
 #include "tarrow/hash.h"
 
 using testing::ElementsAre;
@@ -111,15 +116,17 @@ TEST_F(menu_game, LoadAndDestroyServices)
     loaded_path = path;
     uint32_t id = 77;
     void* load_argv[] = {const_cast<char*>(path.c_str())};
-    testing::internal::CaptureStderr();
-    call("menu.load", &id, load_argv);
-    EXPECT_EQ(id, 1u);
-    call("menu.load", &id, load_argv);
-    EXPECT_EQ(id, 2u);
+    uint32_t first = 0;
+    uint32_t second = 0;
     const std::string missing = dir + "/missing.yml";
     void* missing_argv[] = {const_cast<char*>(missing.c_str())};
-    call("menu.load", &id, missing_argv);
-    testing::internal::GetCapturedStderr();
+    tarrow_test::capture_stderr([&] {
+        call("menu.load", &first, load_argv);
+        call("menu.load", &second, load_argv);
+        call("menu.load", &id, missing_argv);
+    });
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(record->menus.count, 2u);
     EXPECT_EQ(record->buttons.count, 6u);
@@ -157,9 +164,8 @@ TEST_F(menu_game, SetActiveScreenMessages)
     };
     for (const request& r : requests) {
         void* argv[] = {const_cast<char*>(r.menu_name), const_cast<char*>(r.screen_name)};
-        testing::internal::CaptureStderr();
-        call("menu.set_active_screen", nullptr, argv);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.expected_log) << r.menu_name << " " << r.screen_name;
+        EXPECT_EQ(tarrow_test::capture_stderr([&] { call("menu.set_active_screen", nullptr, argv); }), r.expected_log)
+            << r.menu_name << " " << r.screen_name;
         EXPECT_THAT(renderer.visible_texts(), testing::UnorderedElementsAreArray(r.visible))
             << r.menu_name << " " << r.screen_name;
     }
@@ -236,4 +242,71 @@ TEST(menu_required_services, MissingBoxStopsTheLookupAndTheStart)
     EXPECT_EQ(glob_get(g), nullptr);
     game_destroy(g);
     game_deinit();
+}
+
+namespace {
+
+class MenuServices : public menu_game {};
+
+/* Type information that declares no argument, for calls whose vector is
+ * shorter than the service reads. */
+struct no_arguments {
+    explicit no_arguments(const char* return_type) : info(dynamic_call_create_type_info(return_type, 0, nullptr)) {}
+    ~no_arguments() { dynamic_call_destroy_type_info(info); }
+    call_type_info* info;
+};
+
+}
+
+/* Called with a null argument vector, or a sound vector under type
+ * information that declares fewer arguments than the service reads, every
+ * menu service does nothing and answers 0 or null. */
+TEST_F(MenuServices, RefuseANullOrShortArgumentVector)
+{
+    ASSERT_NE(load(k_example_menu), nullptr);
+    const uint32_t button_id = create_button("loose", 0.5f, 0.5f, 0.1f, 0.1f);
+    uint32_t menu_id = 1;
+    float x = 0.0f, y = 0.0f, w = 0.2f, h = 0.2f;
+    struct service_case {
+        const char* name;
+        std::vector<void*> argv; /* what a sound call passes */
+        size_t answer_bytes;     /* of the result, which must come back 0 or null */
+    };
+    const service_case cases[] = {
+        {"menu.button_create", {const_cast<char*>("new"), &x, &y, &w, &h}, sizeof(uint32_t)},
+        {"menu.button_destroy", {const_cast<uint32_t*>(&button_id)}, 0},
+        {"menu.button_get_text", {const_cast<uint32_t*>(&button_id)}, sizeof(wchar_t*)},
+        {"menu.load", {const_cast<char*>(loaded_path.c_str())}, sizeof(uint32_t)},
+        {"menu.destroy", {&menu_id}, 0},
+        {"menu.set_active_screen", {const_cast<char*>("main"), const_cast<char*>("options")}, 0},
+    };
+    const std::vector<std::string> visible = renderer.visible_texts();
+    renderer.calls.clear();
+    for (const service_case& c : cases) {
+        service* svc = service_get(g, c.name);
+        ASSERT_NE(svc, nullptr) << c.name;
+        no_arguments short_info(svc->type_info->return_type_str);
+        service short_svc = *svc;
+        short_svc.type_info = short_info.info;
+        std::vector<void*> argv = c.argv;
+        struct vector_case {
+            service* svc;
+            void** argv;
+        };
+        for (const vector_case& v : {vector_case{svc, nullptr}, vector_case{&short_svc, argv.data()}}) {
+            unsigned char slot[8];
+            memset(slot, 0xAB, sizeof slot);
+            const std::string log = tarrow_test::capture_stderr([&] { v.svc->exec(v.svc, slot, v.argv); });
+            unsigned char expected[8];
+            memset(expected, 0xAB, sizeof expected);
+            memset(expected, 0, c.answer_bytes);
+            EXPECT_EQ(memcmp(slot, expected, sizeof slot), 0) << c.name << (v.argv == nullptr ? ", null" : ", short");
+            EXPECT_EQ(log, "") << c.name;
+        }
+    }
+    EXPECT_EQ(record->menus.count, 1u);
+    EXPECT_EQ(record->buttons.count, 4u);
+    EXPECT_NE(map_find(&record->buttons, button_id), nullptr);
+    EXPECT_TRUE(renderer.calls.empty());
+    EXPECT_EQ(renderer.visible_texts(), visible);
 }

@@ -143,6 +143,50 @@ TEST(GlRenderer, RegistersTheServicesAndEvents)
     EXPECT_NE(plugin_get(session.the_game(), "renderer_gl"), nullptr);
 }
 
+// Every service that takes arguments does nothing and answers 0 when called
+// with a null argument vector.
+TEST(GlRenderer, ServicesRefuseANullArgumentVector)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    const char* const with_arguments[] = {
+        "renderer_gl.line_2d",
+        "renderer_gl.box_2d",
+        "renderer_gl.shapes_2d_destroy",
+        "renderer_gl.shapes_2d_show",
+        "renderer_gl.shapes_2d_hide",
+        "renderer_gl.sprite_create",
+        "renderer_gl.sprite_create_from_memory",
+        "renderer_gl.sprite_destroy",
+        "renderer_gl.text_group_create",
+        "renderer_gl.text_group_destroy",
+        "renderer_gl.text_group_load_character_set",
+        "renderer_gl.text_create",
+        "renderer_gl.text_destroy",
+        "renderer_gl.text_set_centered",
+        "renderer_gl.text_set_position",
+        "renderer_gl.text_set_string",
+        "renderer_gl.text_show",
+        "renderer_gl.text_hide",
+    };
+    session.call("renderer_gl.shapes_2d_begin"); // lines and boxes would land here
+    for (const char* name : with_arguments) {
+        service* svc = service_get(session.the_game(), name);
+        ASSERT_NE(svc, nullptr) << name;
+        ASSERT_GT(svc->type_info->argument_count, 0u) << name;
+        uint32_t result = 0xFFFFFFFFu;
+        svc->exec(svc, &result, nullptr);
+        EXPECT_EQ(result, svc->type_info->return_type == TYPE_VOID ? 0xFFFFFFFFu : 0u) << name;
+    }
+    EXPECT_EQ(session.call("renderer_gl.shapes_2d_end"), 1u); // an empty collection
+    const std::vector<rgba> frame = session.frame();
+    EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), is_clear));
+    // Nothing took an id: each kind goes on from where it was.
+    EXPECT_EQ(session.text_group(k_font_path, 9), 1u);
+    EXPECT_EQ(session.text(1, false, 0.0f, 0.0f, L"A"), 1u);
+    EXPECT_EQ(session.sprite_from_memory(std::vector<rgba>(4, rgba{255, 0, 0, 255}), 2, 2), 2u); // 1: join.png
+}
+
 TEST(GlRenderer, StartLogsOnlyProgress)
 {
     renderer_session session;

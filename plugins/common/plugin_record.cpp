@@ -1,0 +1,37 @@
+/* The per-game record's key and messages, shared by every plugin's
+ * records; the typed create, find and destroy are in the header. */
+#include "plugin_record.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "tarrow/hash.h"
+
+bool per_game_claim_key(const char* plugin_name, uint32_t* key, game* g)
+{
+    if (*key == 0) {
+        *key = hash_jenkins_oaat(plugin_name, static_cast<int32_t>(strlen(plugin_name)));
+    }
+    if (map_key_exists(&g->plugin_globals, *key)) {
+        LLOG(LLOG_ERROR, g, plugin_name, "The plugin is already initialised for this game");
+        return false;
+    }
+    return true;
+}
+
+bool per_game_file(const char* plugin_name, uint32_t key, game* g, void* record)
+{
+    if (map_insert(&g->plugin_globals, key, record) == 0) {
+        per_game_report_no_memory(plugin_name);
+        return false;
+    }
+    return true;
+}
+
+void per_game_report_no_memory(const char* plugin_name)
+{
+    /* Built on the stack: there may be no memory for anything else. */
+    char message[128];
+    snprintf(message, sizeof message, "malloc() failed in [%s] glob_create() - not enough memory", plugin_name);
+    llog_critical_use_no_memory(message);
+}
