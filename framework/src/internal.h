@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "quenby/quenby.h"
+#include "tarrow_cxx/scope_guard.h"
 #include "tarrow/ordered_vector.h"
 
 /* Name used for the framework's own log lines and for the built-in plugin
@@ -76,6 +77,8 @@ struct game_state {
 
 namespace quenby {
 
+using tarrow::scope_guard;
+
 /* Every live game, in creation order (of game_state*). */
 extern ordered_vector g_games;
 /* True while games_run_all is inside a frame: destruction is deferred. */
@@ -99,26 +102,6 @@ char* copy_text(const char* text, const char* function);
 bool push_pointer(ordered_vector* vector, void* pointer, const char* function);
 /* Removes the first occurrence of pointer, keeping the order of the rest. */
 void erase_pointer(ordered_vector* vector, const void* pointer);
-
-/* Runs undo when the scope is left unless dismissed: for locals that several
- * exits must release. */
-template <typename F> class scope_guard {
-public:
-    explicit scope_guard(F undo) : undo_(undo) {}
-    ~scope_guard()
-    {
-        if (armed_) {
-            undo_();
-        }
-    }
-    scope_guard(const scope_guard&) = delete;
-    scope_guard& operator=(const scope_guard&) = delete;
-    void dismiss() { armed_ = false; }
-
-private:
-    F undo_;
-    bool armed_ = true;
-};
 
 /* Plugin records (plugin.cpp) */
 /* The framework's own record of a new game; null (logged) without memory. */

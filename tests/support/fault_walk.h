@@ -1,9 +1,8 @@
 // Test helper for the allocation hook's fault injector: a run of some code
 // with one chosen allocation failing, and a walk of that failure over every
-// allocation an operation makes. The utility, framework and launcher fault
-// tests share it.
-#ifndef TARROW_TESTS_UTIL_FAULT_WALK_H
-#define TARROW_TESTS_UTIL_FAULT_WALK_H
+// allocation an operation makes. Every fault test shares it.
+#ifndef TARROW_TESTS_SUPPORT_FAULT_WALK_H
+#define TARROW_TESTS_SUPPORT_FAULT_WALK_H
 
 #include <stdint.h>
 
