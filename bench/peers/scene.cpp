@@ -47,11 +47,23 @@ bool parse_count(const char* text, uint32_t& out)
     return true;
 }
 
+/* A scale from above 0 up to 4. */
+bool parse_scale(const char* text, float& out)
+{
+    char* end = nullptr;
+    const float value = strtof(text, &end);
+    if (end == text || *end != '\0' || !(value > 0.0f && value <= 4.0f)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 void usage(const char* program)
 {
     fprintf(stderr,
             "Usage: %s [--buttons=N] [--sprites=S] [--warmup=W] [--frames=K] [--samples=M] [--font=FILE] [--image=FILE] "
-            "[--variant=NAME]\n",
+            "[--variant=NAME] [--caption-scale=SCALE]\n",
             program);
 }
 
@@ -112,6 +124,8 @@ bool scene_parse_args(int argc, char** argv, scene_config& config)
             config.image = value;
         } else if (is("variant")) {
             config.variant = value;
+        } else if (is("caption-scale")) {
+            ok = parse_scale(value, config.caption_scale);
         } else {
             ok = false;
         }

@@ -29,6 +29,9 @@ struct scene_config {
     const char* font = "ttf/DejaVuSans.ttf";
     const char* image = "sprite.png";
     const char* variant = ""; /* program-specific drawing variant */
+    /* The peers draw their captions from the menu's font scaled by this much;
+     * 0.5 is the size Tarrow draws them (each glyph pixel half a window pixel). */
+    float caption_scale = 1.0f;
 };
 
 /* A rectangle in window space (x and y from -1 to +1, y up): centre and full size. */
@@ -54,8 +57,8 @@ inline float scene_pixel_x(float x) { return (x + 1.0f) * 0.5f * static_cast<flo
 inline float scene_pixel_y(float y) { return (1.0f - y) * 0.5f * static_cast<float>(k_window_height); }
 
 /* Parses --buttons=N --sprites=S --warmup=W --frames=K --samples=M --font=F
- * --image=I --variant=V into config; the strings point into argv. On a bad argument
- * prints the usage to stderr and returns false. */
+ * --image=I --variant=V --caption-scale=C into config; the strings point into
+ * argv. On a bad argument prints the usage to stderr and returns false. */
 bool scene_parse_args(int argc, char** argv, scene_config& config);
 
 uint64_t scene_monotonic_ns();

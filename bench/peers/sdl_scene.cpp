@@ -110,9 +110,10 @@ int main(int argc, char** argv)
         }
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
         /* Centred horizontally on the button, the line's top 0.02 above its centre. */
-        const SDL_FRect place = {bench::scene_pixel_x(b.x) - static_cast<float>(surface->w) * 0.5f,
-                                 bench::scene_pixel_y(b.y + 0.02f), static_cast<float>(surface->w),
-                                 static_cast<float>(surface->h)};
+        const float width = static_cast<float>(surface->w) * config.caption_scale;
+        const float height = static_cast<float>(surface->h) * config.caption_scale;
+        const SDL_FRect place = {bench::scene_pixel_x(b.x) - width * 0.5f, bench::scene_pixel_y(b.y + 0.02f), width,
+                                 height};
         SDL_FreeSurface(surface);
         if (texture != nullptr) {
             captions.push_back(caption{texture, place});

@@ -90,6 +90,7 @@ int main(int argc, char** argv)
         const sf::FloatRect bounds = text.getLocalBounds();
         text.setOrigin(bounds.left + bounds.width * 0.5f, 0.0f);
         text.setPosition(pixel(b.x, b.y + 0.02f));
+        text.setScale(config.caption_scale, config.caption_scale);
     }
 
     std::vector<sf::Sprite> sprites;
