@@ -18,6 +18,8 @@ namespace tarrow_test {
 // The clear colour (0, 0, 0.4).
 inline constexpr rgba k_clear = {0, 0, 102, 0};
 
+// Whether a pixel shows the clear colour, white (within blending), or exactly
+// the colour r, g, b; alpha is not compared.
 inline bool is_clear(rgba p) { return p.r == k_clear.r && p.g == k_clear.g && p.b == k_clear.b; }
 inline bool is_white(rgba p) { return p.r >= 250 && p.g >= 250 && p.b >= 250; }
 inline bool is(rgba p, uint8_t r, uint8_t g, uint8_t b) { return p.r == r && p.g == g && p.b == b; }

@@ -10,6 +10,7 @@
 
 namespace tarrow_test {
 
+// The count elements of v, copied out (v holds uint32_t elements).
 template <typename V> std::vector<uint32_t> contents(const V* v)
 {
     std::vector<uint32_t> out(v->count);
