@@ -28,6 +28,10 @@
 #include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
+using tarrow_test::rgba;
+using tarrow_test::screenshot_write_png;
+using tarrow_test::x11_request_close;
+using tarrow_test::x11_window_pixels;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -250,7 +254,7 @@ void keep_mesa_loaded()
 #endif
 }
 
-class demo_game : public testing::Test {
+class DemoGame : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -380,7 +384,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(demo_game, ClickThroughTheMenuThenQuit)
+TEST_F(DemoGame, ClickThroughTheMenuThenQuit)
 {
     launch();
     frame f;
@@ -408,7 +412,7 @@ TEST_F(demo_game, ClickThroughTheMenuThenQuit)
     expect_clean_end();
 }
 
-TEST_F(demo_game, CloseRequestEndsTheLauncher)
+TEST_F(DemoGame, CloseRequestEndsTheLauncher)
 {
     launch();
     frame f;

@@ -5,7 +5,7 @@
 
 #include "support.h"
 
-namespace test {
+namespace tarrow_test {
 
 bool module_is_loaded(const char* name)
 {
@@ -16,6 +16,6 @@ bool module_is_loaded(const char* name)
     }
     dlclose(handle);
     return true;
-}
+} // namespace tarrow_test
 
-}
+} // namespace tarrow_test

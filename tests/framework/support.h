@@ -1,6 +1,6 @@
-// Shared by the framework tests: a fixture that starts and ends the
-// framework around each test, plugin lists given as YAML text, and the
-// lines a piece of code writes to standard error.
+// Shared by the framework tests: fixtures that start and end the framework
+// around each test (with or without a host game), plugin lists given as
+// YAML text, and whether a test module is mapped.
 #ifndef TARROW_TESTS_FRAMEWORK_SUPPORT_H
 #define TARROW_TESTS_FRAMEWORK_SUPPORT_H
 
@@ -14,13 +14,7 @@
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
 
-namespace test {
-
-using tarrow_test::capture_stderr;
-using tarrow_test::lines_of;
-
-// Runs body with standard error captured; returns its lines.
-template <typename F> std::vector<std::string> stderr_lines(F body) { return tarrow_test::capture_stderr_lines(body); }
+namespace tarrow_test {
 
 // A YAML document parsed from text (destroy with yaml_destroy), or null.
 inline ptree* parse(const std::string& text)
@@ -60,7 +54,9 @@ inline std::string plugin_list(const std::vector<std::string>& names)
 // Whether the module file of a test plugin is mapped in this process.
 bool module_is_loaded(const char* name);
 
-class framework : public testing::Test {
+// The framework started around each test, with the test modules' directory
+// and no frame pacing; what the plugins log on the way out is dropped.
+class FrameworkFixture : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,13 +68,25 @@ protected:
 
     void TearDown() override
     {
-        /* What the plugins left running logs on the way out. */
-        tarrow_test::capture_stderr(game_deinit);
+        capture_stderr(game_deinit);
         yaml_deinit();
         games_set_frame_rate(60);
     }
 };
 
-}
+// The same with the host game "localhost" made, which most tests work in.
+class HostGameFixture : public FrameworkFixture {
+protected:
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        host = game_create("localhost", GAME_MODE_HOST);
+        ASSERT_NE(host, nullptr);
+    }
+
+    game* host = nullptr;
+};
+
+} // namespace tarrow_test
 
 #endif

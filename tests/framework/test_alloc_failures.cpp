@@ -172,13 +172,13 @@ TEST_P(RecordFaults, EachFailedAllocationIsReportedAndLeavesNoRecord)
 INSTANTIATE_TEST_SUITE_P(Registry, RecordFaults, testing::ValuesIn(k_record_cases),
                          [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
-class LoaderFaults : public test::framework {};
+class LoaderFaults : public tarrow_test::FrameworkFixture {};
 
 const std::vector<std::string> k_walked_plugins = {"rec_a", "rec_b", "fake_window"};
 
 TEST_F(LoaderFaults, EachFailedAllocationIsReportedAndTheLoadRolledBackOrCarriedOn)
 {
-    ptree* doc = test::parse(test::plugin_list(k_walked_plugins));
+    ptree* doc = tarrow_test::parse(tarrow_test::plugin_list(k_walked_plugins));
     ASSERT_NE(doc, nullptr);
     ptree* list = yaml_get_node(doc, "plugins");
     game* host = nullptr;
@@ -217,11 +217,11 @@ TEST_F(LoaderFaults, EachFailedAllocationIsReportedAndTheLoadRolledBackOrCarried
                     ++refused;
                     for (const std::string& name : k_walked_plugins) {
                         EXPECT_EQ(plugin_get(host, name.c_str()), nullptr) << name;
-                        EXPECT_FALSE(test::module_is_loaded(name.c_str())) << name;
+                        EXPECT_FALSE(tarrow_test::module_is_loaded(name.c_str())) << name;
                     }
                     EXPECT_EQ(event_get(host, "render")->listeners.count, 0u);
                     bool again = false;
-                    test::capture_stderr([&] { again = load_plugins_from_yaml(host, list); });
+                    tarrow_test::capture_stderr([&] { again = load_plugins_from_yaml(host, list); });
                     EXPECT_TRUE(again) << "a second try";
                     all_there();
                 }
@@ -231,7 +231,7 @@ TEST_F(LoaderFaults, EachFailedAllocationIsReportedAndTheLoadRolledBackOrCarried
             EXPECT_EQ(destroyed.attempted, 0u);
             EXPECT_EQ(game_get("localhost"), nullptr);
             for (const std::string& name : k_walked_plugins) {
-                EXPECT_FALSE(test::module_is_loaded(name.c_str())) << name;
+                EXPECT_FALSE(tarrow_test::module_is_loaded(name.c_str())) << name;
             }
         });
     EXPECT_GT(refused, 0u);
@@ -263,13 +263,13 @@ TEST_F(LoaderFaults, FramesAndTheUnloadAfterThemAllocateNothing)
     game* host = game_create("localhost", GAME_MODE_HOST);
     ASSERT_NE(host, nullptr);
     bool loaded = false;
-    test::capture_stderr([&] { loaded = test::load(host, test::plugin_list({"rec_a", "quitter"})); });
+    tarrow_test::capture_stderr([&] { loaded = tarrow_test::load(host, tarrow_test::plugin_list({"rec_a", "quitter"})); });
     ASSERT_TRUE(loaded);
     const FaultRun run = run_failing(0, [] { games_run_all(); });
     EXPECT_EQ(run.attempted, 0u);
     EXPECT_NE(run.messages.find("[progress] localhost/quitter: quit after 3 frames"), std::string::npos)
         << run.messages;
-    EXPECT_FALSE(test::module_is_loaded("rec_a"));
+    EXPECT_FALSE(tarrow_test::module_is_loaded("rec_a"));
 }
 
 TEST(LogFaults, ALongMessageWithoutMemoryIsCutToOneLine)

@@ -21,6 +21,10 @@
 
 namespace {
 
+using tarrow_test::stand_in_recorder;
+using tarrow_test::stand_in_recording;
+using tarrow_test::stand_in_register;
+
 game* g_game = nullptr;
 glob* g_record = nullptr;
 event* g_clicked = nullptr;

@@ -9,6 +9,8 @@
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
 
+using tarrow_test::fire_event;
+using tarrow_test::load_modules;
 using testing::ElementsAre;
 
 namespace {
@@ -50,7 +52,7 @@ raw release(uint32_t button) { return {'r', 0, 0, button}; }
 raw key_press(uint32_t key) { return {'k', 0, 0, key}; }
 raw key_release(uint32_t key) { return {'K', 0, 0, key}; }
 
-class input_game : public testing::Test {
+class InputGame : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -112,9 +114,11 @@ struct sequence_case {
 
 void PrintTo(const sequence_case& c, std::ostream* out) { *out << c.label; }
 
-class input_sequence : public input_game, public testing::WithParamInterface<sequence_case> {};
+class InputEvents : public InputGame {};
 
-TEST_P(input_sequence, FiresOneClickPerRelease)
+class InputSequence : public InputGame, public testing::WithParamInterface<sequence_case> {};
+
+TEST_P(InputSequence, FiresOneClickPerRelease)
 {
     deliver(GetParam().events);
     EXPECT_EQ(g_clicks, GetParam().clicks);
@@ -122,28 +126,28 @@ TEST_P(input_sequence, FiresOneClickPerRelease)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    sequences, input_sequence,
+    Sequences, InputSequence,
     testing::Values(
         /* The module is loaded afresh for every test: no move yet means (0, 0). */
-        sequence_case{"no_move_since_load", {press(0), release(0)}, {{0, 0.0, 0.0}}},
-        sequence_case{"plain_click", {move(0.25, -0.5), press(0), release(0)}, {{0, 0.25, -0.5}}},
-        sequence_case{"last_position_counts",
+        sequence_case{"NoMoveSinceLoad", {press(0), release(0)}, {{0, 0.0, 0.0}}},
+        sequence_case{"PlainClick", {move(0.25, -0.5), press(0), release(0)}, {{0, 0.25, -0.5}}},
+        sequence_case{"LastPositionCounts",
                       {move(0.1, 0.1), press(0), move(-0.75, 0.5), release(0)},
                       {{0, -0.75, 0.5}}},
-        sequence_case{"two_buttons_held",
+        sequence_case{"TwoButtonsHeld",
                       {move(0.5, 0.5), press(0), press(1), release(0), release(1)},
                       {{2, 0.5, 0.5}, {0, 0.5, 0.5}}},
-        sequence_case{"release_without_press", {press(1), release(0)}, {{2, 0.0, 0.0}}},
-        sequence_case{"release_twice", {press(2), release(2), release(2)}, {{0, 0.0, 0.0}, {0, 0.0, 0.0}}},
-        sequence_case{"highest_mask_bit", {press(7), press(0), release(0)}, {{0x80, 0.0, 0.0}}},
-        sequence_case{"button_8_and_up_leave_the_mask",
+        sequence_case{"ReleaseWithoutPress", {press(1), release(0)}, {{2, 0.0, 0.0}}},
+        sequence_case{"ReleaseTwice", {press(2), release(2), release(2)}, {{0, 0.0, 0.0}, {0, 0.0, 0.0}}},
+        sequence_case{"HighestMaskBit", {press(7), press(0), release(0)}, {{0x80, 0.0, 0.0}}},
+        sequence_case{"Button8AndUpLeaveTheMask",
                       {press(3), press(8), release(8), press(0xFFFFFFFFu), release(31), release(3)},
                       {{8, 0.0, 0.0}, {8, 0.0, 0.0}, {0, 0.0, 0.0}}},
-        sequence_case{"outside_the_window", {move(-1.5, 2.0), press(0), release(0)}, {{0, -1.5, 2.0}}},
-        sequence_case{"keys_fire_nothing", {key_press(65), key_release(65), move(0.5, 0.5), key_press(32)}, {}}),
+        sequence_case{"OutsideTheWindow", {move(-1.5, 2.0), press(0), release(0)}, {{0, -1.5, 2.0}}},
+        sequence_case{"KeysFireNothing", {key_press(65), key_release(65), move(0.5, 0.5), key_press(32)}, {}}),
     [](const testing::TestParamInfo<sequence_case>& info) { return std::string(info.param.label); });
 
-TEST_F(input_game, TenEventsExistWithTheirSignatures)
+TEST_F(InputEvents, TenExistWithTheirSignatures)
 {
     event* clicked = event_get(g, "input.mouse_clicked");
     ASSERT_NE(clicked, nullptr);
@@ -178,7 +182,7 @@ void on_game_clicked(event* e, void** argv)
     on_clicked(e, argv);
 }
 
-TEST(input_two_games, EachReleaseFiresItsOwnGamesEventWithTheSharedState)
+TEST(InputTwoGames, EachReleaseFiresItsOwnGamesEventWithTheSharedState)
 {
     g_clicks.clear();
     g_game_clicks.clear();
@@ -218,7 +222,7 @@ TEST(input_two_games, EachReleaseFiresItsOwnGamesEventWithTheSharedState)
     plugins_set_directory(nullptr);
 }
 
-TEST(input_without_renderer, StartsAndNeverFires)
+TEST(InputWithoutRenderer, StartsAndNeverFires)
 {
     g_clicks.clear();
     game_init();

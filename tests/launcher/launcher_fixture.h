@@ -10,17 +10,18 @@
 
 #include "capture_stderr.h"
 #include "init.h"
+#include "launcher_settings.h"
 #include "quenby/quenby.h"
+#include "scratch_dir.h"
 #include "tarrow/yaml.h"
-#include "workdir.h"
 
-namespace test {
+namespace tarrow_test {
 
 class LauncherFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::make_unique<test::workdir>();
+        dir = std::make_unique<ScratchDir>(true);
         init();
     }
 
@@ -35,7 +36,7 @@ protected:
     // plugins log on the way out is dropped.
     void forget()
     {
-        tarrow_test::capture_stderr([] {
+        capture_stderr([] {
             yaml_destroy(g_settings_doc);
             g_settings_doc = nullptr;
             game_deinit();
@@ -45,9 +46,9 @@ protected:
         games_set_frame_rate(60);
     }
 
-    std::unique_ptr<test::workdir> dir;
+    std::unique_ptr<ScratchDir> dir; // the working directory meanwhile
 };
 
-}
+} // namespace tarrow_test
 
 #endif

@@ -16,12 +16,12 @@ namespace {
 using tarrow_test::FaultRun;
 using tarrow_test::run_failing;
 
-class InitGameFaults : public test::LauncherFixture {
+class InitGameFaults : public tarrow_test::LauncherFixture {
 protected:
     void SetUp() override
     {
         LauncherFixture::SetUp();
-        dir->write("cfg/settings.yml", test::settings_with({"menu_stub", "rec_a"}, "frame_rate: 30\n"));
+        dir->write("cfg/settings.yml", tarrow_test::settings_with({"menu_stub", "rec_a"}, "frame_rate: 30\n"));
     }
 };
 

@@ -15,9 +15,11 @@
 #include "tarrow/dynamic_call.h"
 #include "tarrow/yaml.h"
 
+namespace tarrow_test {
+
 namespace {
 
-menu_game* g_current = nullptr;
+MenuGame* g_current = nullptr;
 
 std::string narrow(const wchar_t* text)
 {
@@ -101,14 +103,14 @@ screens:
           argv: [main, title]
 )";
 
-menu_game* current_menu_game() { return g_current; }
+MenuGame* current_menu_game() { return g_current; }
 
 std::string menu_line(const char* level, const std::string& message)
 {
     return std::string("[") + level + "] menu-test/menu: " + message + "\n";
 }
 
-void menu_game::SetUp()
+void MenuGame::SetUp()
 {
     g_current = this;
     char pattern[] = "/tmp/tarrow-menu-XXXXXX";
@@ -144,7 +146,7 @@ void menu_game::SetUp()
     event_register_listener(g, "menu.button_clicked", on_button_clicked);
 }
 
-void menu_game::TearDown()
+void MenuGame::TearDown()
 {
     if (record != nullptr) {
         plugin_stop(g);
@@ -165,35 +167,35 @@ void menu_game::TearDown()
     g_current = nullptr;
 }
 
-std::string menu_game::write_file(const std::string& name, const std::string& text)
+std::string MenuGame::write_file(const std::string& name, const std::string& text)
 {
     const std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
 
-menu* menu_game::load(const std::string& yaml)
+menu* MenuGame::load(const std::string& yaml)
 {
     loaded_path = write_file("menu.yml", yaml);
     menu* m = nullptr;
-    log = tarrow_test::capture_stderr([&] { m = menu_load(record, loaded_path.c_str()); });
+    log = capture_stderr([&] { m = menu_load(record, loaded_path.c_str()); });
     return m;
 }
 
-void menu_game::click(double x, double y, char mask)
+void MenuGame::click(double x, double y, char mask)
 {
     void* argv[] = {&mask, &x, &y};
     event_fire(evt_mouse_clicked, argv);
 }
 
-void menu_game::call(const char* name, void* result, void** argv)
+void MenuGame::call(const char* name, void* result, void** argv)
 {
     service* svc = service_get(g, name);
     ASSERT_NE(svc, nullptr) << name;
     svc->exec(svc, result, argv);
 }
 
-button* menu_game::find_button(const std::string& text) const
+button* MenuGame::find_button(const std::string& text) const
 {
     for (uint32_t i = 0; i < record->buttons.count; ++i) {
         button* b = static_cast<button*>(record->buttons.data[i].value);
@@ -204,7 +206,7 @@ button* menu_game::find_button(const std::string& text) const
     return nullptr;
 }
 
-uint32_t menu_game::bound_buttons() const
+uint32_t MenuGame::bound_buttons() const
 {
     uint32_t bound = 0;
     for (uint32_t i = 0; i < record->buttons.count; ++i) {
@@ -213,10 +215,12 @@ uint32_t menu_game::bound_buttons() const
     return bound;
 }
 
-uint32_t menu_game::create_button(const char* text, float x, float y, float width, float height)
+uint32_t MenuGame::create_button(const char* text, float x, float y, float width, float height)
 {
     uint32_t id = 0;
     void* argv[] = {const_cast<char*>(text), &x, &y, &width, &height};
     call("menu.button_create", &id, argv);
     return id;
 }
+
+} // namespace tarrow_test

@@ -15,6 +15,8 @@
 #include "menu.h"
 #include "stand_in_renderer.h"
 
+namespace tarrow_test {
+
 /* One call of a "test." service. */
 struct test_call {
     std::string service;
@@ -22,7 +24,7 @@ struct test_call {
     bool result_slot = false;
 };
 
-class menu_game : public testing::Test {
+class MenuGame : public testing::Test {
 public:
     void SetUp() override;
     void TearDown() override;
@@ -59,9 +61,11 @@ public:
 extern const char* const k_example_menu;
 
 /* The fixture running now (listeners and test services reach it here). */
-menu_game* current_menu_game();
+MenuGame* current_menu_game();
 
 /* The log line llog writes for the menu plugin in the fixture's game. */
 std::string menu_line(const char* level, const std::string& message);
+
+} // namespace tarrow_test
 
 #endif

@@ -12,6 +12,8 @@
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
 
+namespace tarrow_test {
+
 /* Loads the named modules of the directory into the game, as a settings
  * file's plugin list would. */
 inline bool load_modules(game* g, const char* directory, std::initializer_list<const char*> names)
@@ -33,5 +35,7 @@ inline void fire_event(game* g, const char* name, void** argv)
     ASSERT_NE(e, nullptr) << name;
     event_fire(e, argv);
 }
+
+} // namespace tarrow_test
 
 #endif

@@ -13,6 +13,9 @@
 
 namespace {
 
+using tarrow_test::stand_in_recorder;
+using tarrow_test::stand_in_register;
+
 struct stand_in_glob {
     struct plugin* plugin;
 };

@@ -8,6 +8,8 @@
 #include "plugin_rows.h"
 #include "tarrow/dynamic_call.h"
 
+namespace tarrow_test {
+
 namespace {
 
 stand_in_recording g_recording;
@@ -232,3 +234,5 @@ void stand_in_register(plugin* p, const char* skipped)
     }
     event_rows_register(p, k_events);
 }
+
+} // namespace tarrow_test

@@ -13,6 +13,8 @@
 
 #include "quenby/quenby.h"
 
+namespace tarrow_test {
+
 struct recorded_call {
     std::string name;             /* service name without "renderer_gl." */
     std::vector<uint32_t> words;  /* "uint32_t" and "char" arguments, in order */
@@ -61,5 +63,7 @@ stand_in_recording& stand_in_recorder();
 /* Registers the services (all but the one named skipped, which may be
  * null) and the seven "renderer_gl." events on the plugin record. */
 void stand_in_register(plugin* p, const char* skipped);
+
+} // namespace tarrow_test
 
 #endif

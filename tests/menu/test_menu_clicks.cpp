@@ -4,9 +4,12 @@
 
 #include "menu_fixture.h"
 
+using tarrow_test::k_example_menu;
 using testing::ElementsAre;
 
 namespace {
+
+class MenuClick : public tarrow_test::MenuGame {};
 
 struct click_case {
     const char* label;
@@ -18,13 +21,13 @@ struct click_case {
 
 void PrintTo(const click_case& c, std::ostream* out) { *out << c.label; }
 
-class click_position : public menu_game, public testing::WithParamInterface<click_case> {};
+class ClickPosition : public tarrow_test::MenuGame, public testing::WithParamInterface<click_case> {};
 
 }
 
 /* Button 1 spans x (-0.25, 0.25), y (-0.05, 0.05); button 2 spans
  * x (0, 0.4), y (-0.05, 0.05): they overlap on (0, 0.25). */
-TEST_P(click_position, HitsTheSmallestVisibleIdContainingThePoint)
+TEST_P(ClickPosition, HitsTheSmallestVisibleIdContainingThePoint)
 {
     const uint32_t first = create_button("wide", 0.0f, 0.0f, 0.5f, 0.1f);
     const uint32_t second = create_button("right", 0.2f, 0.0f, 0.4f, 0.1f);
@@ -39,23 +42,23 @@ TEST_P(click_position, HitsTheSmallestVisibleIdContainingThePoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    positions, click_position,
-    testing::Values(click_case{"centre_of_first", 0.0, 0.0, 0, 1}, click_case{"overlap_goes_to_first", 0.1, 0.0, 0, 1},
-                    click_case{"only_second", 0.3, 0.0, 0, 2},
-                    click_case{"left_edge_of_first", -0.25, 0.0, 0, 0},
-                    click_case{"just_inside_left_edge", -0.2499, 0.0, 0, 1},
-                    click_case{"right_edge_of_first_is_inside_second", 0.25, 0.0, 0, 2},
-                    click_case{"right_edge_of_second", 0.4, 0.0, 0, 0},
-                    click_case{"top_edge", 0.1, 0.05, 0, 0}, click_case{"bottom_edge", 0.1, -0.05, 0, 0},
-                    click_case{"just_below_top_edge", 0.1, 0.0499, 0, 1}, click_case{"above", 0.0, 0.3, 0, 0},
-                    click_case{"far_outside_the_window", 5.0, -7.0, 0, 0},
-                    click_case{"right_button_release", 0.0, 0.0, 2, 1},
-                    click_case{"other_buttons_still_held", 0.3, 0.0, 0x7f, 2},
+    Points, ClickPosition,
+    testing::Values(click_case{"CentreOfFirst", 0.0, 0.0, 0, 1}, click_case{"OverlapGoesToFirst", 0.1, 0.0, 0, 1},
+                    click_case{"OnlySecond", 0.3, 0.0, 0, 2},
+                    click_case{"LeftEdgeOfFirst", -0.25, 0.0, 0, 0},
+                    click_case{"JustInsideLeftEdge", -0.2499, 0.0, 0, 1},
+                    click_case{"RightEdgeOfFirstIsInsideSecond", 0.25, 0.0, 0, 2},
+                    click_case{"RightEdgeOfSecond", 0.4, 0.0, 0, 0},
+                    click_case{"TopEdge", 0.1, 0.05, 0, 0}, click_case{"BottomEdge", 0.1, -0.05, 0, 0},
+                    click_case{"JustBelowTopEdge", 0.1, 0.0499, 0, 1}, click_case{"Above", 0.0, 0.3, 0, 0},
+                    click_case{"FarOutsideTheWindow", 5.0, -7.0, 0, 0},
+                    click_case{"RightButtonRelease", 0.0, 0.0, 2, 1},
+                    click_case{"OtherButtonsStillHeld", 0.3, 0.0, 0x7f, 2},
                     /* Rounded to single precision before the test: lands on the edge. */
-                    click_case{"rounds_onto_the_edge", 0.4000000000000001, 0.0, 0, 0}),
+                    click_case{"RoundsOntoTheEdge", 0.4000000000000001, 0.0, 0, 0}),
     [](const testing::TestParamInfo<click_case>& info) { return std::string(info.param.label); });
 
-TEST_F(menu_game, HiddenButtonsDoNotReactAndShownOnesDo)
+TEST_F(MenuClick, HiddenButtonsDoNotReactAndShownOnesDo)
 {
     const uint32_t first = create_button("a", 0.0f, 0.0f, 0.5f, 0.5f);
     const uint32_t second = create_button("b", 0.0f, 0.0f, 0.5f, 0.5f);
@@ -70,7 +73,7 @@ TEST_F(menu_game, HiddenButtonsDoNotReactAndShownOnesDo)
     EXPECT_THAT(clicked, ElementsAre(second, first));
 }
 
-TEST_F(menu_game, CollisionWithAGivenButtonTestsOnlyThatButton)
+TEST_F(MenuClick, CollisionWithAGivenButtonTestsOnlyThatButton)
 {
     const uint32_t first = create_button("a", 0.0f, 0.0f, 0.5f, 0.5f);
     const uint32_t second = create_button("b", 0.5f, 0.0f, 0.5f, 0.5f);
@@ -86,7 +89,7 @@ TEST_F(menu_game, CollisionWithAGivenButtonTestsOnlyThatButton)
     EXPECT_EQ(button_collision(record, b, 0.2f, 0.0f), a);
 }
 
-TEST_F(menu_game, ClickFiresTheEventThenCallsTheBoundServiceOnce)
+TEST_F(MenuClick, ClickFiresTheEventThenCallsTheBoundServiceOnce)
 {
     ASSERT_NE(load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                    "      - position: {x: 0, y: 0}\n        size: {x: 0.5, y: 0.5}\n"
@@ -103,7 +106,7 @@ TEST_F(menu_game, ClickFiresTheEventThenCallsTheBoundServiceOnce)
     EXPECT_EQ(clicked.size(), 1u);
 }
 
-TEST_F(menu_game, UnboundButtonOnlyFiresTheEvent)
+TEST_F(MenuClick, UnboundButtonOnlyFiresTheEvent)
 {
     ASSERT_NE(load(k_example_menu), nullptr);
     click(0.0, -0.2); /* Quit */

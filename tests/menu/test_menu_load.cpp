@@ -2,13 +2,20 @@
  * button geometry, the visiting order and the binding of actions. */
 #include <gmock/gmock.h>
 
+#include "capture_stderr.h"
 #include "menu_fixture.h"
 #include "tarrow/hash.h"
 
+using tarrow_test::k_example_menu;
+using tarrow_test::menu_line;
+using tarrow_test::recorded_call;
+using tarrow_test::test_call;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
 namespace {
+
+class MenuLoad : public tarrow_test::MenuGame {};
 
 std::string progress_line(const std::string& path)
 {
@@ -22,7 +29,7 @@ std::vector<float> box(float x, float y, float width, float height)
 
 }
 
-TEST_F(menu_game, ExampleMenuShowsOnlyTheTitleScreen)
+TEST_F(MenuLoad, ExampleMenuShowsOnlyTheTitleScreen)
 {
     menu* m = load(k_example_menu);
     ASSERT_NE(m, nullptr);
@@ -57,9 +64,9 @@ struct faulty_file {
 
 void PrintTo(const faulty_file& f, std::ostream* out) { *out << f.label; }
 
-class faulty_menu_file : public menu_game, public testing::WithParamInterface<faulty_file> {};
+class MenuFile : public tarrow_test::MenuGame, public testing::WithParamInterface<faulty_file> {};
 
-TEST_P(faulty_menu_file, GivesItsMessagesAndKeepsWhatIsSound)
+TEST_P(MenuFile, GivesItsMessagesAndKeepsWhatIsSound)
 {
     const faulty_file& file = GetParam();
     menu* m = load(file.yaml);
@@ -89,7 +96,7 @@ const std::string k_not_enough =
     menu_line("warning", "Not enough data to create button. Need at least position and size.");
 
 INSTANTIATE_TEST_SUITE_P(
-    menu_files, faulty_menu_file,
+    Faulty, MenuFile,
     testing::Values(
         faulty_file{"no name", "screens:\n  - name: a\n", {menu_line("error", "Failed to find \"name\" node")}, true,
                     false, 0, 0},
@@ -159,25 +166,29 @@ INSTANTIATE_TEST_SUITE_P(
                     true, true, 0, 0},
         faulty_file{"no start screen", "name: main\nscreens:\n  - name: a\n", {k_no_start}, true, true, 0, 0}),
     [](const testing::TestParamInfo<faulty_file>& info) {
+        /* "button without size.y" runs as ButtonWithoutSizeY. */
         std::string name;
+        bool word_start = true;
         for (const char* c = info.param.label; *c != 0; ++c) {
-            name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+            const bool alnum = isalnum(static_cast<unsigned char>(*c)) != 0;
+            if (alnum) {
+                name += word_start ? static_cast<char>(toupper(static_cast<unsigned char>(*c))) : *c;
+            }
+            word_start = !alnum;
         }
         return name;
     });
 
-TEST_F(menu_game, MissingFileMakesNoMenu)
+TEST_F(MenuLoad, MissingFileMakesNoMenu)
 {
     const std::string path = dir + "/absent.yml";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(menu_load(record, path.c_str()), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(tarrow_test::capture_stderr([&] { EXPECT_EQ(menu_load(record, path.c_str()), nullptr); }),
               progress_line(path) + "Failed to open file \"" + path + "\"\n");
     EXPECT_EQ(record->menus.count, 0u);
     EXPECT_EQ(record->last_menu_id, 0u);
 }
 
-TEST_F(menu_game, DuplicateScreenKeepsTheOneVisitedFirst)
+TEST_F(MenuLoad, DuplicateScreenKeepsTheOneVisitedFirst)
 {
     /* Sequence items are keyed "0" and "1" and visited by key hash. */
     menu* m = load("name: main\nstart_screen: a\nscreens:\n"
@@ -189,7 +200,7 @@ TEST_F(menu_game, DuplicateScreenKeepsTheOneVisitedFirst)
     EXPECT_EQ(record->buttons.count, 1u);
 }
 
-TEST_F(menu_game, ButtonGeometryAndCaption)
+TEST_F(MenuLoad, ButtonGeometryAndCaption)
 {
     menu* m = load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                    "      - {text: Play, position: {x: 0, y: 0}, size: {x: 0.5, y: 0.1}}\n");
@@ -215,7 +226,7 @@ TEST_F(menu_game, ButtonGeometryAndCaption)
     EXPECT_EQ(b->base.shapes.count, 1u);
 }
 
-TEST_F(menu_game, NumbersAreReadAsAtofReadsThem)
+TEST_F(MenuLoad, NumbersAreReadAsAtofReadsThem)
 {
     menu* m = load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                    "      - {position: {x: abc, y: 0.5cm}, size: {x: '  0.25', y: 1e-1}}\n");
@@ -233,7 +244,7 @@ TEST_F(menu_game, NumbersAreReadAsAtofReadsThem)
     EXPECT_EQ(b->base.texts.count, 0u);
 }
 
-TEST_F(menu_game, ActionArgumentsAreConvertedByTheServiceTypes)
+TEST_F(MenuLoad, ActionArgumentsAreConvertedByTheServiceTypes)
 {
     menu* m = load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                    "      - position: {x: -0.5, y: 0}\n        size: {x: 0.2, y: 0.2}\n"
@@ -259,7 +270,7 @@ TEST_F(menu_game, ActionArgumentsAreConvertedByTheServiceTypes)
     }
 }
 
-TEST_F(menu_game, LoadingTwiceMakesTwoMenusAndSwitchingActsOnTheFirst)
+TEST_F(MenuLoad, LoadingTwiceMakesTwoMenusAndSwitchingActsOnTheFirst)
 {
     menu* first = load(k_example_menu);
     menu* second = load(k_example_menu);
@@ -278,7 +289,7 @@ TEST_F(menu_game, LoadingTwiceMakesTwoMenusAndSwitchingActsOnTheFirst)
     EXPECT_EQ(second->active_screen, map_find(&second->screens, hash_jenkins_oaat("title", 5)));
 }
 
-TEST_F(menu_game, OnlyTheStartScreenReacts)
+TEST_F(MenuLoad, OnlyTheStartScreenReacts)
 {
     ASSERT_NE(load(k_example_menu), nullptr);
     click(0.0, 0.0); /* where Back is, on the hidden options screen */

@@ -7,9 +7,12 @@
 #include "tarrow/dynamic_call.h"
 #include "tarrow/hash.h"
 
+using tarrow_test::k_example_menu;
 using testing::ElementsAre;
 
 namespace {
+
+class MenuDestruction : public tarrow_test::MenuGame {};
 
 /* Calls a menu service that takes one id, as another plugin would. */
 void call_with_id(const char* name, uint32_t id)
@@ -51,7 +54,7 @@ const char* const k_one_bound_button = "name: main\nstart_screen: a\nscreens:\n 
 
 }
 
-TEST_F(menu_game, DestroyedScreenButtonLeavesItsScreen)
+TEST_F(MenuDestruction, DestroyedScreenButtonLeavesItsScreen)
 {
     menu* m = load(k_example_menu);
     ASSERT_NE(m, nullptr);
@@ -75,7 +78,7 @@ TEST_F(menu_game, DestroyedScreenButtonLeavesItsScreen)
     EXPECT_TRUE(renderer.texts.empty());
 }
 
-TEST_F(menu_game, DestroyingAllButtonsEmptiesTheScreens)
+TEST_F(MenuDestruction, DestroyingAllButtonsEmptiesTheScreens)
 {
     menu* m = load(k_example_menu);
     ASSERT_NE(m, nullptr);
@@ -88,7 +91,7 @@ TEST_F(menu_game, DestroyingAllButtonsEmptiesTheScreens)
     EXPECT_TRUE(renderer.unknown_ids.empty());
 }
 
-TEST_F(menu_game, ListenerDestroyingTheClickedButton)
+TEST_F(MenuDestruction, ListenerDestroyingTheClickedButton)
 {
     /* Registered after the fixture's own listener: it destroys the button,
      * then another listener still reads the id it was given. */
@@ -106,7 +109,7 @@ TEST_F(menu_game, ListenerDestroyingTheClickedButton)
     EXPECT_TRUE(renderer.unknown_ids.empty());
 }
 
-TEST_F(menu_game, ListenerDestroyingTheWholeMenu)
+TEST_F(MenuDestruction, ListenerDestroyingTheWholeMenu)
 {
     event_register_listener(g, "menu.button_clicked", destroy_first_menu);
     ASSERT_NE(load(k_example_menu), nullptr);
@@ -117,7 +120,7 @@ TEST_F(menu_game, ListenerDestroyingTheWholeMenu)
     EXPECT_TRUE(renderer.unknown_ids.empty());
 }
 
-TEST_F(menu_game, BoundServiceDestroyingItsOwnMenu)
+TEST_F(MenuDestruction, BoundServiceDestroyingItsOwnMenu)
 {
     ASSERT_NE(load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                    "      - text: Close\n        position: {x: 0, y: 0}\n        size: {x: 0.5, y: 0.5}\n"
@@ -133,7 +136,7 @@ TEST_F(menu_game, BoundServiceDestroyingItsOwnMenu)
     EXPECT_EQ(record->dispatch, nullptr);
 }
 
-TEST_F(menu_game, BoundServiceReadsItsArgumentsAfterTheMenuWent)
+TEST_F(MenuDestruction, BoundServiceReadsItsArgumentsAfterTheMenuWent)
 {
     add_service(g, "test.destroy_then_read", destroy_then_read, {"uint32_t", "const char*"});
     g_read_after.clear();
@@ -147,7 +150,7 @@ TEST_F(menu_game, BoundServiceReadsItsArgumentsAfterTheMenuWent)
     EXPECT_EQ(record->buttons.count, 0u);
 }
 
-TEST_F(menu_game, BoundServiceDestroyingAnotherButtonKeepsItsOwnArguments)
+TEST_F(MenuDestruction, BoundServiceDestroyingAnotherButtonKeepsItsOwnArguments)
 {
     /* Only the vector of the running call is held back: another button's
      * goes at once, and the clicked one's stays with its button. */

@@ -7,11 +7,15 @@
 
 #include <fstream>
 
-#include "quenby/quenby.h"
+#include "capture_stderr.h"
 #include "plugin_loading.h"
+#include "quenby/quenby.h"
 #include "stand_in_renderer.h"
 #include "tarrow/yaml.h"
 
+using tarrow_test::fire_event;
+using tarrow_test::load_modules;
+using tarrow_test::stand_in_recording;
 using testing::HasSubstr;
 using testing::UnorderedElementsAre;
 
@@ -20,7 +24,7 @@ namespace {
 std::vector<uint32_t> g_clicked;
 void on_button_clicked(event*, void** argv) { g_clicked.push_back(*static_cast<const uint32_t*>(argv[0])); }
 
-class menu_module_game : public testing::Test {
+class MenuModule : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -63,9 +67,7 @@ protected:
         service* svc = service_get(g, "menu.load");
         uint32_t id = 0;
         void* argv[] = {const_cast<char*>(path)};
-        testing::internal::CaptureStderr();
-        svc->exec(svc, &id, argv);
-        testing::internal::GetCapturedStderr();
+        tarrow_test::capture_stderr([&] { svc->exec(svc, &id, argv); });
         return id;
     }
 
@@ -95,7 +97,7 @@ const char* const k_menu = "name: main\nstart_screen: title\nscreens:\n"
 
 }
 
-TEST_F(menu_module_game, ClicksTravelFromTheRendererEventsToTheMenu)
+TEST_F(MenuModule, ClicksTravelFromTheRendererEventsToTheMenu)
 {
     load_all();
     char pattern[] = "/tmp/tarrow-menu-module-XXXXXX.yml";
@@ -126,7 +128,7 @@ TEST_F(menu_module_game, ClicksTravelFromTheRendererEventsToTheMenu)
     EXPECT_TRUE(renderer().unknown_ids.empty());
 }
 
-TEST_F(menu_module_game, DemoMenuFileQuitsTheGame)
+TEST_F(MenuModule, DemoMenuFileQuitsTheGame)
 {
     load_all();
     EXPECT_EQ(load_menu(TARROW_GAME_DIR "/cfg/menu.yml"), 1u);
@@ -140,12 +142,11 @@ TEST_F(menu_module_game, DemoMenuFileQuitsTheGame)
     EXPECT_NE(game_has_ended(g), 0);
 }
 
-TEST_F(menu_module_game, MenuStartFailsWithoutABoxService)
+TEST_F(MenuModule, MenuStartFailsWithoutABoxService)
 {
     ASSERT_TRUE(load_modules(g, TARROW_STAND_IN_DIR, {"stand_in_renderer_no_box"}));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_modules(g, TARROW_MODULE_DIR, {"input_module", "menu_module"}));
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = tarrow_test::capture_stderr(
+        [&] { EXPECT_FALSE(load_modules(g, TARROW_MODULE_DIR, {"input_module", "menu_module"})); });
     EXPECT_THAT(log, HasSubstr("Failed to load plugin \"menu_module\": plugin_start failed"));
     /* Nothing was set up: no text group, and the plugins are gone again. */
     EXPECT_TRUE(renderer().calls_of("text_group_create").empty());
@@ -154,7 +155,7 @@ TEST_F(menu_module_game, MenuStartFailsWithoutABoxService)
     EXPECT_EQ(event_get(g, "input.mouse_clicked"), nullptr);
 }
 
-TEST_F(menu_module_game, EachGameKeepsItsOwnMenuRecord)
+TEST_F(MenuModule, EachGameKeepsItsOwnMenuRecord)
 {
     load_all();
     game* other = game_create("module-test-2", GAME_MODE_HOST);
@@ -181,7 +182,7 @@ TEST_F(menu_module_game, EachGameKeepsItsOwnMenuRecord)
     EXPECT_THAT(g_clicked, testing::ElementsAre(2u));
 }
 
-TEST_F(menu_module_game, MenuStartsWhenTheRendererIsComplete)
+TEST_F(MenuModule, MenuStartsWhenTheRendererIsComplete)
 {
     load_all();
     EXPECT_EQ(renderer().calls_of("text_group_create").size(), 1u);

@@ -14,9 +14,20 @@
 #include "tarrow/dynamic_call.h"
 #include "tarrow/hash.h"
 
+using tarrow_test::k_example_menu;
+using tarrow_test::menu_line;
+using tarrow_test::recorded_call;
+using tarrow_test::stand_in_recorder;
 using testing::ElementsAre;
 
-TEST_F(menu_game, ServicesAreRegisteredWithTheirSignatures)
+namespace {
+
+class MenuServices : public tarrow_test::MenuGame {};
+class MenuStartStop : public tarrow_test::MenuGame {};
+
+}
+
+TEST_F(MenuServices, AreRegisteredWithTheirSignatures)
 {
     struct signature {
         const char* name;
@@ -48,7 +59,7 @@ TEST_F(menu_game, ServicesAreRegisteredWithTheirSignatures)
     EXPECT_STREQ(clicked_event->type_info->argument_type_strs[0], "uint32_t");
 }
 
-TEST_F(menu_game, ButtonServicesCreateReadAndDestroy)
+TEST_F(MenuServices, ButtonServicesCreateReadAndDestroy)
 {
     const uint32_t first = create_button("Play", 0.0f, 0.0f, 0.5f, 0.1f);
     const uint32_t untitled = create_button(nullptr, 0.0f, 0.5f, 0.5f, 0.1f);
@@ -100,7 +111,7 @@ TEST_F(menu_game, ButtonServicesCreateReadAndDestroy)
     EXPECT_TRUE(renderer.texts.empty());
 }
 
-TEST_F(menu_game, CreateWithoutAResultSlotStillMakesTheButton)
+TEST_F(MenuServices, CreateWithoutAResultSlotStillMakesTheButton)
 {
     float x = 0.0f, y = 0.0f, w = 0.2f, h = 0.2f;
     const char* text = "quiet";
@@ -110,7 +121,7 @@ TEST_F(menu_game, CreateWithoutAResultSlotStillMakesTheButton)
     EXPECT_NE(find_button("quiet"), nullptr);
 }
 
-TEST_F(menu_game, LoadAndDestroyServices)
+TEST_F(MenuServices, LoadAndDestroyServices)
 {
     const std::string path = write_file("menu.yml", k_example_menu);
     loaded_path = path;
@@ -143,7 +154,7 @@ TEST_F(menu_game, LoadAndDestroyServices)
     EXPECT_EQ(renderer.shapes.size(), 3u);
 }
 
-TEST_F(menu_game, SetActiveScreenMessages)
+TEST_F(MenuServices, SetActiveScreenMessages)
 {
     ASSERT_NE(load(k_example_menu), nullptr);
     struct request {
@@ -171,7 +182,7 @@ TEST_F(menu_game, SetActiveScreenMessages)
     }
 }
 
-TEST_F(menu_game, StartMadeTheTextGroup)
+TEST_F(MenuStartStop, StartMadeTheTextGroup)
 {
     const std::vector<recorded_call> groups = renderer.calls_of("text_group_create");
     ASSERT_EQ(groups.size(), 1u);
@@ -187,7 +198,7 @@ TEST_F(menu_game, StartMadeTheTextGroup)
     EXPECT_EQ(map_find(&g->plugin_globals, global_hash), record);
 }
 
-TEST_F(menu_game, StopDestroysTheTextGroupFirstThenEverything)
+TEST_F(MenuStartStop, StopDestroysTheTextGroupFirstThenEverything)
 {
     ASSERT_NE(load(k_example_menu), nullptr);
     create_button("loose", 0.5f, 0.5f, 0.1f, 0.1f);
@@ -217,14 +228,14 @@ TEST_F(menu_game, StopDestroysTheTextGroupFirstThenEverything)
     EXPECT_EQ(create_button("late", 0.0f, 0.0f, 0.1f, 0.1f), 0u);
 }
 
-TEST(menu_required_services, MissingBoxStopsTheLookupAndTheStart)
+TEST(MenuRequiredServices, MissingBoxStopsTheLookupAndTheStart)
 {
     game_init();
     game* g = game_create("menu-start", GAME_MODE_HOST);
     ASSERT_NE(g, nullptr);
     plugin* renderer_plugin = plugin_create(g, "renderer_gl", "graphics", "tests", "stand-in", "");
     stand_in_recorder().clear();
-    stand_in_register(renderer_plugin, "renderer_gl.box_2d");
+    tarrow_test::stand_in_register(renderer_plugin, "renderer_gl.box_2d");
     ASSERT_NE(plugin_init(g), nullptr);
     glob* record = glob_get(g);
     ASSERT_NE(record, nullptr);
@@ -245,8 +256,6 @@ TEST(menu_required_services, MissingBoxStopsTheLookupAndTheStart)
 }
 
 namespace {
-
-class MenuServices : public menu_game {};
 
 /* Type information that declares no argument, for calls whose vector is
  * shorter than the service reads. */

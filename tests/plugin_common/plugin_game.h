@@ -10,6 +10,8 @@
 
 #include "quenby/quenby.h"
 
+namespace tarrow_test {
+
 class PluginGames : public testing::Test {
 protected:
     void SetUp() override { game_init(); }
@@ -26,5 +28,7 @@ protected:
 private:
     int made_ = 0;
 };
+
+} // namespace tarrow_test
 
 #endif

@@ -26,7 +26,7 @@ void release(test_record*) { ++g_releases; }
 
 const char* const k_name = "scaffold_test";
 
-class PerGameRecord : public PluginGames {
+class PerGameRecord : public tarrow_test::PluginGames {
 protected:
     void SetUp() override
     {

@@ -34,7 +34,7 @@ const event_row<row_record> k_events[] = {
     {"rows.moved", {"double", "double"}, &g_handles[2]},
 };
 
-class Rows : public PluginGames {
+class Rows : public tarrow_test::PluginGames {
 protected:
     void SetUp() override
     {

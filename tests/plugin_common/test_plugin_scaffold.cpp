@@ -39,7 +39,7 @@ void register_events(plugin* p)
     g_registered.push_back(std::string("events, after ") + (service_get(p->game, "scaffold.service") ? "it" : "nothing"));
 }
 
-class ScaffoldInit : public PluginGames {
+class ScaffoldInit : public tarrow_test::PluginGames {
 protected:
     void SetUp() override
     {

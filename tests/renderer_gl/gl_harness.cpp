@@ -22,6 +22,8 @@
 
 namespace fs = std::filesystem;
 
+namespace tarrow_test {
+
 namespace {
 
 std::vector<recorded_event> g_events;
@@ -228,3 +230,5 @@ std::vector<recorded_event> renderer_session::events_named(const char* name) con
 const std::vector<recorded_event>& renderer_session::all_events() const { return g_events; }
 
 void renderer_session::clear_events() { g_events.clear(); }
+
+} // namespace tarrow_test

@@ -14,6 +14,8 @@
 #include "quenby/quenby.h"
 #include "screenshot.h"
 
+namespace tarrow_test {
+
 inline constexpr const char* k_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Window space coordinate of the centre of pixel column x / row y (rows
@@ -89,5 +91,7 @@ private:
 bool run(const std::string& command);
 // Pixel (x, y) of a front-buffer read, y from the bottom.
 inline rgba pixel_at(const std::vector<rgba>& frame, int x, int y) { return frame[static_cast<size_t>(y) * 800 + x]; }
+
+} // namespace tarrow_test
 
 #endif

@@ -1,17 +1,21 @@
 // Shared pieces of the GL-free renderer tests: the two glyphs of the
-// worked example (A and g) as metrics and as a glyph table, and a text
-// group made without GL.
+// worked example (A and g) as metrics and as a glyph table, a text group
+// made without GL, and reading back index lists and logged lines.
 #ifndef TESTS_RENDERER_GL_LOGIC_FIXTURES_H
 #define TESTS_RENDERER_GL_LOGIC_FIXTURES_H
 
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "atlas_layout.h"
 #include "glob.h"
 #include "tarrow/map.h"
+#include "tarrow/ordered_vector.h"
 #include "text_group.h"
+
+namespace tarrow_test {
 
 // A: advance 20, bitmap 18 x 25, top bearing 25; g: advance 16, 14 x 26, 19.
 inline const atlas_glyph_metrics k_glyph_A = {20 * 64, 25 * 64, 18, 25};
@@ -89,5 +93,14 @@ inline size_t count_lines(const std::string& text)
     }
     return lines;
 }
+
+// The 16-bit indices of a group's or a text's index list.
+inline std::vector<uint16_t> indices_of(const ordered_vector& indices)
+{
+    const uint16_t* data = static_cast<const uint16_t*>(indices.data);
+    return std::vector<uint16_t>(data, data + indices.count);
+}
+
+} // namespace tarrow_test
 
 #endif

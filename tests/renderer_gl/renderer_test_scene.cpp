@@ -9,6 +9,9 @@
 #include "screenshot.h"
 #include "test_scene.h"
 
+using tarrow_test::renderer_session;
+using tarrow_test::rgba;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -21,9 +24,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "renderer_test_scene: render_module did not start\n");
         return 1;
     }
-    build_test_scene(session);
+    tarrow_test::build_test_scene(session);
     const std::vector<rgba> frame = session.frame(2);
-    if (!screenshot_write_png(output.c_str(), frame, 800, 600)) {
+    if (!tarrow_test::screenshot_write_png(output.c_str(), frame, 800, 600)) {
         fprintf(stderr, "renderer_test_scene: cannot write %s\n", output.c_str());
         return 1;
     }

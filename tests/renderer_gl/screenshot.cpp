@@ -10,6 +10,8 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+namespace tarrow_test {
+
 std::vector<rgba> screenshot_read(uint32_t width, uint32_t height)
 {
     std::vector<rgba> pixels(static_cast<size_t>(width) * height);
@@ -39,3 +41,5 @@ bool screenshot_save_png(const char* path, uint32_t width, uint32_t height)
 {
     return screenshot_write_png(path, screenshot_read(width, height), width, height);
 }
+
+} // namespace tarrow_test

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tarrow_test {
+
 struct rgba {
     uint8_t r, g, b, a;
     bool operator==(const rgba&) const = default;
@@ -22,5 +24,7 @@ std::vector<rgba> screenshot_read(uint32_t width, uint32_t height);
 bool screenshot_write_png(const char* path, const std::vector<rgba>& pixels, uint32_t width, uint32_t height);
 // screenshot_read followed by screenshot_write_png.
 bool screenshot_save_png(const char* path, uint32_t width, uint32_t height);
+
+} // namespace tarrow_test
 
 #endif

@@ -14,6 +14,11 @@
 
 namespace {
 
+using tarrow_test::pixel_at;
+using tarrow_test::renderer_session;
+using tarrow_test::rgba;
+using tarrow_test::screenshot_read;
+
 GLint get_integer(GLenum name)
 {
     GLint value = -1;

@@ -12,6 +12,9 @@
 
 namespace {
 
+using tarrow_test::make_example_group;
+using tarrow_test::release_example_group;
+
 TEST(Ids, ShapeCollections)
 {
     shapes_list_init();

@@ -1,6 +1,8 @@
 // Builds the renderer test scene through the renderer's services only.
 #include "test_scene.h"
 
+namespace tarrow_test {
+
 std::vector<rgba> quarters_image()
 {
     const rgba red = {255, 0, 0, 255};
@@ -50,3 +52,5 @@ test_scene build_test_scene(renderer_session& session)
     scene.quit_text = caption(session, scene.group, k_quit_rect, L"Quit");
     return scene;
 }
+
+} // namespace tarrow_test

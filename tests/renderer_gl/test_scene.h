@@ -8,6 +8,8 @@
 
 #include "gl_harness.h"
 
+namespace tarrow_test {
+
 // Pixel rectangles, columns x0..x1 and rows y0..y1 counted from the bottom.
 struct pixel_rect {
     int x0, y0, x1, y1;
@@ -36,5 +38,7 @@ std::vector<rgba> quarters_image();
 uint32_t pixel_box(renderer_session& session, const pixel_rect& r, uint32_t colour = 0xFFFFFFFFu);
 // Builds the scene in a started renderer.
 test_scene build_test_scene(renderer_session& session);
+
+} // namespace tarrow_test
 
 #endif

@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <string.h>
 
+namespace tarrow_test {
+
 namespace {
 
 Window find_named(Display* display, Window window, const char* name)
@@ -131,3 +133,5 @@ uint32_t x11_key_watch::presses()
     }
     return presses_;
 }
+
+} // namespace tarrow_test

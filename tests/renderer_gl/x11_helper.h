@@ -9,6 +9,8 @@
 
 #include "screenshot.h"
 
+namespace tarrow_test {
+
 struct x11_window {
     unsigned long id; // 0: not found
     int32_t root_x, root_y; // the client area's top-left corner on the screen
@@ -38,5 +40,7 @@ private:
     void* display_;
     uint32_t presses_ = 0;
 };
+
+} // namespace tarrow_test
 
 #endif

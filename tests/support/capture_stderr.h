@@ -1,5 +1,6 @@
-// What a piece of code writes to standard error: the one place the tests
-// capture it (the utility library reports there, the framework logs there).
+// What a piece of code writes to standard error (or output): the one place
+// the tests capture it (the utility library reports there, the framework
+// logs there, help text and dumps go to standard output).
 #ifndef TARROW_TESTS_SUPPORT_CAPTURE_STDERR_H
 #define TARROW_TESTS_SUPPORT_CAPTURE_STDERR_H
 
@@ -40,6 +41,15 @@ template <typename F> std::string capture_stderr(F&& body)
 template <typename F> std::vector<std::string> capture_stderr_lines(F&& body)
 {
     return lines_of(capture_stderr(std::forward<F>(body)));
+}
+
+// Runs body and returns what it wrote to standard output. It may capture
+// standard error inside (the two captures are separate).
+template <typename F> std::string capture_stdout(F&& body)
+{
+    testing::internal::CaptureStdout();
+    std::forward<F>(body)();
+    return testing::internal::GetCapturedStdout();
 }
 
 } // namespace tarrow_test

@@ -8,7 +8,7 @@ set_target_properties(util_test_module_answer util_test_module_unresolved PROPER
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/modules)
 
 tarrow_add_gtest(util_dynamic_call_platform_test
-    SOURCES test_dynamic_call.cpp test_platform.cpp
+    SOURCES test_dynamic_call.cpp test_argument_vector.cpp test_platform.cpp
     LIBS tarrow_util
     LABELS util)
 add_dependencies(util_dynamic_call_platform_test util_test_module_answer util_test_module_unresolved)

@@ -32,9 +32,9 @@ struct CreateCase {
     std::function<void*()> create;
 };
 
-class CreateFailureTest : public testing::TestWithParam<CreateCase> {};
+class CreateFaults : public testing::TestWithParam<CreateCase> {};
 
-TEST_P(CreateFailureTest, YieldsNullSilently)
+TEST_P(CreateFaults, YieldNullSilently)
 {
     void* made = reinterpret_cast<void*>(1);
     EXPECT_EQ(fail_next([&] { made = GetParam().create(); }), "");
@@ -42,7 +42,7 @@ TEST_P(CreateFailureTest, YieldsNullSilently)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, CreateFailureTest,
+    Containers, CreateFaults,
     testing::Values(CreateCase{"Ordered", [] { return static_cast<void*>(ordered_vector_create(4)); }},
                     CreateCase{"Unordered", [] { return static_cast<void*>(unordered_vector_create(4)); }},
                     CreateCase{"Map", [] { return static_cast<void*>(map_create()); }},
@@ -110,9 +110,9 @@ struct GrowthCase {
     const char* message;
 };
 
-class GrowthFailureTest : public testing::TestWithParam<GrowthCase> {};
+class GrowthFaults : public testing::TestWithParam<GrowthCase> {};
 
-TEST_P(GrowthFailureTest, FailsAndKeepsState)
+TEST_P(GrowthFaults, FailAndKeepState)
 {
     Full full;
     const Snapshot<ordered_vector> ordered(full.ordered);
@@ -131,7 +131,7 @@ TEST_P(GrowthFailureTest, FailsAndKeepsState)
 const char* const k_unordered_message = "malloc() failed in unordered_vector_push_emplace() -- out of memory\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, GrowthFailureTest,
+    Operations, GrowthFaults,
     testing::Values(
         GrowthCase{"UnorderedPush", [](Full& f) { return unordered_vector_push(&f.unordered, &f.c) != 0; },
                    k_unordered_message},
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrowthCase{"MapInsert", [](Full& f) { return map_insert(&f.m, 20, nullptr) != 0; }, ""}),
     [](const testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
 
-TEST(Faults, ListPushReportsAndKeepsState)
+TEST(ListFaults, PushReportsAndKeepsState)
 {
     list l;
     list_init_list(&l);
@@ -174,9 +174,9 @@ struct StringCase {
     const char* message;
 };
 
-class StringFailureTest : public testing::TestWithParam<StringCase> {};
+class StringFaults : public testing::TestWithParam<StringCase> {};
 
-TEST_P(StringFailureTest, ReportsAndYieldsNull)
+TEST_P(StringFaults, ReportAndYieldNull)
 {
     void* made = reinterpret_cast<void*>(1);
     EXPECT_EQ(fail_next([&] { made = GetParam().call(); }), GetParam().message);
@@ -184,7 +184,7 @@ TEST_P(StringFailureTest, ReportsAndYieldsNull)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, StringFailureTest,
+    Helpers, StringFaults,
     testing::Values(StringCase{"CatStrings", [] { return static_cast<void*>(cat_strings(2, "a", "b")); },
                                "malloc() failed in cat_strings() -- not enough memory\n"},
                     StringCase{"CatStringsEmpty", [] { return static_cast<void*>(cat_strings(0)); },
@@ -201,11 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "malloc() failed in wcstostr() -- not enough memory\n"}),
     [](const testing::TestParamInfo<StringCase>& info) { return info.param.name; });
 
-TEST(Faults, DumpWarnsAndPrintsNothing)
+TEST(DumpFaults, WarnsAndPrintsNothing)
 {
-    testing::internal::CaptureStdout();
-    const std::string err = fail_next([] { mutated_string_and_hex_dump("ab", 2); });
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string err;
+    EXPECT_EQ(tarrow_test::capture_stdout([&] { err = fail_next([] { mutated_string_and_hex_dump("ab", 2); }); }), "");
     EXPECT_EQ(err, "[memory] WARNING: Failed to malloc() space for dump\n");
 }
 

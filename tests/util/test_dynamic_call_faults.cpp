@@ -97,46 +97,37 @@ protected:
 };
 
 // The failure of any copy fails the whole vector, and the copies already made
-// are released (the sanitizer build checks that nothing leaks).
-TEST_F(VectorFaults, FromStringsFailsWholeOnEveryAllocation)
+// are released (the sanitizer build checks that nothing leaks). Each builder
+// gives its own name in the report of the block's allocation.
+TEST_F(VectorFaults, EveryBuilderFailsWholeOnEveryAllocation)
 {
-    auto create = [&] {
-        return static_cast<void*>(dynamic_call_create_argument_vector_from_strings(strings_sig.info, &strings));
-    };
-    const std::vector<std::string> messages = {
-        "malloc() failed in dynamic_call_create_argument_vector_from_strings() -- not enough memory\n", k_copy, k_widen,
-        k_copy};
-    ASSERT_EQ(count_allocations(create, destroy_with(strings_sig.info)), messages.size());
-    for (uint64_t n = 1; n <= messages.size(); ++n) {
-        void* made = reinterpret_cast<void*>(1);
-        EXPECT_EQ(fail_at(n, [&] { made = create(); }), messages[n - 1]) << n;
-        EXPECT_EQ(made, nullptr) << n;
-    }
-}
-
-TEST_F(VectorFaults, FromVarargsFailsWholeOnEveryAllocation)
-{
-    struct Form {
+    struct Builder {
         const char* function;
-        std::function<void**(const call_type_info*)> create;
+        const call_type_info* info;
+        std::function<void**()> create;
+        std::vector<std::string> copies; // reports of the copies, after the block's
     };
-    const Form forms[] = {
-        {"dynamic_call_create_argument_vector_from_varargs",
-         [](const call_type_info* info) {
-             return dynamic_call_create_argument_vector_from_varargs(info, "s", 5, L"w");
-         }},
-        {"vdynamic_call_create_argument_vector_from_varargs",
-         [](const call_type_info* info) { return create_v(info, "s", 5, L"w"); }},
+    const Builder builders[] = {
+        {"dynamic_call_create_argument_vector_from_strings", strings_sig.info,
+         [&] { return dynamic_call_create_argument_vector_from_strings(strings_sig.info, &strings); },
+         {k_copy, k_widen, k_copy}},
+        {"dynamic_call_create_argument_vector_from_varargs", varargs_sig.info,
+         [&] { return dynamic_call_create_argument_vector_from_varargs(varargs_sig.info, "s", 5, L"w"); },
+         {k_copy, k_wcopy}},
+        {"vdynamic_call_create_argument_vector_from_varargs", varargs_sig.info,
+         [&] { return create_v(varargs_sig.info, "s", 5, L"w"); }, {k_copy, k_wcopy}},
     };
-    for (const Form& form : forms) {
-        auto create = [&] { return static_cast<void*>(form.create(varargs_sig.info)); };
-        const std::vector<std::string> messages = {
-            std::string("malloc() failed in ") + form.function + "() -- not enough memory\n", k_copy, k_wcopy};
-        ASSERT_EQ(count_allocations(create, destroy_with(varargs_sig.info)), messages.size()) << form.function;
+    for (const Builder& builder : builders) {
+        SCOPED_TRACE(builder.function);
+        auto create = [&] { return static_cast<void*>(builder.create()); };
+        std::vector<std::string> messages = {std::string("malloc() failed in ") + builder.function +
+                                             "() -- not enough memory\n"};
+        messages.insert(messages.end(), builder.copies.begin(), builder.copies.end());
+        ASSERT_EQ(count_allocations(create, destroy_with(builder.info)), messages.size());
         for (uint64_t n = 1; n <= messages.size(); ++n) {
             void* made = reinterpret_cast<void*>(1);
-            EXPECT_EQ(fail_at(n, [&] { made = create(); }), messages[n - 1]) << form.function << " " << n;
-            EXPECT_EQ(made, nullptr) << form.function << " " << n;
+            EXPECT_EQ(fail_at(n, [&] { made = create(); }), messages[n - 1]) << n;
+            EXPECT_EQ(made, nullptr) << n;
         }
     }
 }
@@ -217,9 +208,9 @@ struct ErrorCase {
     std::string text;
 };
 
-class LastErrorTest : public testing::TestWithParam<ErrorCase> {};
+class LastErrorText : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(LastErrorTest, CopiesTheSystemText)
+TEST_P(LastErrorText, CopiesTheSystemText)
 {
     errno = GetParam().code;
     char* text = get_last_error_string();
@@ -228,7 +219,7 @@ TEST_P(LastErrorTest, CopiesTheSystemText)
     free_string(text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LastErrorTest,
+INSTANTIATE_TEST_SUITE_P(Codes, LastErrorText,
                          testing::Values(ErrorCase{"None", 0, "No error message has been recorded"},
                                          ErrorCase{"Enoent", ENOENT, strerror(ENOENT)},
                                          ErrorCase{"Eacces", EACCES, strerror(EACCES)},

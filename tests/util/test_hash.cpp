@@ -14,11 +14,11 @@ struct HashCase {
     uint32_t hash;
 };
 
-class HashTest : public testing::TestWithParam<HashCase> {};
+class HashValue : public testing::TestWithParam<HashCase> {};
 
-TEST_P(HashTest, CheckValue) { EXPECT_EQ(hash_jenkins_oaat(GetParam().key, GetParam().len), GetParam().hash); }
+TEST_P(HashValue, MatchesTheCheckValue) { EXPECT_EQ(hash_jenkins_oaat(GetParam().key, GetParam().len), GetParam().hash); }
 
-INSTANTIATE_TEST_SUITE_P(Hash, HashTest,
+INSTANTIATE_TEST_SUITE_P(Keys, HashValue,
                          testing::Values(HashCase{"abc", 3, 0xA8FEAA53u}, HashCase{"a", 1, 0xAF8F5F08u},
                                          HashCase{"abcdef", 3, 0xA8FEAA53u}, // only len bytes count
                                          HashCase{"renderer_gl", 11, 0x8DF3701Au}, HashCase{"menu", 4, 0xA379C656u},

@@ -25,7 +25,7 @@ std::vector<void*> walk(const list* l)
     return out;
 }
 
-class ListTest : public testing::Test {
+class List : public testing::Test {
 protected:
     void SetUp() override { l = list_create(); }
     void TearDown() override { list_destroy(l); }
@@ -33,7 +33,7 @@ protected:
     list* l = nullptr;
 };
 
-TEST_F(ListTest, PushAppendsAtTheTail)
+TEST_F(List, PushAppendsAtTheTail)
 {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(walk(l), std::vector<void*>{});
@@ -48,7 +48,7 @@ TEST_F(ListTest, PushAppendsAtTheTail)
     EXPECT_EQ(walk(l), (std::vector<void*>{&g_p, &g_q, &g_r}));
 }
 
-TEST_F(ListTest, PopRemovesTheTail)
+TEST_F(List, PopRemovesTheTail)
 {
     EXPECT_EQ(list_pop(l), nullptr);
     list_push(l, &g_p);
@@ -64,7 +64,7 @@ TEST_F(ListTest, PopRemovesTheTail)
     EXPECT_EQ(walk(l), std::vector<void*>{&g_r});
 }
 
-TEST_F(ListTest, NullDataIsANodeLikeAnyOther)
+TEST_F(List, NullDataIsANodeLikeAnyOther)
 {
     list_push(l, nullptr);
     EXPECT_EQ(l->count, 1u);
@@ -72,7 +72,7 @@ TEST_F(ListTest, NullDataIsANodeLikeAnyOther)
     EXPECT_EQ(l->count, 0u);
 }
 
-TEST_F(ListTest, EraseElementRemovesOnlyTheFirstMatch)
+TEST_F(List, EraseElementRemovesOnlyTheFirstMatch)
 {
     for (void* d : {&g_p, &g_q, &g_p, &g_r}) {
         list_push(l, d);
@@ -89,9 +89,9 @@ struct EraseNodeCase {
     std::vector<void*> after;
 };
 
-class ListEraseNodeTest : public testing::TestWithParam<EraseNodeCase> {};
+class ListEraseNode : public testing::TestWithParam<EraseNodeCase> {};
 
-TEST_P(ListEraseNodeTest, RelinksNeighboursAndEnds)
+TEST_P(ListEraseNode, RelinksNeighboursAndEnds)
 {
     list* l = list_create();
     std::vector<list_node*> nodes;
@@ -105,11 +105,11 @@ TEST_P(ListEraseNodeTest, RelinksNeighboursAndEnds)
     list_destroy(l);
 }
 
-INSTANTIATE_TEST_SUITE_P(List, ListEraseNodeTest,
+INSTANTIATE_TEST_SUITE_P(Positions, ListEraseNode,
                          testing::Values(EraseNodeCase{0, {&g_q, &g_r, &g_s}}, EraseNodeCase{1, {&g_p, &g_r, &g_s}},
                                          EraseNodeCase{2, {&g_p, &g_q, &g_s}}, EraseNodeCase{3, {&g_p, &g_q, &g_r}}));
 
-TEST(List, ClearEmptiesACallerRecord)
+TEST_F(List, ClearEmptiesACallerRecord)
 {
     list record;
     list_init_list(&record);

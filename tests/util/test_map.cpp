@@ -25,7 +25,7 @@ std::vector<uint32_t> keys(const map* m)
     return out;
 }
 
-class MapTest : public testing::Test {
+class Map : public testing::Test {
 protected:
     void SetUp() override { m = map_create(); }
     void TearDown() override { map_destroy(m); }
@@ -40,7 +40,7 @@ protected:
     map* m = nullptr;
 };
 
-TEST_F(MapTest, FreshMapIsEmptyWithTheEntrySize)
+TEST_F(Map, FreshMapIsEmptyWithTheEntrySize)
 {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->element_size, sizeof(map_entry));
@@ -59,7 +59,7 @@ TEST_F(MapTest, FreshMapIsEmptyWithTheEntrySize)
     EXPECT_EQ(record.data, nullptr);
 }
 
-TEST_F(MapTest, EntriesStaySortedAndCapacityDoubles)
+TEST_F(Map, EntriesStaySortedAndCapacityDoubles)
 {
     const uint32_t order[] = {50, 10, 40, 0, 30, 0xFFFFFFFEu, 20};
     const uint32_t capacity[] = {2, 2, 4, 4, 8, 8, 8};
@@ -73,7 +73,7 @@ TEST_F(MapTest, EntriesStaySortedAndCapacityDoubles)
     }
 }
 
-TEST_F(MapTest, ReservedAndDuplicateKeysAreRefused)
+TEST_F(Map, ReservedAndDuplicateKeysAreRefused)
 {
     EXPECT_EQ(map_insert(m, MAP_INVALID_KEY, value(1)), 0);
     EXPECT_EQ(m->count, 0u);
@@ -84,7 +84,7 @@ TEST_F(MapTest, ReservedAndDuplicateKeysAreRefused)
     EXPECT_EQ(m->count, 1u);
 }
 
-TEST_F(MapTest, NullValueIsStoredAndTold)
+TEST_F(Map, NullValueIsStoredAndTold)
 {
     ASSERT_EQ(map_insert(m, 3, nullptr), 1);
     EXPECT_EQ(map_find(m, 3), nullptr);
@@ -93,7 +93,7 @@ TEST_F(MapTest, NullValueIsStoredAndTold)
     EXPECT_EQ(map_find_element(m, nullptr), 3u);
 }
 
-TEST_F(MapTest, SetReplacesOnlyExistingKeys)
+TEST_F(Map, SetReplacesOnlyExistingKeys)
 {
     fill({1, 5});
     map_set(m, 5, value(9));
@@ -104,7 +104,7 @@ TEST_F(MapTest, SetReplacesOnlyExistingKeys)
     EXPECT_EQ(map_key_exists(m, 3), 0);
 }
 
-TEST_F(MapTest, EraseReturnsTheValueAndKeepsOrder)
+TEST_F(Map, EraseReturnsTheValueAndKeepsOrder)
 {
     fill({1, 2, 3, 4});
     EXPECT_EQ(map_erase(m, 2), value(2));
@@ -116,7 +116,7 @@ TEST_F(MapTest, EraseReturnsTheValueAndKeepsOrder)
     EXPECT_EQ(keys(m), (std::vector<uint32_t>{3}));
 }
 
-TEST_F(MapTest, ElementLookupsTakeTheFirstKeyHoldingTheValue)
+TEST_F(Map, ElementLookupsTakeTheFirstKeyHoldingTheValue)
 {
     int shared = 0;
     int other = 0;
@@ -133,7 +133,7 @@ TEST_F(MapTest, ElementLookupsTakeTheFirstKeyHoldingTheValue)
     EXPECT_EQ(keys(m), (std::vector<uint32_t>{6, 9}));
 }
 
-TEST_F(MapTest, GetAnyYieldsTheLargestKey)
+TEST_F(Map, GetAnyYieldsTheLargestKey)
 {
     fill({3, 7});
     EXPECT_EQ(map_get_any(m), value(7));
@@ -141,7 +141,7 @@ TEST_F(MapTest, GetAnyYieldsTheLargestKey)
     EXPECT_EQ(map_get_any(m), value(7));
 }
 
-TEST_F(MapTest, ClearKeepsStorageClearFreeReleasesIt)
+TEST_F(Map, ClearKeepsStorageClearFreeReleasesIt)
 {
     fill({1, 2, 3});
     map_entry* data = m->data;
@@ -159,9 +159,9 @@ struct UnusedKeyCase {
     uint32_t unused;
 };
 
-class UnusedKeyTest : public testing::TestWithParam<UnusedKeyCase> {};
+class MapUnusedKey : public testing::TestWithParam<UnusedKeyCase> {};
 
-TEST_P(UnusedKeyTest, SmallestFreeKey)
+TEST_P(MapUnusedKey, IsTheSmallestFreeKey)
 {
     map* m = map_create();
     for (uint32_t k : GetParam().keys) {
@@ -171,7 +171,7 @@ TEST_P(UnusedKeyTest, SmallestFreeKey)
     map_destroy(m);
 }
 
-INSTANTIATE_TEST_SUITE_P(Map, UnusedKeyTest,
+INSTANTIATE_TEST_SUITE_P(KeySets, MapUnusedKey,
                          testing::Values(UnusedKeyCase{{}, 0}, UnusedKeyCase{{0, 1, 2}, 3}, UnusedKeyCase{{0, 2}, 1},
                                          UnusedKeyCase{{1, 2}, 0}, UnusedKeyCase{{0}, 1}, UnusedKeyCase{{5}, 0},
                                          UnusedKeyCase{{3, 0, 1, 4, 9}, 2}));

@@ -53,14 +53,16 @@ TEST(MemoryHook, ZeroFailsNone)
 
 TEST(Memory, HooksHaveNoVisibleEffect)
 {
-    testing::internal::CaptureStdout();
     int result = -1;
-    EXPECT_EQ(tarrow_test::capture_stderr([&] {
-                  memory_init();
-                  result = memory_deinit();
+    std::string err;
+    EXPECT_EQ(tarrow_test::capture_stdout([&] {
+                  err = tarrow_test::capture_stderr([&] {
+                      memory_init();
+                      result = memory_deinit();
+                  });
               }),
               "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(err, "");
     EXPECT_EQ(result, 0);
 }
 
@@ -69,19 +71,18 @@ struct DumpCase {
     std::string output;
 };
 
-class DumpTest : public testing::TestWithParam<DumpCase> {};
+class MemoryDump : public testing::TestWithParam<DumpCase> {};
 
-TEST_P(DumpTest, WritesMutatedStringAndHex)
+TEST_P(MemoryDump, WritesMutatedStringAndHex)
 {
     const std::string data = GetParam().data;
-    testing::internal::CaptureStdout();
-    mutated_string_and_hex_dump(data.data(), data.size());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), GetParam().output);
+    EXPECT_EQ(tarrow_test::capture_stdout([&] { mutated_string_and_hex_dump(data.data(), data.size()); }),
+              GetParam().output);
     EXPECT_EQ(data, GetParam().data); // the caller's bytes are not mutated
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Memory, DumpTest,
+    Bytes, MemoryDump,
     testing::Values(DumpCase{std::string("a\0b\xFF", 4), "  mutated string dump: a.b\xFF\n  hex dump:  61 00 62 ff\n"},
                     DumpCase{"", "  mutated string dump: \n  hex dump: \n"},
                     DumpCase{std::string("\0\0", 2), "  mutated string dump: ..\n  hex dump:  00 00\n"},

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "capture_stderr.h"
 #include "scratch_dir.h"
 #include "tarrow/linked_list.h"
 #include "tarrow/platform.h"
 #include "tarrow/string.h"
 
+using tarrow_test::capture_stderr;
 using tarrow_test::ScratchDir;
 
 namespace {
@@ -31,17 +33,16 @@ struct LoadCase {
     uint32_t flags;
 };
 
-class FileLoadTest : public testing::TestWithParam<LoadCase> {};
+class FileLoadBytes : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(FileLoadTest, HandsOutTheBytesInOneBlock)
+TEST_P(FileLoadBytes, HandsOutTheBytesInOneBlock)
 {
     const LoadCase& c = GetParam();
     ScratchDir dir;
     const std::string name = dir.write("file", c.content);
     void* buffer = nullptr;
-    testing::internal::CaptureStderr();
-    const uint32_t size = file_load_into_memory(name.c_str(), &buffer, c.flags);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    uint32_t size = 0;
+    EXPECT_EQ(capture_stderr([&] { size = file_load_into_memory(name.c_str(), &buffer, c.flags); }), "");
     ASSERT_EQ(size, c.content.size());
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(memcmp(buffer, c.content.data(), c.content.size()), 0);
@@ -61,14 +62,14 @@ std::string patterned(size_t n)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, FileLoadTest,
-    testing::Values(LoadCase{"text5", "hello", 0}, LoadCase{"binary5", std::string("h\0\xFF\r\n", 5), FILE_LOAD_BINARY},
-                    LoadCase{"empty_text", "", 0}, LoadCase{"empty_binary", "", FILE_LOAD_BINARY},
+    Files, FileLoadBytes,
+    testing::Values(LoadCase{"Text5", "hello", 0}, LoadCase{"Binary5", std::string("h\0\xFF\r\n", 5), FILE_LOAD_BINARY},
+                    LoadCase{"EmptyText", "", 0}, LoadCase{"EmptyBinary", "", FILE_LOAD_BINARY},
                     // Text mode adds the terminator only; the bytes stay as they are.
-                    LoadCase{"text_verbatim", std::string("a\r\nb\0c", 6), 0},
+                    LoadCase{"TextVerbatim", std::string("a\r\nb\0c", 6), 0},
                     // Only bit 0 selects binary mode.
-                    LoadCase{"other_bits_text", "xyz", 0xFFFFFFFEu},
-                    LoadCase{"binary_large", patterned(3u << 20), FILE_LOAD_BINARY}),
+                    LoadCase{"OtherBitsText", "xyz", 0xFFFFFFFEu},
+                    LoadCase{"BinaryLarge", patterned(3u << 20), FILE_LOAD_BINARY}),
     [](const testing::TestParamInfo<LoadCase>& info) { return info.param.label; });
 
 TEST(FileLoad, MissingFileLeavesTheOutPointerAlone)
@@ -77,9 +78,8 @@ TEST(FileLoad, MissingFileLeavesTheOutPointerAlone)
     const std::string name = dir.path("missing.txt");
     int sentinel = 0;
     void* buffer = &sentinel;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(file_load_into_memory(name.c_str(), &buffer, 0), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CreateFile() failed for file \"" + name + "\"\n");
+    EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(file_load_into_memory(name.c_str(), &buffer, 0), 0u); }),
+              "CreateFile() failed for file \"" + name + "\"\n");
     EXPECT_EQ(buffer, &sentinel);
 }
 
@@ -96,9 +96,8 @@ TEST(FileLoad, FailedReadReleasesTheBuffer)
 
     int sentinel = 0;
     void* buffer = &sentinel;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(file_load_into_memory(sub.c_str(), &buffer, 0), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ReadFile() failed for file \"" + sub + "\"\n");
+    EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(file_load_into_memory(sub.c_str(), &buffer, 0), 0u); }),
+              "ReadFile() failed for file \"" + sub + "\"\n");
     EXPECT_EQ(buffer, nullptr);
 }
 
@@ -110,9 +109,7 @@ TEST(FileLoad, RefusesAFileBeyondThirtyTwoBits)
     ASSERT_EQ(truncate(name.c_str(), (5ll << 30)), 0);
     int sentinel = 0;
     void* buffer = &sentinel;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(file_load_into_memory(name.c_str(), &buffer, FILE_LOAD_BINARY), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(file_load_into_memory(name.c_str(), &buffer, FILE_LOAD_BINARY), 0u); }),
               "GetFileSize() returned a file larger than a 32-bit integer, file \"" + name + "\"\n");
     EXPECT_EQ(buffer, &sentinel);
 }
@@ -149,9 +146,7 @@ TEST(DirectoryListing, AppendsPlainFilesOnly)
     char before[] = "kept";
     ASSERT_NE(list_push(&files, before), nullptr);
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(get_directory_listing(&files, dir.prefix().c_str()), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(get_directory_listing(&files, dir.prefix().c_str()), 1); }), "");
     ASSERT_GE(files.count, 1u);
     EXPECT_EQ(list_erase_node(&files, files.head), before);
 
@@ -180,9 +175,7 @@ TEST(DirectoryListing, MissingDirectoryIsReported)
     list_init_list(&files);
     char before[] = "kept";
     ASSERT_NE(list_push(&files, before), nullptr);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(get_directory_listing(&files, missing.c_str()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(get_directory_listing(&files, missing.c_str()), 0); }),
               "Error searching directory \"" + missing + "\": " + strerror(ENOENT) + "\n");
     ASSERT_EQ(files.count, 1u);
     EXPECT_EQ(files.head->data, before);
@@ -211,9 +204,8 @@ TEST(Module, OpensResolvesAndCloses)
     // Loaded locally: its symbols do not join the global scope.
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "tarrow_test_module_answer"), nullptr);
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(module_sym(module, "tarrow_test_no_such_symbol"), nullptr);
-    const std::string message = testing::internal::GetCapturedStderr();
+    const std::string message =
+        capture_stderr([&] { EXPECT_EQ(module_sym(module, "tarrow_test_no_such_symbol"), nullptr); });
     void* raw = dlopen(TARROW_TEST_MODULE_ANSWER, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(dlsym(raw, "tarrow_test_no_such_symbol"), nullptr);
@@ -223,26 +215,26 @@ TEST(Module, OpensResolvesAndCloses)
     EXPECT_NE(module_close(module), 0);
 }
 
-TEST(Module, MissingLibraryIsReported)
+// A library that is not there, and one with an unresolved function: every
+// symbol is bound at load, so the second is refused at once instead of
+// failing at its first call. Either way the loader's own reason is passed on.
+TEST(Module, RefusedLoadsReportTheLoadersReason)
 {
     ScratchDir dir;
-    const std::string name = dir.path("no_such_module.so");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(module_open(name.c_str()), nullptr);
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message, "Error loading plugin: " + dl_open_error(name.c_str()) + "\n");
-    EXPECT_NE(message.find(name), std::string::npos);
-}
-
-// Every symbol is bound at load: a library with an unresolved function is
-// refused at once instead of failing at its first call.
-TEST(Module, UnresolvedSymbolFailsTheLoad)
-{
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(module_open(TARROW_TEST_MODULE_UNRESOLVED), nullptr);
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message, "Error loading plugin: " + dl_open_error(TARROW_TEST_MODULE_UNRESOLVED) + "\n");
-    EXPECT_NE(message.find("tarrow_test_missing_function"), std::string::npos);
+    const std::string missing = dir.path("no_such_module.so");
+    const struct {
+        const char* path;
+        const char* named; // in the reason
+    } cases[] = {
+        {missing.c_str(), missing.c_str()},
+        {TARROW_TEST_MODULE_UNRESOLVED, "tarrow_test_missing_function"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string message = capture_stderr([&] { EXPECT_EQ(module_open(c.path), nullptr); });
+        EXPECT_EQ(message, "Error loading plugin: " + dl_open_error(c.path) + "\n");
+        EXPECT_NE(message.find(c.named), std::string::npos);
+    }
 }
 
 TEST(Module, NullHandleIsRefused)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_stderr.h"
 #include "ptree_listing.h"
 #include "tarrow/hash.h"
 #include "tarrow/ptree.h"
@@ -52,7 +53,7 @@ ptree* add(ptree* root, const char* path, const char* value = nullptr)
 
 const char* value_of(const ptree* node) { return static_cast<const char*>(node->value); }
 
-class PtreeTest : public testing::Test {
+class Ptree : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -67,7 +68,7 @@ protected:
     ptree* root = nullptr;
 };
 
-TEST_F(PtreeTest, CreateMakesAnEmptyRoot)
+TEST_F(Ptree, CreateMakesAnEmptyRoot)
 {
     char value[] = "v";
     ptree* node = ptree_create(value);
@@ -83,7 +84,7 @@ TEST_F(PtreeTest, CreateMakesAnEmptyRoot)
     ptree_destroy(node);
 }
 
-TEST_F(PtreeTest, GetNodeWalksSegmentsUntilAnEmptyOne)
+TEST_F(Ptree, GetNodeWalksSegmentsUntilAnEmptyOne)
 {
     ptree* a = add(root, "a");
     ptree* b = add(root, "a.b");
@@ -102,7 +103,7 @@ TEST_F(PtreeTest, GetNodeWalksSegmentsUntilAnEmptyOne)
     EXPECT_EQ(ptree_get_node(a, "b.c"), c);
 }
 
-TEST_F(PtreeTest, GetNodeNoDepthHashesTheKeyWhole)
+TEST_F(Ptree, GetNodeNoDepthHashesTheKeyWhole)
 {
     ptree* a = add(root, "a");
     add(root, "a.b");
@@ -116,7 +117,7 @@ TEST_F(PtreeTest, GetNodeNoDepthHashesTheKeyWhole)
     EXPECT_EQ(map_find(&root->children, key_hash("a.b")), dotted);
 }
 
-TEST_F(PtreeTest, AddNodeCreatesValuelessIntermediateNodes)
+TEST_F(Ptree, AddNodeCreatesValuelessIntermediateNodes)
 {
     char* value = malloc_string("v");
     ptree* z = ptree_add_node(root, "x.y.z", value);
@@ -137,7 +138,7 @@ TEST_F(PtreeTest, AddNodeCreatesValuelessIntermediateNodes)
     EXPECT_TRUE(tarrow_test::parents_consistent(root));
 }
 
-TEST_F(PtreeTest, AddNodeOnAnExistingPathFailsAndKeepsTheValueTheCallers)
+TEST_F(Ptree, AddNodeOnAnExistingPathFailsAndKeepsTheValueTheCallers)
 {
     add(root, "x.y.z", "v");
     char second[] = "w";
@@ -150,7 +151,7 @@ TEST_F(PtreeTest, AddNodeOnAnExistingPathFailsAndKeepsTheValueTheCallers)
     EXPECT_EQ(list(), (lines{"x", "x.y", "x.y.z=v"}));
 }
 
-TEST_F(PtreeTest, AddNodeWithAnEmptyFirstSegmentCreatesNothing)
+TEST_F(Ptree, AddNodeWithAnEmptyFirstSegmentCreatesNothing)
 {
     char value[] = "v";
     for (const char* path : {"", ".", ".a", "..a", ".a.b"}) {
@@ -159,7 +160,7 @@ TEST_F(PtreeTest, AddNodeWithAnEmptyFirstSegmentCreatesNothing)
     EXPECT_EQ(root->children.count, 0u);
 }
 
-TEST_F(PtreeTest, AddNodeStopsAtAnEmptySegment)
+TEST_F(Ptree, AddNodeStopsAtAnEmptySegment)
 {
     add(root, "a..b", "1");
     add(root, "p.q.", "2");
@@ -167,7 +168,7 @@ TEST_F(PtreeTest, AddNodeStopsAtAnEmptySegment)
     EXPECT_EQ(list(), (lines{"a=1", "p", "p.q=2", "x", "x.y=3"}));
 }
 
-TEST_F(PtreeTest, SegmentsWithEqualHashesAreOneKey)
+TEST_F(Ptree, SegmentsWithEqualHashesAreOneKey)
 {
     ASSERT_STRNE(k_collide_a, k_collide_b);
     ASSERT_EQ(key_hash(k_collide_a), key_hash(k_collide_b));
@@ -178,7 +179,7 @@ TEST_F(PtreeTest, SegmentsWithEqualHashesAreOneKey)
     EXPECT_EQ(root->children.count, 1u);
 }
 
-TEST_F(PtreeTest, FailedAddTakesBackOnlyAFirstSegmentItMade)
+TEST_F(Ptree, FailedAddTakesBackOnlyAFirstSegmentItMade)
 {
     ASSERT_EQ(key_hash(k_reserved), MAP_INVALID_KEY);
     add(root, "old", "1");
@@ -202,7 +203,7 @@ TEST_F(PtreeTest, FailedAddTakesBackOnlyAFirstSegmentItMade)
     EXPECT_EQ(g_freed, 0);
 }
 
-TEST_F(PtreeTest, RemoveNodeRefusesTheStartAndMissingPaths)
+TEST_F(Ptree, RemoveNodeRefusesTheStartAndMissingPaths)
 {
     add(root, "a.b", "1");
     for (const char* path : {"", ".a", "x", "a.x", "a.b.c"}) {
@@ -212,7 +213,7 @@ TEST_F(PtreeTest, RemoveNodeRefusesTheStartAndMissingPaths)
     EXPECT_EQ(list(), (lines{"a", "a.b=1"}));
 }
 
-TEST_F(PtreeTest, RemoveNodePrunesValuelessLeavesEverywhere)
+TEST_F(Ptree, RemoveNodePrunesValuelessLeavesEverywhere)
 {
     struct {
         const char* name;
@@ -241,7 +242,7 @@ TEST_F(PtreeTest, RemoveNodePrunesValuelessLeavesEverywhere)
     }
 }
 
-TEST_F(PtreeTest, CleanCountsNodesRemovedAtEveryDepth)
+TEST_F(Ptree, CleanCountsNodesRemovedAtEveryDepth)
 {
     add(root, "a.b.c");
     add(root, "a.d");
@@ -256,7 +257,7 @@ TEST_F(PtreeTest, CleanCountsNodesRemovedAtEveryDepth)
     ptree_destroy(lone);
 }
 
-TEST_F(PtreeTest, DestroyWithoutFreeFunctionReportsAndKeepsTheValue)
+TEST_F(Ptree, DestroyWithoutFreeFunctionReportsAndKeepsTheValue)
 {
     char value[] = "v";
     ptree* node = ptree_add_node(root, "n", value);
@@ -264,17 +265,17 @@ TEST_F(PtreeTest, DestroyWithoutFreeFunctionReportsAndKeepsTheValue)
     ptree* valueless = ptree_add_node(root, "q", nullptr);
     ASSERT_NE(valueless, nullptr);
 
-    testing::internal::CaptureStderr();
-    ptree_destroy(node);
-    ptree_destroy(valueless);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(tarrow_test::capture_stderr([&] {
+                  ptree_destroy(node);
+                  ptree_destroy(valueless);
+              }),
               "ptree_destroy_recurse(): Unable to de-allocate value! No free() function was specified!"
               "\nThe node will be de-allocated, the value will not.\n");
     EXPECT_STREQ(value, "v");
     EXPECT_EQ(root->children.count, 0u);
 }
 
-TEST_F(PtreeTest, DestroyDetachesFromTheParentAndReleasesTheSubtree)
+TEST_F(Ptree, DestroyDetachesFromTheParentAndReleasesTheSubtree)
 {
     add(root, "a.b.c", "1");
     add(root, "a.d", "2");
@@ -285,7 +286,7 @@ TEST_F(PtreeTest, DestroyDetachesFromTheParentAndReleasesTheSubtree)
     ptree_destroy(nullptr);
 }
 
-TEST_F(PtreeTest, DestroyKeepRootLeavesAnEmptyDetachedRecord)
+TEST_F(Ptree, DestroyKeepRootLeavesAnEmptyDetachedRecord)
 {
     ptree* a = add(root, "a", "1");
     add(root, "a.b", "2");
@@ -306,7 +307,7 @@ TEST_F(PtreeTest, DestroyKeepRootLeavesAnEmptyDetachedRecord)
     EXPECT_EQ(g_freed, 3);
 }
 
-TEST_F(PtreeTest, DuplicateTreeCopiesValuesAndFunctions)
+TEST_F(Ptree, DuplicateTreeCopiesValuesAndFunctions)
 {
     ptree* a = add(root, "a", "1");
     add(root, "a.b", "2");
@@ -326,7 +327,7 @@ TEST_F(PtreeTest, DuplicateTreeCopiesValuesAndFunctions)
     EXPECT_EQ(list(), (lines{"a=1", "a.b=2", "a.b.c=3", "a.d"}));
 }
 
-TEST_F(PtreeTest, DuplicateTreeFailsOnAValueItCannotCopy)
+TEST_F(Ptree, DuplicateTreeFailsOnAValueItCannotCopy)
 {
     struct {
         const char* name;
@@ -358,7 +359,7 @@ TEST_F(PtreeTest, DuplicateTreeFailsOnAValueItCannotCopy)
     ptree_destroy(bare);
 }
 
-TEST_F(PtreeTest, DuplicateChildrenMergesCopiesAndLeavesValuesAlone)
+TEST_F(Ptree, DuplicateChildrenMergesCopiesAndLeavesValuesAlone)
 {
     ptree* source = add(root, "s", "own");
     add(root, "s.a", "1");
@@ -375,7 +376,7 @@ TEST_F(PtreeTest, DuplicateChildrenMergesCopiesAndLeavesValuesAlone)
     EXPECT_EQ(listing(source, g_names), (lines{"a=1", "b", "b.c=2"}));
 }
 
-TEST_F(PtreeTest, DuplicateChildrenIsAllOrNothing)
+TEST_F(Ptree, DuplicateChildrenIsAllOrNothing)
 {
     ptree* source = add(root, "s");
     add(root, "s.a", "1");
@@ -405,7 +406,7 @@ TEST_F(PtreeTest, DuplicateChildrenIsAllOrNothing)
     }
 }
 
-TEST_F(PtreeTest, DuplicateChildrenOfANodeIntoItselfFailsOnItsOwnKeys)
+TEST_F(Ptree, DuplicateChildrenOfANodeIntoItselfFailsOnItsOwnKeys)
 {
     ptree* a = add(root, "a");
     add(root, "a.b", "1");
@@ -417,7 +418,7 @@ TEST_F(PtreeTest, DuplicateChildrenOfANodeIntoItselfFailsOnItsOwnKeys)
     EXPECT_EQ(list(), (lines{"a", "a.b=1", "a.c", "a.c.b=1", "a.c.c"}));
 }
 
-TEST_F(PtreeTest, NodeIsChildOfSearchesTheWholeSubtree)
+TEST_F(Ptree, NodeIsChildOfSearchesTheWholeSubtree)
 {
     ptree* a = add(root, "a");
     ptree* c = add(root, "a.b.c");
@@ -434,7 +435,7 @@ TEST_F(PtreeTest, NodeIsChildOfSearchesTheWholeSubtree)
     }
 }
 
-TEST_F(PtreeTest, SetParentRefusesCyclesAndTakenKeys)
+TEST_F(Ptree, SetParentRefusesCyclesAndTakenKeys)
 {
     ptree* a = add(root, "a");
     ptree* c = add(root, "a.b.c");
@@ -460,7 +461,7 @@ TEST_F(PtreeTest, SetParentRefusesCyclesAndTakenKeys)
     EXPECT_EQ(a->parent, root);
 }
 
-TEST_F(PtreeTest, SetParentMovesRenamesAndDetaches)
+TEST_F(Ptree, SetParentMovesRenamesAndDetaches)
 {
     ptree* b = add(root, "a.b", "1");
     ptree* x = add(root, "x");
@@ -485,7 +486,7 @@ TEST_F(PtreeTest, SetParentMovesRenamesAndDetaches)
     EXPECT_TRUE(tarrow_test::parents_consistent(root));
 }
 
-TEST_F(PtreeTest, PrintIndentsEachNodeByItsDepth)
+TEST_F(Ptree, PrintIndentsEachNodeByItsDepth)
 {
     add(root, "a.b.c");
     add(root, "a.d");
@@ -501,13 +502,13 @@ TEST_F(PtreeTest, PrintIndentsEachNodeByItsDepth)
         {"a.b.c", 0},
     };
     for (const auto& test : cases) {
-        testing::internal::CaptureStdout();
-        ptree_print(ptree_get_node(root, test.path));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(test.spaces, ' ')) << test.path;
+        EXPECT_EQ(tarrow_test::capture_stdout([&] { ptree_print(ptree_get_node(root, test.path)); }),
+                  std::string(test.spaces, ' '))
+            << test.path;
     }
 }
 
-TEST_F(PtreeTest, GetRootClimbsToTheTop)
+TEST_F(Ptree, GetRootClimbsToTheTop)
 {
     ptree* c = add(root, "a.b.c");
     EXPECT_EQ(ptree_get_root(c), root);

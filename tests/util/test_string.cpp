@@ -41,9 +41,9 @@ struct CatCase {
     const char* joined;
 };
 
-class CatStringsTest : public testing::TestWithParam<CatCase> {};
+class CatStrings : public testing::TestWithParam<CatCase> {};
 
-TEST_P(CatStringsTest, JoinsTheFirstNPieces)
+TEST_P(CatStrings, JoinsTheFirstNPieces)
 {
     const CatCase& c = GetParam();
     // Pieces beyond n are passed but must not be read.
@@ -67,7 +67,7 @@ TEST_P(CatStringsTest, JoinsTheFirstNPieces)
     free_string(w);
 }
 
-INSTANTIATE_TEST_SUITE_P(String, CatStringsTest,
+INSTANTIATE_TEST_SUITE_P(Pieces, CatStrings,
                          testing::Values(CatCase{0, {"x", "y", "z"}, ""}, CatCase{3, {"a", nullptr, "b"}, "ab"},
                                          CatCase{2, {nullptr, nullptr, "z"}, ""},
                                          CatCase{1, {"solo", "y", "z"}, "solo"},
@@ -115,9 +115,9 @@ struct TokCase {
     std::vector<std::string> tokens;
 };
 
-class StrtokTest : public testing::TestWithParam<TokCase> {};
+class Strtok : public testing::TestWithParam<TokCase> {};
 
-TEST_P(StrtokTest, TokensUntilNull)
+TEST_P(Strtok, TokensUntilNull)
 {
     const TokCase& c = GetParam();
     std::string buffer(c.text);
@@ -134,7 +134,7 @@ TEST_P(StrtokTest, TokensUntilNull)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    String, StrtokTest,
+    Texts, Strtok,
     testing::Values(TokCase{"plugins.renderer", '.', {"plugins", "renderer"}}, TokCase{"a.", '.', {"a"}},
                     TokCase{".a", '.', {}}, TokCase{"", '.', {}}, TokCase{"a..b", '.', {"a"}},
                     TokCase{"abc", '.', {"abc"}}, TokCase{"x.y.z", '.', {"x", "y", "z"}},
@@ -171,16 +171,16 @@ struct CrlfCase {
     const char* out;
 };
 
-class Crlf2lfTest : public testing::TestWithParam<CrlfCase> {};
+class Crlf2lf : public testing::TestWithParam<CrlfCase> {};
 
-TEST_P(Crlf2lfTest, RemovesCarriageReturns)
+TEST_P(Crlf2lf, RemovesCarriageReturns)
 {
     std::string buffer(GetParam().in);
     crlf2lf(buffer.data());
     EXPECT_EQ(std::string(buffer.c_str()), std::string(GetParam().out));
 }
 
-INSTANTIATE_TEST_SUITE_P(String, Crlf2lfTest,
+INSTANTIATE_TEST_SUITE_P(Texts, Crlf2lf,
                          testing::Values(CrlfCase{"x\r\ny", "x\ny"}, CrlfCase{"x\ry", "xy"}, CrlfCase{"x\r", "x"},
                                          CrlfCase{"x\ny", "x\ny"}, CrlfCase{"", ""}, CrlfCase{"\r\r\n", "\r\n"},
                                          CrlfCase{"\r", ""}, CrlfCase{"a\r\r", "a\r"},

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "capture_stderr.h"
 #include "ptree_listing.h"
 #include "scratch_dir.h"
 #include "tarrow/hash.h"
 #include "tarrow/yaml.h"
 
+using tarrow_test::capture_stderr;
 using tarrow_test::key_hash;
 using tarrow_test::key_names;
 using tarrow_test::listing;
@@ -71,7 +73,7 @@ std::string dotted(size_t segments)
     return path;
 }
 
-class YamlTest : public testing::Test {
+class Yaml : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -88,9 +90,7 @@ protected:
     {
         yaml_destroy(doc);
         file = dir.write("doc.yml", text);
-        testing::internal::CaptureStderr();
-        doc = yaml_load(file.c_str());
-        stderr_text = testing::internal::GetCapturedStderr();
+        stderr_text = capture_stderr([&] { doc = yaml_load(file.c_str()); });
         return doc;
     }
 
@@ -99,9 +99,7 @@ protected:
     {
         yaml_destroy(doc);
         FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-        testing::internal::CaptureStderr();
-        doc = yaml_load_from_stream(in);
-        stderr_text = testing::internal::GetCapturedStderr();
+        stderr_text = capture_stderr([&] { doc = yaml_load_from_stream(in); });
         fclose(in);
         return doc;
     }
@@ -118,7 +116,7 @@ struct load_case {
     lines expected;
 };
 
-TEST_F(YamlTest, LoadBuildsTheTreeOfStrings)
+TEST_F(Yaml, LoadBuildsTheTreeOfStrings)
 {
     const load_case cases[] = {
         {"empty file", "", {}},
@@ -156,7 +154,7 @@ TEST_F(YamlTest, LoadBuildsTheTreeOfStrings)
     }
 }
 
-TEST_F(YamlTest, LoadFromStreamMatchesLoadFromFile)
+TEST_F(Yaml, LoadFromStreamMatchesLoadFromFile)
 {
     const std::string text = "m:\n  k: v\ns: [1, {a: 2}]\n";
     ASSERT_NE(load(text), nullptr);
@@ -172,7 +170,7 @@ struct failure_case {
     std::string messages;
 };
 
-TEST_F(YamlTest, LoadFailuresReportTheirCause)
+TEST_F(Yaml, LoadFailuresReportTheirCause)
 {
     const std::string undefined = std::string("[yaml] Failed to copy ptree \"base\" (yaml anchor failed)\n") +
                                   "[yaml] Possible solution: References need to be defined before they are used.\n";
@@ -203,15 +201,14 @@ TEST_F(YamlTest, LoadFailuresReportTheirCause)
     }
 }
 
-TEST_F(YamlTest, LoadOfAMissingFileReportsThePath)
+TEST_F(Yaml, LoadOfAMissingFileReportsThePath)
 {
     const std::string path = dir.path("absent.yml");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(yaml_load(path.c_str()), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to open file \"" + path + "\"\n");
+    EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(yaml_load(path.c_str()), nullptr); }),
+              "Failed to open file \"" + path + "\"\n");
 }
 
-TEST_F(YamlTest, LongSequencesKeepCountingPastAByte)
+TEST_F(Yaml, LongSequencesKeepCountingPastAByte)
 {
     std::string text = "list:\n";
     for (int i = 0; i < 300; ++i) {
@@ -232,7 +229,7 @@ TEST_F(YamlTest, LongSequencesKeepCountingPastAByte)
     EXPECT_STREQ(yaml_get_value(doc, "s.128.v"), "x");
 }
 
-TEST_F(YamlTest, NestingIsBoundedAt256Levels)
+TEST_F(Yaml, NestingIsBoundedAt256Levels)
 {
     struct {
         const char* name;
@@ -276,7 +273,7 @@ TEST_F(YamlTest, NestingIsBoundedAt256Levels)
     EXPECT_STREQ(yaml_get_value(doc, dotted(256).c_str()), "v");
 }
 
-TEST_F(YamlTest, AliasCopiesStayWithinTheBounds)
+TEST_F(Yaml, AliasCopiesStayWithinTheBounds)
 {
     // An alias may not copy a subtree to beyond the depth bound.
     const std::string deep = "deep: " + nested_mappings(200) + "\n";
@@ -305,7 +302,7 @@ TEST_F(YamlTest, AliasCopiesStayWithinTheBounds)
     EXPECT_EQ(listing(yaml_get_node(doc, "l3"), g_names).size(), 2u + 4u + 8u + 16u);
 }
 
-TEST_F(YamlTest, GetValueAndNodeFollowDottedPaths)
+TEST_F(Yaml, GetValueAndNodeFollowDottedPaths)
 {
     ASSERT_NE(load("m:\n  k: v\n  e: ''\ns: [a]\n"), nullptr);
     struct {
@@ -327,7 +324,7 @@ TEST_F(YamlTest, GetValueAndNodeFollowDottedPaths)
     EXPECT_EQ(yaml_get_value(yaml_get_node(doc, "m"), "k"), yaml_get_value(doc, "m.k"));
 }
 
-TEST_F(YamlTest, GetHashIsTheKeyUnderTheParent)
+TEST_F(Yaml, GetHashIsTheKeyUnderTheParent)
 {
     ASSERT_NE(load("p.q: v\ns: [a]\n"), nullptr);
     EXPECT_EQ(yaml_get_hash(doc), 0u);
@@ -336,7 +333,7 @@ TEST_F(YamlTest, GetHashIsTheKeyUnderTheParent)
     EXPECT_EQ(yaml_get_hash(yaml_get_node(doc, "s.0")), key_hash("0"));
 }
 
-TEST_F(YamlTest, SetValueAddsButNeverReplaces)
+TEST_F(Yaml, SetValueAddsButNeverReplaces)
 {
     ASSERT_NE(load("k: v\n"), nullptr);
     ptree* added = yaml_set_value(doc, "m.x", "new");
@@ -358,7 +355,7 @@ TEST_F(YamlTest, SetValueAddsButNeverReplaces)
     EXPECT_STREQ(yaml_get_value(doc, "c"), "abc");
 }
 
-TEST_F(YamlTest, RemoveValuePrunesEmptiedNodes)
+TEST_F(Yaml, RemoveValuePrunesEmptiedNodes)
 {
     ASSERT_NE(load("m:\n  p:\n    q: v\n  k: w\ns: [a]\n"), nullptr);
     EXPECT_EQ(yaml_remove_value(doc, "m.p.q"), 1);
@@ -369,7 +366,7 @@ TEST_F(YamlTest, RemoveValuePrunesEmptiedNodes)
     EXPECT_EQ(listing(doc, g_names), (lines{"m", "m.k=w"}));
 }
 
-TEST_F(YamlTest, CreatedDocumentsHaveNoFunctionsOnTheRoot)
+TEST_F(Yaml, CreatedDocumentsHaveNoFunctionsOnTheRoot)
 {
     ptree* created = yaml_create();
     ASSERT_NE(created, nullptr);
@@ -382,7 +379,7 @@ TEST_F(YamlTest, CreatedDocumentsHaveNoFunctionsOnTheRoot)
     yaml_destroy(created);
 }
 
-TEST_F(YamlTest, DocumentsOutliveTheModule)
+TEST_F(Yaml, DocumentsOutliveTheModule)
 {
     ASSERT_NE(load("k: v\n"), nullptr);
     ptree* second = yaml_load(file.c_str());

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "support.h" /* lines_of, stderr_lines */
-#include "workdir.h"
+#include "capture_stderr.h"
+#include "launcher_settings.h"
+#include "scratch_dir.h"
 
 namespace {
 
+using tarrow_test::lines_of;
+using tarrow_test::ScratchDir;
+using tarrow_test::settings_with;
 using lines = std::vector<std::string>;
 
 const std::string k_dir = TEST_MODULE_DIR;
@@ -135,14 +139,14 @@ struct program_case {
     bool help;
 };
 
-const std::string k_game_settings = test::settings_with({"rec_a", "quitter", "menu_stub", "games_probe"});
+const std::string k_game_settings = settings_with({"rec_a", "quitter", "menu_stub", "games_probe"});
 
 const program_case k_programs[] = {
     {"help", {"-h"}, nullptr, "", 0, {}, true},
     {"a normal run ends when the game quits", {}, "cfg/settings.yml", k_game_settings, 0, k_client_run, false},
     {"server mode", {"-s"}, "cfg/settings.yml", k_game_settings, 0, k_server_run, false},
     {"a config file elsewhere", {"--config", "conf/game.yml"}, "conf/game.yml", k_game_settings, 0, k_client_run, false},
-    {"failing plugins", {}, "cfg/settings.yml", test::settings_with({"missing"}), 1,
+    {"failing plugins", {}, "cfg/settings.yml", settings_with({"missing"}), 1,
      {"Error loading plugin: *",
       "[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so",
       "[fatal] localhost: Couldn't start all core plugins"},
@@ -150,30 +154,30 @@ const program_case k_programs[] = {
     {"-c without a file", {"-c"}, nullptr, "", 1, {"[fatal] Option \"-c\" needs a file name"}, false},
 };
 
-TEST(launcher_program, exits_with_the_status_and_output_of_each_case)
+TEST(LauncherProgram, ExitsWithTheStatusAndOutputOfEachCase)
 {
     for (const program_case& c : k_programs) {
-        test::workdir dir(false);
+        ScratchDir dir;
         if (c.settings_file != nullptr) {
             dir.write(c.settings_file, c.settings);
         }
         const outcome result = run(dir.path(), c.args);
         EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
-        expect_lines(test::lines_of(result.err), c.err, c.what);
+        expect_lines(lines_of(result.err), c.err, c.what);
         if (c.help) {
             EXPECT_EQ(result.out.rfind(std::string("Usage: ") + LAUNCHER_PATH + " [OPTIONS]...\n\nGeneral Options:\n", 0), 0u)
                 << result.out;
-            EXPECT_EQ(test::lines_of(result.out).size(), 6u) << result.out;
+            EXPECT_EQ(lines_of(result.out).size(), 6u) << result.out;
         } else {
             EXPECT_EQ(result.out, "") << c.what;
         }
     }
 }
 
-TEST(launcher_program, ends_cleanly_on_sigterm)
+TEST(LauncherProgram, EndsCleanlyOnSigterm)
 {
-    test::workdir dir(false);
-    dir.write("cfg/settings.yml", test::settings_with({"rec_a", "first_frame"}));
+    ScratchDir dir;
+    dir.write("cfg/settings.yml", settings_with({"rec_a", "first_frame"}));
     int err[2];
     ASSERT_EQ(pipe(err), 0);
     const int out = open("/dev/null", O_WRONLY);
@@ -194,7 +198,7 @@ TEST(launcher_program, ends_cleanly_on_sigterm)
     text += read_all(err[0]);
     close(err[0]);
     EXPECT_EQ(exit_status(pid), 0) << text;
-    expect_lines(test::lines_of(text),
+    expect_lines(lines_of(text),
                  {
                      "[progress] localhost/rec_a: init",
                      "[progress] localhost/rec_a: start",

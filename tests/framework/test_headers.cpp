@@ -9,7 +9,7 @@ extern "C" int headers_c_game_name_offset(void);
 
 namespace {
 
-TEST(headers, c_and_cpp_agree_on_the_records)
+TEST(FrameworkHeaders, CAndCppAgreeOnTheRecords)
 {
     EXPECT_EQ(headers_c_game_name_offset(), static_cast<int>(offsetof(game, name)));
     EXPECT_EQ(sizeof(event_listener) % sizeof(void*), 0u);

@@ -1,5 +1,6 @@
-// Tests of the ordered and unordered vectors: growth, element access, the two
-// erase orders, ordered insertion and appending a whole vector.
+// The storage operations both vector families share, run against each:
+// growth by doubling and its 32-bit bound, element access, pushes of the
+// vector's own elements, erasure (in each family's order), clearing.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -7,10 +8,14 @@
 
 #include <vector>
 
+#include "capture_stderr.h"
 #include "tarrow/ordered_vector.h"
 #include "tarrow/unordered_vector.h"
+#include "vector_contents.h"
 
 namespace {
+
+using tarrow_test::contents;
 
 // Maps the shared vector operations of one family onto common names.
 struct Ordered {
@@ -45,16 +50,7 @@ struct Unordered {
     static void erase_element(V* v, void* e) { unordered_vector_erase_element(v, e); }
 };
 
-template <typename V> std::vector<uint32_t> contents(const V* v)
-{
-    std::vector<uint32_t> out(v->count);
-    if (v->count > 0) {
-        memcpy(out.data(), v->data, v->count * sizeof(uint32_t));
-    }
-    return out;
-}
-
-template <typename F> class VectorTest : public testing::Test {
+template <typename F> class VectorOps : public testing::Test {
 protected:
     using V = typename F::V;
 
@@ -72,9 +68,9 @@ protected:
 };
 
 using Families = testing::Types<Ordered, Unordered>;
-TYPED_TEST_SUITE(VectorTest, Families);
+TYPED_TEST_SUITE(VectorOps, Families);
 
-TYPED_TEST(VectorTest, FreshVectorHasNoStorage)
+TYPED_TEST(VectorOps, FreshVectorHasNoStorage)
 {
     ASSERT_NE(this->v, nullptr);
     EXPECT_EQ(this->v->element_size, sizeof(uint32_t));
@@ -85,7 +81,7 @@ TYPED_TEST(VectorTest, FreshVectorHasNoStorage)
     EXPECT_EQ(TypeParam::get(this->v, 0), nullptr);
 }
 
-TYPED_TEST(VectorTest, CapacityDoublesFromTwo)
+TYPED_TEST(VectorOps, CapacityDoublesFromTwo)
 {
     const uint32_t expected[] = {2, 2, 4, 4, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16, 32};
     for (uint32_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i) {
@@ -100,7 +96,7 @@ TYPED_TEST(VectorTest, CapacityDoublesFromTwo)
     EXPECT_EQ(contents(this->v), want);
 }
 
-TYPED_TEST(VectorTest, PushEmplaceReturnsTheNewLastSlot)
+TYPED_TEST(VectorOps, PushEmplaceReturnsTheNewLastSlot)
 {
     this->fill({7});
     auto* slot = static_cast<uint32_t*>(TypeParam::push_emplace(this->v));
@@ -111,7 +107,7 @@ TYPED_TEST(VectorTest, PushEmplaceReturnsTheNewLastSlot)
     EXPECT_EQ(contents(this->v), (std::vector<uint32_t>{7, 9}));
 }
 
-TYPED_TEST(VectorTest, PopYieldsTheFormerLastElement)
+TYPED_TEST(VectorOps, PopYieldsTheFormerLastElement)
 {
     EXPECT_EQ(TypeParam::pop(this->v), nullptr);
     this->fill({1, 2, 3});
@@ -127,7 +123,7 @@ TYPED_TEST(VectorTest, PopYieldsTheFormerLastElement)
     EXPECT_EQ(this->v->count, 0u);
 }
 
-TYPED_TEST(VectorTest, GetElementChecksTheIndex)
+TYPED_TEST(VectorOps, GetElementChecksTheIndex)
 {
     this->fill({10, 20});
     EXPECT_EQ(*static_cast<uint32_t*>(TypeParam::get(this->v, 0)), 10u);
@@ -136,7 +132,7 @@ TYPED_TEST(VectorTest, GetElementChecksTheIndex)
     EXPECT_EQ(TypeParam::get(this->v, UINT32_MAX), nullptr);
 }
 
-TYPED_TEST(VectorTest, EraseBeyondCountDoesNothing)
+TYPED_TEST(VectorOps, EraseBeyondCountDoesNothing)
 {
     this->fill({1, 2, 3});
     TypeParam::erase_index(this->v, 3);
@@ -144,7 +140,7 @@ TYPED_TEST(VectorTest, EraseBeyondCountDoesNothing)
     EXPECT_EQ(contents(this->v), (std::vector<uint32_t>{1, 2, 3}));
 }
 
-TYPED_TEST(VectorTest, EraseElementIgnoresAddressesThatAreNoElement)
+TYPED_TEST(VectorOps, EraseElementIgnoresAddressesThatAreNoElement)
 {
     this->fill({1, 2, 3});
     uint32_t outside = 2;
@@ -155,7 +151,7 @@ TYPED_TEST(VectorTest, EraseElementIgnoresAddressesThatAreNoElement)
     EXPECT_EQ(contents(this->v), (std::vector<uint32_t>{1, 2, 3}));
 }
 
-TYPED_TEST(VectorTest, ClearKeepsStorageClearFreeReleasesIt)
+TYPED_TEST(VectorOps, ClearKeepsStorageClearFreeReleasesIt)
 {
     this->fill({1, 2, 3});
     void* data = this->v->data;
@@ -173,7 +169,7 @@ TYPED_TEST(VectorTest, ClearKeepsStorageClearFreeReleasesIt)
     EXPECT_EQ(this->v->capacity, 2u);
 }
 
-TYPED_TEST(VectorTest, InitVectorPreparesACallerRecord)
+TYPED_TEST(VectorOps, InitVectorPreparesACallerRecord)
 {
     typename TypeParam::V record;
     memset(&record, 0xAB, sizeof(record));
@@ -188,7 +184,7 @@ TYPED_TEST(VectorTest, InitVectorPreparesACallerRecord)
     TypeParam::clear_free(&record);
 }
 
-TYPED_TEST(VectorTest, PushOfItsOwnElementCopiesIt)
+TYPED_TEST(VectorOps, PushOfItsOwnElementCopiesIt)
 {
     this->fill({4, 5}); // full: the next push grows and frees the old block
     ASSERT_EQ(TypeParam::push(this->v, TypeParam::get(this->v, 0)), 1);
@@ -196,14 +192,12 @@ TYPED_TEST(VectorTest, PushOfItsOwnElementCopiesIt)
     EXPECT_EQ(contents(this->v), (std::vector<uint32_t>{4, 5, 4, 5}));
 }
 
-TYPED_TEST(VectorTest, GrowthBeyondFourGibibytesFails)
+TYPED_TEST(VectorOps, GrowthBeyondFourGibibytesFails)
 {
     // Two elements of 2 GiB + 1 would need more than 32 bits of bytes.
     typename TypeParam::V* huge = TypeParam::create(0x80000001u);
     ASSERT_NE(huge, nullptr);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(TypeParam::push_emplace(huge), nullptr);
-    testing::internal::GetCapturedStderr();
+    tarrow_test::capture_stderr([&] { EXPECT_EQ(TypeParam::push_emplace(huge), nullptr); });
     EXPECT_EQ(huge->capacity, 0u);
     EXPECT_EQ(huge->count, 0u);
     EXPECT_EQ(huge->data, nullptr);
@@ -217,25 +211,26 @@ TYPED_TEST(VectorTest, GrowthBeyondFourGibibytesFails)
     full.capacity = 0x80000000u;
     full.count = 0x80000000u;
     full.data = storage;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(TypeParam::push_emplace(&full), nullptr);
-    EXPECT_EQ(TypeParam::push(&full, storage), 0);
-    testing::internal::GetCapturedStderr();
+    tarrow_test::capture_stderr([&] {
+        EXPECT_EQ(TypeParam::push_emplace(&full), nullptr);
+        EXPECT_EQ(TypeParam::push(&full, storage), 0);
+    });
     EXPECT_EQ(full.capacity, 0x80000000u);
     EXPECT_EQ(full.count, 0x80000000u);
     EXPECT_EQ(full.data, storage);
 }
 
-// Erasing one index from P, Q, R, S in both families.
+// Erasing one index from P, Q, R, S in both families: the ordered vector
+// closes up, the unordered one moves its last element into the place.
 struct EraseCase {
     uint32_t index;
     std::vector<uint32_t> ordered;
     std::vector<uint32_t> unordered;
 };
 
-class EraseTest : public testing::TestWithParam<EraseCase> {};
+class VectorErase : public testing::TestWithParam<EraseCase> {};
 
-TEST_P(EraseTest, ByIndexAndByAddress)
+TEST_P(VectorErase, ByIndexAndByAddress)
 {
     const EraseCase& c = GetParam();
     const uint32_t start[] = {'P', 'Q', 'R', 'S'};
@@ -261,7 +256,7 @@ TEST_P(EraseTest, ByIndexAndByAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Vectors, EraseTest,
+    Indices, VectorErase,
     testing::Values(EraseCase{0, {'Q', 'R', 'S'}, {'S', 'Q', 'R'}}, EraseCase{1, {'P', 'R', 'S'}, {'P', 'S', 'R'}},
                     EraseCase{2, {'P', 'Q', 'S'}, {'P', 'Q', 'S'}}, EraseCase{3, {'P', 'Q', 'R'}, {'P', 'Q', 'R'}}));
 
@@ -277,144 +272,6 @@ TEST(UnorderedVector, EraseOfFirstOfThreeMovesTheLast)
     unordered_vector_erase_index(u, 0);
     EXPECT_EQ(u->count, 0u);
     unordered_vector_destroy(u);
-}
-
-// Inserting 'X' into a vector holding the first n of 0, 1, 2, ...
-struct InsertCase {
-    uint32_t n;
-    uint32_t index;
-    int result;
-    std::vector<uint32_t> after;
-    uint32_t capacity;
-};
-
-class OrderedInsertTest : public testing::TestWithParam<InsertCase> {};
-
-TEST_P(OrderedInsertTest, InsertsOrFailsUnchanged)
-{
-    const InsertCase& c = GetParam();
-    for (int emplace = 0; emplace < 2; ++emplace) {
-        ordered_vector* v = ordered_vector_create(sizeof(uint32_t));
-        for (uint32_t i = 0; i < c.n; ++i) {
-            ASSERT_EQ(ordered_vector_push(v, &i), 1);
-        }
-        const uint32_t x = 'X';
-        if (emplace) {
-            void* gap = ordered_vector_insert_emplace(v, c.index);
-            EXPECT_EQ(gap != nullptr, c.result == 1);
-            if (gap != nullptr) {
-                EXPECT_EQ(gap, ordered_vector_get_element(v, c.index));
-                memcpy(gap, &x, sizeof(x));
-            }
-        } else {
-            EXPECT_EQ(ordered_vector_insert(v, c.index, &x), c.result);
-        }
-        EXPECT_EQ(contents(v), c.after) << "emplace " << emplace;
-        EXPECT_EQ(v->capacity, c.capacity) << "emplace " << emplace;
-        ordered_vector_destroy(v);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Vectors, OrderedInsertTest,
-                         testing::Values(
-                             // into an empty vector
-                             InsertCase{0, 0, 1, {'X'}, 2}, InsertCase{0, 1, 0, {}, 0},
-                             // with room: the tail moves up
-                             InsertCase{3, 0, 1, {'X', 0, 1, 2}, 4}, InsertCase{3, 1, 1, {0, 'X', 1, 2}, 4},
-                             InsertCase{3, 3, 1, {0, 1, 2, 'X'}, 4}, InsertCase{3, 4, 0, {0, 1, 2}, 4},
-                             // full: growth leaves the gap at the index
-                             InsertCase{4, 0, 1, {'X', 0, 1, 2, 3}, 8}, InsertCase{4, 2, 1, {0, 1, 'X', 2, 3}, 8},
-                             InsertCase{4, 4, 1, {0, 1, 2, 3, 'X'}, 8}, InsertCase{4, 5, 0, {0, 1, 2, 3}, 4}));
-
-TEST(OrderedVector, InsertOfItsOwnElementCopiesIt)
-{
-    ordered_vector* v = ordered_vector_create(sizeof(uint32_t));
-    for (uint32_t x : {10u, 20u, 30u}) {
-        ASSERT_EQ(ordered_vector_push(v, &x), 1);
-    }
-    // With room: the source element moves up with the tail.
-    ASSERT_EQ(ordered_vector_insert(v, 0, ordered_vector_get_element(v, 1)), 1);
-    EXPECT_EQ(contents(v), (std::vector<uint32_t>{20, 10, 20, 30}));
-    // Full: the source lives in the block that growth releases.
-    ASSERT_EQ(ordered_vector_insert(v, 1, ordered_vector_get_element(v, 3)), 1);
-    EXPECT_EQ(contents(v), (std::vector<uint32_t>{20, 30, 10, 20, 30}));
-    ordered_vector_destroy(v);
-}
-
-struct PushVectorCase {
-    uint32_t first;  // elements 0 .. first-1 in the target
-    uint32_t second; // elements 100 .. 100+second-1 appended
-    uint32_t capacity;
-};
-
-class PushVectorTest : public testing::TestWithParam<PushVectorCase> {};
-
-TEST_P(PushVectorTest, GrowsToExactlyTheSum)
-{
-    const PushVectorCase& c = GetParam();
-    ordered_vector* a = ordered_vector_create(sizeof(uint32_t));
-    ordered_vector* b = ordered_vector_create(sizeof(uint32_t));
-    std::vector<uint32_t> want;
-    for (uint32_t i = 0; i < c.first; ++i) {
-        ASSERT_EQ(ordered_vector_push(a, &i), 1);
-        want.push_back(i);
-    }
-    for (uint32_t i = 100; i < 100 + c.second; ++i) {
-        ASSERT_EQ(ordered_vector_push(b, &i), 1);
-        want.push_back(i);
-    }
-    const std::vector<uint32_t> b_before = contents(b);
-    const uint32_t b_capacity = b->capacity;
-    EXPECT_EQ(ordered_vector_push_vector(a, b), 1);
-    EXPECT_EQ(contents(a), want);
-    EXPECT_EQ(a->capacity, c.capacity);
-    EXPECT_EQ(contents(b), b_before);
-    EXPECT_EQ(b->capacity, b_capacity);
-    ordered_vector_destroy(a);
-    ordered_vector_destroy(b);
-}
-
-INSTANTIATE_TEST_SUITE_P(Vectors, PushVectorTest,
-                         testing::Values(PushVectorCase{0, 0, 0}, PushVectorCase{0, 3, 3}, PushVectorCase{3, 0, 4},
-                                         PushVectorCase{3, 1, 4}, PushVectorCase{3, 2, 5},
-                                         PushVectorCase{5, 6, 11}));
-
-TEST(OrderedVector, PushVectorOntoItselfDoublesTheContents)
-{
-    ordered_vector* v = ordered_vector_create(sizeof(uint32_t));
-    for (uint32_t x : {1u, 2u, 3u}) {
-        ASSERT_EQ(ordered_vector_push(v, &x), 1);
-    }
-    ASSERT_EQ(ordered_vector_push_vector(v, v), 1); // 6 > capacity 4: grows
-    EXPECT_EQ(v->capacity, 6u);
-    ordered_vector_pop(v);
-    ordered_vector_pop(v);
-    ASSERT_EQ(ordered_vector_push_vector(v, v), 1); // 8 > 6: grows again
-    EXPECT_EQ(contents(v), (std::vector<uint32_t>{1, 2, 3, 1, 1, 2, 3, 1}));
-    ordered_vector_destroy(v);
-}
-
-TEST(OrderedVector, PushVectorFailsUnchanged)
-{
-    ordered_vector* a = ordered_vector_create(sizeof(uint32_t));
-    ordered_vector* b = ordered_vector_create(sizeof(uint16_t));
-    const uint32_t x = 1;
-    const uint16_t y = 2;
-    ASSERT_EQ(ordered_vector_push(a, &x), 1);
-    ASSERT_EQ(ordered_vector_push(b, &y), 1);
-    EXPECT_EQ(ordered_vector_push_vector(a, b), 0);
-    EXPECT_EQ(contents(a), (std::vector<uint32_t>{1}));
-    EXPECT_EQ(a->capacity, 2u);
-
-    // A sum of counts beyond 32 bits fails before any storage is touched.
-    uint8_t storage[1] = {0};
-    ordered_vector full = {1, UINT32_MAX, UINT32_MAX, storage};
-    ordered_vector one = {1, 1, 1, storage};
-    EXPECT_EQ(ordered_vector_push_vector(&full, &one), 0);
-    EXPECT_EQ(full.count, UINT32_MAX);
-    EXPECT_EQ(full.data, storage);
-    ordered_vector_destroy(a);
-    ordered_vector_destroy(b);
 }
 
 }

@@ -1,4 +1,4 @@
-// The registry: games, plugin records, services and events by name, and
+// The registry: plugin records, services and events by name in a game, and
 // firing. Run under ASan, the refusal cases also prove who frees the type
 // information: the caller after a refusal, the framework after acceptance.
 #include <string>
@@ -9,8 +9,7 @@
 
 namespace {
 
-using test::framework;
-using test::stderr_lines;
+using tarrow_test::capture_stderr_lines;
 
 std::vector<std::string> g_calls;
 
@@ -22,26 +21,23 @@ void listener_1(event*, void**) { g_calls.push_back("1"); }
 void listener_2(event*, void**) { g_calls.push_back("2"); }
 void listener_3(event*, void**) { g_calls.push_back("3"); }
 
-class registry : public framework {
+class Registry : public tarrow_test::HostGameFixture {
 protected:
     void SetUp() override
     {
-        framework::SetUp();
+        HostGameFixture::SetUp();
         g_calls.clear();
-        host = game_create("localhost", GAME_MODE_HOST);
-        ASSERT_NE(host, nullptr);
         p = plugin_create(host, "p", "test", "author", "description", "web");
         q = plugin_create(host, "q", "test", "author", "description", "web");
         ASSERT_NE(p, nullptr);
         ASSERT_NE(q, nullptr);
     }
 
-    game* host = nullptr;
     plugin* p = nullptr;
     plugin* q = nullptr;
 };
 
-TEST_F(registry, records_lead_with_the_fields_plugins_read)
+TEST_F(Registry, RecordsLeadWithTheFieldsPluginsRead)
 {
     call_type_info* info = void_info();
     service* svc = service_create(p, "p.one", exec_a, info);
@@ -82,7 +78,7 @@ const refusal k_refusals[] = {
     {"null type information", false, "p.fresh", false, true},
 };
 
-TEST_F(registry, refused_records_leave_the_type_information_to_the_caller)
+TEST_F(Registry, RefusedRecordsLeaveTheTypeInformationToTheCaller)
 {
     ASSERT_NE(service_create(p, "p.one", exec_a, void_info()), nullptr);
     ASSERT_NE(event_create(p, "p.one", void_info()), nullptr);
@@ -103,7 +99,7 @@ TEST_F(registry, refused_records_leave_the_type_information_to_the_caller)
     EXPECT_EQ(event_get(host, "p.one")->owner, p);
 }
 
-TEST_F(registry, signatures_given_as_type_names_become_the_type_information)
+TEST_F(Registry, SignaturesGivenAsTypeNamesBecomeTheTypeInformation)
 {
     const char* const arguments[] = {"uint32_t", "const wchar_t*"};
     service* svc = service_create_with_signature(p, "p.one", exec_a, "uint32_t", 2, arguments);
@@ -115,7 +111,7 @@ TEST_F(registry, signatures_given_as_type_names_become_the_type_information)
     EXPECT_NE(event_create_with_signature(p, "p.quiet", 0, nullptr), nullptr);
 
     /* Refused: the information built for the call goes with it (ASan checks). */
-    stderr_lines([&] {
+    capture_stderr_lines([&] {
         EXPECT_EQ(service_create_with_signature(q, "p.one", exec_a, "void", 0, nullptr), nullptr);
         EXPECT_EQ(event_create_with_signature(q, "p.changed", 0, nullptr), nullptr);
     });
@@ -124,13 +120,13 @@ TEST_F(registry, signatures_given_as_type_names_become_the_type_information)
     EXPECT_EQ(service_get(host, "p.bad"), nullptr);
 }
 
-TEST_F(registry, a_duplicate_is_reported_with_its_name)
+TEST_F(Registry, ADuplicateIsReportedWithItsName)
 {
     ASSERT_NE(service_create(p, "p.one", exec_a, void_info()), nullptr);
     ASSERT_NE(event_create(p, "p.changed", void_info()), nullptr);
     call_type_info* service_info = void_info();
     call_type_info* event_info = void_info();
-    const auto lines = stderr_lines([&] {
+    const auto lines = capture_stderr_lines([&] {
         EXPECT_EQ(service_create(q, "p.one", exec_a, service_info), nullptr);
         EXPECT_EQ(event_create(q, "p.changed", event_info), nullptr);
     });
@@ -142,7 +138,7 @@ TEST_F(registry, a_duplicate_is_reported_with_its_name)
                      }));
 }
 
-TEST_F(registry, names_are_per_game)
+TEST_F(Registry, NamesArePerGame)
 {
     game* client = game_create("localclient", GAME_MODE_CLIENT);
     ASSERT_NE(client, nullptr);
@@ -158,7 +154,7 @@ TEST_F(registry, names_are_per_game)
     EXPECT_EQ(plugin_get(host, "p"), p);
 }
 
-TEST_F(registry, names_with_the_same_hash_are_kept_apart)
+TEST_F(Registry, NamesWithTheSameHashAreKeptApart)
 {
     /* "svc.10704" and "svc.14460" have the same one-at-a-time hash. */
     service* first = service_create(p, "svc.10704", exec_a, void_info());
@@ -180,7 +176,7 @@ TEST_F(registry, names_with_the_same_hash_are_kept_apart)
     EXPECT_EQ(service_get(host, "svc.10704"), again);
 }
 
-TEST_F(registry, destroying_a_plugin_takes_its_services_and_events)
+TEST_F(Registry, DestroyingAPluginTakesItsServicesAndEvents)
 {
     ASSERT_NE(service_create(p, "p.one", exec_a, void_info()), nullptr);
     ASSERT_NE(event_create(p, "p.changed", void_info()), nullptr);
@@ -198,10 +194,10 @@ TEST_F(registry, destroying_a_plugin_takes_its_services_and_events)
     plugin_destroy(p);
 }
 
-TEST_F(registry, plugin_names_are_unique_in_a_game)
+TEST_F(Registry, PluginNamesAreUniqueInAGame)
 {
     plugin* twin = nullptr;
-    const auto lines = stderr_lines([&] { twin = plugin_create(host, "p", "test", nullptr, nullptr, nullptr); });
+    const auto lines = capture_stderr_lines([&] { twin = plugin_create(host, "p", "test", nullptr, nullptr, nullptr); });
     EXPECT_EQ(twin, nullptr);
     EXPECT_EQ(lines, std::vector<std::string>{"[error] localhost/quenby: A plugin named \"p\" already exists in this game"});
     EXPECT_EQ(plugin_create(host, nullptr, "test", nullptr, nullptr, nullptr), nullptr);
@@ -209,7 +205,7 @@ TEST_F(registry, plugin_names_are_unique_in_a_game)
     EXPECT_EQ(plugin_create(nullptr, "x", "test", nullptr, nullptr, nullptr), nullptr);
 }
 
-TEST_F(registry, the_framework_record_owns_render_and_game_quit)
+TEST_F(Registry, TheFrameworkRecordOwnsRenderAndGameQuit)
 {
     event* render = event_get(host, "render");
     service* quit = service_get(host, "game.quit");
@@ -219,23 +215,12 @@ TEST_F(registry, the_framework_record_owns_render_and_game_quit)
     EXPECT_EQ(quit->owner, render->owner);
     EXPECT_EQ(quit->type_info->return_type, TYPE_VOID);
     EXPECT_EQ(quit->type_info->argument_count, 0u);
-    const auto lines = stderr_lines([&] { plugin_destroy(render->owner); });
+    const auto lines = capture_stderr_lines([&] { plugin_destroy(render->owner); });
     EXPECT_EQ(lines, std::vector<std::string>{"[warning] localhost/quenby: The framework's own plugin record cannot be destroyed"});
     EXPECT_EQ(event_get(host, "render"), render);
 }
 
-TEST_F(registry, game_quit_ends_only_the_game_it_is_registered_in)
-{
-    game* client = game_create("localclient", GAME_MODE_CLIENT);
-    ASSERT_NE(client, nullptr);
-    service* quit = service_get(client, "game.quit");
-    ASSERT_NE(quit, nullptr);
-    quit->exec(quit, nullptr, nullptr);
-    EXPECT_EQ(game_has_ended(client), 1);
-    EXPECT_EQ(game_has_ended(host), 0);
-}
-
-TEST_F(registry, listeners_are_called_in_registration_order_once_each)
+TEST_F(Registry, ListenersAreCalledInRegistrationOrderOnceEach)
 {
     ASSERT_NE(event_create(p, "p.changed", void_info()), nullptr);
     EXPECT_EQ(event_register_listener(host, "p.changed", listener_2), 1);
@@ -260,7 +245,7 @@ void record_arguments(event* evt, void** argv)
     g_seen_argv = argv;
 }
 
-TEST_F(registry, listeners_get_the_event_and_the_argument_vector)
+TEST_F(Registry, ListenersGetTheEventAndTheArgumentVector)
 {
     event* evt = event_create(p, "p.changed", void_info());
     ASSERT_NE(evt, nullptr);
@@ -286,7 +271,7 @@ void ends_the_game(event* evt, void**)
     game_end(evt->owner->game);
 }
 
-TEST_F(registry, a_listener_added_while_firing_runs_from_the_next_firing)
+TEST_F(Registry, AListenerAddedWhileFiringRunsFromTheNextFiring)
 {
     event* evt = event_create(p, "p.changed", void_info());
     ASSERT_NE(evt, nullptr);
@@ -300,7 +285,7 @@ TEST_F(registry, a_listener_added_while_firing_runs_from_the_next_firing)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"1", "adds 3", "2", "3"}));
 }
 
-TEST_F(registry, a_listener_ending_the_game_lets_the_firing_finish)
+TEST_F(Registry, AListenerEndingTheGameLetsTheFiringFinish)
 {
     event* evt = event_create(p, "p.changed", void_info());
     ASSERT_NE(evt, nullptr);
@@ -309,64 +294,6 @@ TEST_F(registry, a_listener_ending_the_game_lets_the_firing_finish)
     event_fire(evt, nullptr);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"ends", "2"}));
     EXPECT_EQ(game_has_ended(host), 1);
-}
-
-TEST_F(registry, game_names_and_modes_are_checked)
-{
-    game* twin = nullptr;
-    game* odd = nullptr;
-    const auto lines = stderr_lines([&] {
-        twin = game_create("localhost", GAME_MODE_CLIENT);
-        odd = game_create("odd", 3);
-    });
-    EXPECT_EQ(twin, nullptr);
-    EXPECT_EQ(odd, nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "[error] quenby: A game named \"localhost\" already exists",
-                         "[error] quenby: Game \"odd\" was given an unknown mode",
-                     }));
-    EXPECT_EQ(game_create(nullptr, GAME_MODE_HOST), nullptr);
-    EXPECT_EQ(game_create("", GAME_MODE_HOST), nullptr);
-    EXPECT_EQ(game_get("localhost"), host);
-    EXPECT_EQ(game_get("odd"), nullptr);
-}
-
-TEST_F(registry, connecting_records_the_host_and_the_client_ends_with_it)
-{
-    game* client = game_create("localclient", GAME_MODE_CLIENT);
-    ASSERT_NE(client, nullptr);
-    EXPECT_EQ(game_connect(client, "elsewhere"), 0);
-    EXPECT_EQ(game_connect(client, "localclient"), 0);
-    EXPECT_EQ(game_get_host(client), nullptr);
-    EXPECT_EQ(game_connect(client, "localhost"), 1);
-    EXPECT_EQ(game_get_host(client), host);
-    EXPECT_EQ(game_get_host(host), nullptr);
-
-    game* bystander = game_create("bystander", GAME_MODE_CLIENT);
-    game_end(host);
-    EXPECT_EQ(game_has_ended(client), 1);
-    EXPECT_EQ(game_has_ended(bystander), 0);
-}
-
-TEST_F(registry, a_client_does_not_end_its_host)
-{
-    game* client = game_create("localclient", GAME_MODE_CLIENT);
-    ASSERT_EQ(game_connect(client, "localhost"), 1);
-    game_end(client);
-    EXPECT_EQ(game_has_ended(host), 0);
-}
-
-TEST_F(registry, a_destroyed_game_is_gone_and_its_clients_forget_it)
-{
-    game* client = game_create("localclient", GAME_MODE_CLIENT);
-    ASSERT_EQ(game_connect(client, "localhost"), 1);
-    game_destroy(host);
-    EXPECT_EQ(game_get("localhost"), nullptr);
-    EXPECT_EQ(game_get_host(client), nullptr);
-    EXPECT_EQ(game_has_ended(client), 0);
-    game* again = game_create("localhost", GAME_MODE_HOST);
-    EXPECT_NE(again, nullptr);
-    EXPECT_NE(event_get(again, "render"), nullptr);
 }
 
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-using test::framework;
-using test::load;
-using test::plugin_list;
-using test::stderr_lines;
+using tarrow_test::capture_stderr;
+using tarrow_test::capture_stderr_lines;
+using tarrow_test::load;
+using tarrow_test::plugin_list;
 using lines = std::vector<std::string>;
 
 // A loop that should have ended long ago fails the test instead of hanging it.
@@ -32,13 +32,11 @@ void watchdog(event* evt, void**)
     }
 }
 
-class run_loop : public framework {
+class RunLoop : public tarrow_test::HostGameFixture {
 protected:
     void SetUp() override
     {
-        framework::SetUp();
-        host = game_create("localhost", GAME_MODE_HOST);
-        ASSERT_NE(host, nullptr);
+        HostGameFixture::SetUp();
         g_watched_frames = 0;
     }
 
@@ -48,15 +46,14 @@ protected:
         for (game* g : games) {
             event_register_listener(g, "render", watchdog);
         }
-        return stderr_lines([] { games_run_all(); });
+        return capture_stderr_lines([] { games_run_all(); });
     }
 
     // Loads a list without keeping what it logs.
     void quietly_load(game* g, const std::vector<std::string>& names)
     {
-        testing::internal::CaptureStderr();
-        const bool loaded = load(g, plugin_list(names));
-        const std::string logged = testing::internal::GetCapturedStderr();
+        bool loaded = false;
+        const std::string logged = capture_stderr([&] { loaded = load(g, plugin_list(names)); });
         ASSERT_TRUE(loaded) << logged;
     }
 
@@ -67,11 +64,9 @@ protected:
         void* argv[] = {&frames};
         set_frames->exec(set_frames, nullptr, argv);
     }
-
-    game* host = nullptr;
 };
 
-TEST_F(run_loop, runs_until_game_quit_then_stops_plugins_in_reverse)
+TEST_F(RunLoop, RunsUntilGameQuitThenStopsPluginsInReverse)
 {
     quietly_load(host, {"rec_a", "quitter"});
     set_quit_after(host, 5);
@@ -93,7 +88,7 @@ TEST_F(run_loop, runs_until_game_quit_then_stops_plugins_in_reverse)
     EXPECT_EQ(static_cast<event_listener*>(render->listeners.data)[0].listener, watchdog);
 }
 
-TEST_F(run_loop, sleeps_between_frames_at_a_set_rate)
+TEST_F(RunLoop, SleepsBetweenFramesAtASetRate)
 {
     /* Exercises the paced path; how long it takes is for the benchmarks. */
     games_set_frame_rate(1000);
@@ -103,7 +98,7 @@ TEST_F(run_loop, sleeps_between_frames_at_a_set_rate)
                              "[progress] localhost/quenby: Stopped plugin \"quitter\""}));
 }
 
-TEST_F(run_loop, a_connected_game_ends_with_its_host)
+TEST_F(RunLoop, AConnectedGameEndsWithItsHost)
 {
     game* client = game_create("localclient", GAME_MODE_CLIENT);
     ASSERT_EQ(game_connect(client, "localhost"), 1);
@@ -124,7 +119,7 @@ TEST_F(run_loop, a_connected_game_ends_with_its_host)
     EXPECT_EQ(game_has_ended(client), 1);
 }
 
-TEST_F(run_loop, closing_the_window_ends_every_game)
+TEST_F(RunLoop, ClosingTheWindowEndsEveryGame)
 {
     game* other = game_create("other", GAME_MODE_HOST);
     quietly_load(host, {"fake_window"});
@@ -141,7 +136,7 @@ TEST_F(run_loop, closing_the_window_ends_every_game)
     EXPECT_EQ(game_has_ended(other), 1);
 }
 
-TEST_F(run_loop, listeners_may_register_listeners_and_end_the_game_while_render_fires)
+TEST_F(RunLoop, ListenersMayRegisterListenersAndEndTheGameWhileRenderFires)
 {
     quietly_load(host, {"reenter"});
     const lines logged = run_all({host});
@@ -164,7 +159,7 @@ void raise_sigterm_on_frame_2(event*, void**)
     }
 }
 
-TEST_F(run_loop, sigterm_ends_every_game_cleanly)
+TEST_F(RunLoop, SigtermEndsEveryGameCleanly)
 {
     g_frames = 0;
     game* other = game_create("other", GAME_MODE_CLIENT);
@@ -190,7 +185,7 @@ TEST_F(run_loop, sigterm_ends_every_game_cleanly)
 
 void destroy_own_game(event* evt, void**) { game_destroy(evt->owner->game); }
 
-TEST_F(run_loop, a_game_destroyed_inside_a_frame_goes_after_the_frame)
+TEST_F(RunLoop, AGameDestroyedInsideAFrameGoesAfterTheFrame)
 {
     game* other = game_create("other", GAME_MODE_HOST);
     quietly_load(host, {"rec_a"});
@@ -210,10 +205,10 @@ TEST_F(run_loop, a_game_destroyed_inside_a_frame_goes_after_the_frame)
     EXPECT_NE(game_get("other"), nullptr);
 }
 
-TEST_F(run_loop, returns_at_once_when_no_game_runs)
+TEST_F(RunLoop, ReturnsAtOnceWhenNoGameRuns)
 {
     game_end(host);
-    const lines logged = stderr_lines([] { games_run_all(); });
+    const lines logged = capture_stderr_lines([] { games_run_all(); });
     EXPECT_EQ(logged, lines{});
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "argv.h"
+#include "capture_stderr.h"
 
 static_assert(offsetof(argv_flags, run) == 0 && offsetof(argv_flags, help) == 1 && offsetof(argv_flags, server) == 2,
               "the three flags lead, one byte each, in this order");
@@ -71,18 +72,19 @@ std::string describe(const std::vector<const char*>& args)
     return text;
 }
 
-TEST(argv_parse, reads_each_command_line_as_listed)
+TEST(ArgvParse, ReadsEachCommandLineAsListed)
 {
     for (const argv_case& c : k_cases) {
         std::vector<char*> argv{const_cast<char*>("launcher")};
         for (const char* arg : c.args) {
             argv.push_back(const_cast<char*>(arg));
         }
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        argv_flags* flags = argv_parse(static_cast<int32_t>(argv.size()), argv.data());
-        const std::string out = testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        argv_flags* flags = nullptr;
+        std::string err;
+        const int32_t argc = static_cast<int32_t>(argv.size());
+        const std::string out = tarrow_test::capture_stdout([&] {
+            err = tarrow_test::capture_stderr([&] { flags = argv_parse(argc, argv.data()); });
+        });
         ASSERT_NE(flags, nullptr);
         const std::string what = describe(c.args);
         EXPECT_EQ(flags->run, c.run) << what;
@@ -96,11 +98,9 @@ TEST(argv_parse, reads_each_command_line_as_listed)
     }
 }
 
-TEST(show_help, prints_the_help_text_with_the_program_name)
+TEST(ShowHelp, PrintsTheHelpTextWithTheProgramName)
 {
-    testing::internal::CaptureStdout();
-    show_help("./bin/launcher");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = tarrow_test::capture_stdout([] { show_help("./bin/launcher"); });
     EXPECT_EQ(out, "Usage: ./bin/launcher [OPTIONS]...\n" + std::string(k_help_text).substr(29));
 }
 

@@ -11,42 +11,33 @@
 
 namespace {
 
-using test::framework;
-using test::load;
-using test::module_is_loaded;
-using test::plugin_list;
-using test::stderr_lines;
+using tarrow_test::capture_stderr;
+using tarrow_test::capture_stderr_lines;
+using tarrow_test::load;
+using tarrow_test::module_is_loaded;
+using tarrow_test::plugin_list;
 using lines = std::vector<std::string>;
 
 const std::string k_dir = TEST_MODULE_DIR;
 
-class loader : public framework {
+class Loader : public tarrow_test::HostGameFixture {
 protected:
-    void SetUp() override
-    {
-        framework::SetUp();
-        host = game_create("localhost", GAME_MODE_HOST);
-        ASSERT_NE(host, nullptr);
-    }
-
     // Stops, deinitialises and unloads everything; returns what was logged.
     lines shut_down()
     {
-        return stderr_lines([] {
+        return capture_stderr_lines([] {
             game_deinit();
             game_init();
         });
     }
 
     uint32_t render_listeners() { return event_get(host, "render")->listeners.count; }
-
-    game* host = nullptr;
 };
 
-TEST_F(loader, initialises_all_in_list_order_then_starts_all)
+TEST_F(Loader, InitialisesAllInListOrderThenStartsAll)
 {
     /* Not alphabetical, so neither name nor key order can pass for list order. */
-    const lines loaded = stderr_lines([&] { EXPECT_TRUE(load(host, plugin_list({"rec_c", "rec_a", "rec_b"}))); });
+    const lines loaded = capture_stderr_lines([&] { EXPECT_TRUE(load(host, plugin_list({"rec_c", "rec_a", "rec_b"}))); });
     EXPECT_EQ(loaded, (lines{
                           "[progress] localhost/rec_c: init",
                           "[progress] localhost/rec_a: init",
@@ -77,39 +68,46 @@ TEST_F(loader, initialises_all_in_list_order_then_starts_all)
     EXPECT_FALSE(module_is_loaded("rec_a"));
 }
 
-TEST_F(loader, a_missing_module_fails_before_any_plugin_runs)
+// A module that cannot be opened, and one that lacks an export, refused
+// before any plugin of the list runs.
+struct refused_module {
+    const char* name;
+    const char* reason; // in the platform layer's own first line
+    lines after_first;  // the lines that follow it
+};
+
+TEST_F(Loader, ARefusedModuleFailsTheListBeforeAnyPluginRuns)
 {
-    bool loaded = true;
-    const lines logged = stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", "missing", "rec_b"})); });
-    EXPECT_FALSE(loaded);
-    ASSERT_EQ(logged.size(), 3u);
-    /* The platform layer's own line carries the loader's reason. */
-    EXPECT_EQ(logged[0].rfind("Error loading plugin: ", 0), 0u) << logged[0];
-    EXPECT_NE(logged[0].find("missing.so"), std::string::npos) << logged[0];
-    EXPECT_EQ(logged[1], "[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so");
-    EXPECT_EQ(logged[2], "[progress] rec_a: unload");
-    EXPECT_FALSE(module_is_loaded("rec_a"));
-    EXPECT_EQ(plugin_get(host, "rec_a"), nullptr);
+    const refused_module cases[] = {
+        {"missing",
+         "missing.so",
+         {"[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so",
+          "[progress] rec_a: unload"}},
+        {"no_stop",
+         "plugin_stop",
+         {"[error] localhost/quenby: Failed to load plugin \"no_stop\": the module lacks the export plugin_stop",
+          "[progress] no_stop: unload", "[progress] rec_a: unload"}},
+    };
+    for (const refused_module& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = true;
+        const lines logged = capture_stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", c.name, "rec_b"})); });
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(logged.size(), c.after_first.size() + 1);
+        /* The platform layer's own line carries the loader's reason. */
+        EXPECT_EQ(logged[0].rfind("Error loading plugin: ", 0), 0u) << logged[0];
+        EXPECT_NE(logged[0].find(c.reason), std::string::npos) << logged[0];
+        EXPECT_EQ(lines(logged.begin() + 1, logged.end()), c.after_first);
+        EXPECT_FALSE(module_is_loaded("rec_a"));
+        EXPECT_FALSE(module_is_loaded(c.name));
+        EXPECT_EQ(plugin_get(host, "rec_a"), nullptr);
+    }
 }
 
-TEST_F(loader, a_module_lacking_an_export_is_refused_unrun)
+TEST_F(Loader, AnInitWithoutARecordRollsBackAndDropsWhatItLeft)
 {
     bool loaded = true;
-    const lines logged = stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", "no_stop", "rec_b"})); });
-    EXPECT_FALSE(loaded);
-    ASSERT_EQ(logged.size(), 4u);
-    EXPECT_EQ(logged[0].rfind("Error loading plugin: ", 0), 0u) << logged[0];
-    EXPECT_NE(logged[0].find("plugin_stop"), std::string::npos) << logged[0];
-    EXPECT_EQ(logged[1], "[error] localhost/quenby: Failed to load plugin \"no_stop\": the module lacks the export plugin_stop");
-    EXPECT_EQ(logged[2], "[progress] no_stop: unload");
-    EXPECT_EQ(logged[3], "[progress] rec_a: unload");
-    EXPECT_FALSE(module_is_loaded("no_stop"));
-}
-
-TEST_F(loader, an_init_without_a_record_rolls_back_and_drops_what_it_left)
-{
-    bool loaded = true;
-    const lines logged = stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", "init_null", "rec_b"})); });
+    const lines logged = capture_stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", "init_null", "rec_b"})); });
     EXPECT_FALSE(loaded);
     EXPECT_EQ(logged, (lines{
                           "[progress] localhost/rec_a: init",
@@ -125,10 +123,10 @@ TEST_F(loader, an_init_without_a_record_rolls_back_and_drops_what_it_left)
     EXPECT_EQ(service_get(host, "init_null.nothing"), nullptr);
 }
 
-TEST_F(loader, a_start_failure_stops_deinitialises_and_unloads_in_reverse)
+TEST_F(Loader, AStartFailureStopsDeinitialisesAndUnloadsInReverse)
 {
     bool loaded = true;
-    const lines logged = stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", "start_fails", "rec_b"})); });
+    const lines logged = capture_stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", "start_fails", "rec_b"})); });
     EXPECT_FALSE(loaded);
     EXPECT_EQ(logged, (lines{
                           "[progress] localhost/rec_a: init",
@@ -150,7 +148,7 @@ TEST_F(loader, a_start_failure_stops_deinitialises_and_unloads_in_reverse)
     EXPECT_EQ(render_listeners(), 0u);
     event_fire(event_get(host, "render"), nullptr);
     /* The game is as before and takes a new list. */
-    const lines again = stderr_lines([&] { EXPECT_TRUE(load(host, plugin_list({"rec_c"}))); });
+    const lines again = capture_stderr_lines([&] { EXPECT_TRUE(load(host, plugin_list({"rec_c"}))); });
     EXPECT_EQ(again, (lines{"[progress] localhost/rec_c: init", "[progress] localhost/rec_c: start"}));
 }
 
@@ -167,11 +165,11 @@ const bad_name k_bad_names[] = {
     {"''", ""},
 };
 
-TEST_F(loader, names_leaving_the_plugin_directory_are_refused)
+TEST_F(Loader, NamesLeavingThePluginDirectoryAreRefused)
 {
     for (const bad_name& name : k_bad_names) {
         bool loaded = true;
-        const lines logged = stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", name.yaml})); });
+        const lines logged = capture_stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", name.yaml})); });
         EXPECT_FALSE(loaded) << name.yaml;
         EXPECT_EQ(logged, (lines{
                               "[error] localhost/quenby: Failed to load plugin \"" + std::string(name.shown) +
@@ -182,10 +180,10 @@ TEST_F(loader, names_leaving_the_plugin_directory_are_refused)
     }
 }
 
-TEST_F(loader, a_module_is_loaded_once_per_game)
+TEST_F(Loader, AModuleIsLoadedOncePerGame)
 {
     bool loaded = true;
-    lines logged = stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", "rec_a"})); });
+    lines logged = capture_stderr_lines([&] { loaded = load(host, plugin_list({"rec_a", "rec_a"})); });
     EXPECT_FALSE(loaded);
     EXPECT_EQ(logged, (lines{
                           "[error] localhost/quenby: Failed to load plugin \"rec_a\": it is already loaded in this game",
@@ -193,9 +191,7 @@ TEST_F(loader, a_module_is_loaded_once_per_game)
                       }));
 
     ASSERT_TRUE(load(host, plugin_list({"rec_a"}))) << "separate calls";
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(load(host, plugin_list({"rec_b", "rec_a"})));
-    logged = test::lines_of(testing::internal::GetCapturedStderr());
+    logged = capture_stderr_lines([&] { EXPECT_FALSE(load(host, plugin_list({"rec_b", "rec_a"}))); });
     EXPECT_EQ(logged, (lines{
                           "[error] localhost/quenby: Failed to load plugin \"rec_a\": it is already loaded in this game",
                           "[progress] rec_b: unload",
@@ -205,7 +201,7 @@ TEST_F(loader, a_module_is_loaded_once_per_game)
     EXPECT_NE(plugin_get(host, "rec_a"), nullptr);
 }
 
-TEST_F(loader, two_names_of_one_module_file_are_one_module)
+TEST_F(Loader, TwoNamesOfOneModuleFileAreOneModule)
 {
     namespace fs = std::filesystem;
     const fs::path links = fs::path(testing::TempDir()) / "quenby_links";
@@ -215,11 +211,15 @@ TEST_F(loader, two_names_of_one_module_file_are_one_module)
     fs::create_symlink(k_dir + "/rec_a.so", links / "two.so");
     ASSERT_EQ(plugins_set_directory(links.c_str()), 1);
     game* client = game_create("localclient", GAME_MODE_CLIENT);
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(load(host, plugin_list({"one"})));
-    ASSERT_TRUE(load(client, plugin_list({"two"})));
-    testing::internal::GetCapturedStderr();
-    const lines refused = stderr_lines([&] { EXPECT_FALSE(load(host, plugin_list({"two"}))); });
+    bool host_loaded = false;
+    bool client_loaded = false;
+    capture_stderr([&] {
+        host_loaded = load(host, plugin_list({"one"}));
+        client_loaded = load(client, plugin_list({"two"}));
+    });
+    ASSERT_TRUE(host_loaded);
+    ASSERT_TRUE(client_loaded);
+    const lines refused = capture_stderr_lines([&] { EXPECT_FALSE(load(host, plugin_list({"two"}))); });
     EXPECT_EQ(refused, lines{"[error] localhost/quenby: Failed to load plugin \"two\": it is already loaded in this game"});
     /* Still loaded for both games: unloaded once, after both plugins went. */
     EXPECT_EQ(shut_down(), (lines{
@@ -248,19 +248,19 @@ const list_shape k_shapes[] = {
     {"plugins:\n  - name: rec_a\n", false, "[error] localhost/quenby: Plugin list entry 0 is not a module name"},
 };
 
-TEST_F(loader, the_list_must_be_a_sequence_of_names)
+TEST_F(Loader, TheListMustBeASequenceOfNames)
 {
     for (const list_shape& shape : k_shapes) {
         bool loaded = !shape.loads;
-        const lines logged = stderr_lines([&] { loaded = load(host, shape.yaml); });
+        const lines logged = capture_stderr_lines([&] { loaded = load(host, shape.yaml); });
         EXPECT_EQ(loaded, shape.loads) << shape.yaml;
         EXPECT_EQ(logged, shape.message != nullptr ? lines{shape.message} : lines{}) << shape.yaml;
     }
 }
 
-TEST_F(loader, a_missing_game_or_list_is_refused)
+TEST_F(Loader, AMissingGameOrListIsRefused)
 {
-    const lines logged = stderr_lines([&] {
+    const lines logged = capture_stderr_lines([&] {
         EXPECT_FALSE(load_plugins_from_yaml(host, nullptr));
         EXPECT_FALSE(load_plugins_from_yaml(nullptr, nullptr));
     });
@@ -270,7 +270,7 @@ TEST_F(loader, a_missing_game_or_list_is_refused)
                       }));
 }
 
-TEST_F(loader, the_plugin_directory_defaults_to_the_module_folder_of_the_program)
+TEST_F(Loader, ThePluginDirectoryDefaultsToTheModuleFolderOfTheProgram)
 {
     ASSERT_EQ(plugins_set_directory(nullptr), 1);
     const std::string dir = plugins_get_directory();
@@ -285,9 +285,9 @@ TEST_F(loader, the_plugin_directory_defaults_to_the_module_folder_of_the_program
     EXPECT_STREQ(plugins_get_directory(), "/elsewhere/");
 }
 
-TEST_F(loader, services_of_a_module_take_argument_vectors_with_or_without_a_result)
+TEST_F(Loader, ServicesOfAModuleTakeArgumentVectorsWithOrWithoutAResult)
 {
-    const lines logged = stderr_lines([&] { ASSERT_TRUE(load(host, plugin_list({"svc"}))); });
+    const lines logged = capture_stderr_lines([&] { ASSERT_TRUE(load(host, plugin_list({"svc"}))); });
     EXPECT_EQ(logged, (lines{
                           "[error] localhost/svc: Service \"svc.add\" already exists in this game",
                           "[progress] localhost/svc: service svc.add refused",
@@ -333,14 +333,18 @@ TEST_F(loader, services_of_a_module_take_argument_vectors_with_or_without_a_resu
     EXPECT_EQ(result, 4u);
 }
 
-TEST_F(loader, plugins_of_all_games_stop_in_reverse_start_order_before_any_module_goes)
+TEST_F(Loader, PluginsOfAllGamesStopInReverseStartOrderBeforeAnyModuleGoes)
 {
     game* client = game_create("localclient", GAME_MODE_CLIENT);
     ASSERT_NE(client, nullptr);
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(load(host, plugin_list({"rec_a"})));
-    ASSERT_TRUE(load(client, plugin_list({"rec_a", "rec_b"})));
-    testing::internal::GetCapturedStderr();
+    bool host_loaded = false;
+    bool client_loaded = false;
+    capture_stderr([&] {
+        host_loaded = load(host, plugin_list({"rec_a"}));
+        client_loaded = load(client, plugin_list({"rec_a", "rec_b"}));
+    });
+    ASSERT_TRUE(host_loaded);
+    ASSERT_TRUE(client_loaded);
     /* One module file serves both games, each with its own record. */
     EXPECT_NE(plugin_get(host, "rec_a"), plugin_get(client, "rec_a"));
 
@@ -359,14 +363,18 @@ TEST_F(loader, plugins_of_all_games_stop_in_reverse_start_order_before_any_modul
                            }));
 }
 
-TEST_F(loader, destroying_a_game_unloads_only_what_no_other_game_uses)
+TEST_F(Loader, DestroyingAGameUnloadsOnlyWhatNoOtherGameUses)
 {
     game* client = game_create("localclient", GAME_MODE_CLIENT);
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(load(host, plugin_list({"rec_a", "rec_b"})));
-    ASSERT_TRUE(load(client, plugin_list({"rec_a"})));
-    testing::internal::GetCapturedStderr();
-    const lines logged = stderr_lines([&] { game_destroy(host); });
+    bool host_loaded = false;
+    bool client_loaded = false;
+    capture_stderr([&] {
+        host_loaded = load(host, plugin_list({"rec_a", "rec_b"}));
+        client_loaded = load(client, plugin_list({"rec_a"}));
+    });
+    ASSERT_TRUE(host_loaded);
+    ASSERT_TRUE(client_loaded);
+    const lines logged = capture_stderr_lines([&] { game_destroy(host); });
     EXPECT_EQ(logged, (lines{
                           "[progress] localhost/rec_b: stop after 0 frames",
                           "[progress] localhost/quenby: Stopped plugin \"rec_b\"",

@@ -10,23 +10,23 @@
 #include "init.h"
 #include "launcher_fixture.h"
 #include "quenby/quenby.h"
-#include "support.h" /* lines_of, stderr_lines */
 #include "tarrow/yaml.h"
 
 namespace {
 
+using tarrow_test::settings_with;
 using lines = std::vector<std::string>;
 
 const std::string k_dir = TEST_MODULE_DIR;
 const char* const k_no_menu = "[warning] localhost: Service \"menu.load\" does not exist";
 
-class LauncherInit : public test::LauncherFixture {
+class LauncherInit : public tarrow_test::LauncherFixture {
 protected:
     // init_game's result, and what it logged.
     bool set_up(uint8_t server, lines* logged)
     {
         bool ready = false;
-        *logged = test::stderr_lines([&] { ready = init_game(server); });
+        *logged = tarrow_test::capture_stderr_lines([&] { ready = init_game(server); });
         return ready;
     }
 };
@@ -63,7 +63,7 @@ TEST_F(LauncherInit, SettingsWithoutPluginsSaySoWithAllThreePieces)
 
 TEST_F(LauncherInit, FailingPluginsStopTheSetUp)
 {
-    dir->write("cfg/settings.yml", test::settings_with({"rec_a", "missing"}));
+    dir->write("cfg/settings.yml", settings_with({"rec_a", "missing"}));
     lines logged;
     EXPECT_FALSE(set_up(0, &logged));
     ASSERT_EQ(logged.size(), 4u);
@@ -76,28 +76,24 @@ TEST_F(LauncherInit, FailingPluginsStopTheSetUp)
     EXPECT_EQ(g_settings_doc, nullptr);
 }
 
-TEST_F(LauncherInit, LoadsTheStartMenuThroughMenuLoad)
+// Both modes load the start menu; only server mode goes without a client game.
+TEST_F(LauncherInit, LoadsTheStartMenuThroughMenuLoadAndAClientUnlessServing)
 {
-    dir->write("cfg/settings.yml", test::settings_with({"menu_stub"}));
-    lines logged;
-    EXPECT_TRUE(set_up(0, &logged));
-    EXPECT_EQ(logged, lines{"[progress] localhost/menu_stub: menu.load cfg/menu.yml"});
-    EXPECT_NE(game_get("localclient"), nullptr);
-}
-
-TEST_F(LauncherInit, ServerModeCreatesNoClient)
-{
-    dir->write("cfg/settings.yml", test::settings_with({"menu_stub"}));
-    lines logged;
-    EXPECT_TRUE(set_up(1, &logged));
-    EXPECT_EQ(logged, lines{"[progress] localhost/menu_stub: menu.load cfg/menu.yml"});
-    EXPECT_NE(game_get("localhost"), nullptr);
-    EXPECT_EQ(game_get("localclient"), nullptr);
+    for (const uint8_t server : {0, 1}) {
+        SCOPED_TRACE(server != 0 ? "server mode" : "client game");
+        dir->write("cfg/settings.yml", settings_with({"menu_stub"}));
+        lines logged;
+        EXPECT_TRUE(set_up(server, &logged));
+        EXPECT_EQ(logged, lines{"[progress] localhost/menu_stub: menu.load cfg/menu.yml"});
+        EXPECT_NE(game_get("localhost"), nullptr);
+        EXPECT_EQ(game_get("localclient") != nullptr, server == 0);
+        forget();
+    }
 }
 
 TEST_F(LauncherInit, AMenuLoadOfAnotherSignatureIsNotCalled)
 {
-    dir->write("cfg/settings.yml", test::settings_with({"bad_menu"}));
+    dir->write("cfg/settings.yml", settings_with({"bad_menu"}));
     lines logged;
     EXPECT_TRUE(set_up(0, &logged));
     EXPECT_EQ(logged, lines{"[warning] localhost: Service \"menu.load\" does not take one string; not called"});

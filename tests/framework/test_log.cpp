@@ -11,7 +11,7 @@
 
 namespace {
 
-using test::framework;
+using tarrow_test::capture_stderr;
 
 struct log_case {
     uint32_t level;
@@ -36,51 +36,42 @@ const log_case k_cases[] = {
     {7, false, nullptr, {"odd level"}, 1, "[log] odd level\n"},
 };
 
-class log_line : public framework {
-protected:
-    void SetUp() override
-    {
-        framework::SetUp();
-        host = game_create("localhost", GAME_MODE_HOST);
-        ASSERT_NE(host, nullptr);
-    }
+class LogLine : public tarrow_test::HostGameFixture {};
 
-    game* host = nullptr;
-};
-
-TEST_F(log_line, names_the_level_game_and_plugin_and_joins_the_pieces)
+TEST_F(LogLine, NamesTheLevelGameAndPluginAndJoinsThePieces)
 {
     for (const log_case& c : k_cases) {
-        testing::internal::CaptureStderr();
-        llog(c.level, c.with_game ? host : nullptr, c.plugin_name, c.count, c.pieces[0], c.pieces[1], c.pieces[2]);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+        EXPECT_EQ(capture_stderr([&] {
+                      llog(c.level, c.with_game ? host : nullptr, c.plugin_name, c.count, c.pieces[0], c.pieces[1],
+                           c.pieces[2]);
+                  }),
+                  c.expected);
     }
 }
 
-TEST_F(log_line, a_long_message_stays_whole_on_one_line)
+TEST_F(LogLine, ALongMessageStaysWholeOnOneLine)
 {
     const std::string long_piece(5000, 'x');
-    testing::internal::CaptureStderr();
-    llog(LLOG_PROGRESS, host, "p", 2, long_piece.c_str(), "!");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[progress] localhost/p: " + long_piece + "!\n");
+    EXPECT_EQ(capture_stderr([&] { llog(LLOG_PROGRESS, host, "p", 2, long_piece.c_str(), "!"); }),
+              "[progress] localhost/p: " + long_piece + "!\n");
 }
 
-TEST_F(log_line, LLOG_counts_the_pieces_itself)
+TEST_F(LogLine, LlogMacroCountsThePiecesItself)
 {
-    EXPECT_EQ(test::capture_stderr([&] { LLOG(LLOG_WARNING, host, "p", "one piece"); }),
+    EXPECT_EQ(capture_stderr([&] { LLOG(LLOG_WARNING, host, "p", "one piece"); }),
               "[warning] localhost/p: one piece\n");
-    EXPECT_EQ(test::capture_stderr([&] {
+    EXPECT_EQ(capture_stderr([&] {
                   LLOG(LLOG_PROGRESS, nullptr, nullptr, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
                        "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x");
               }),
               "[progress] abcdefghijklmnopqrstuvwx\n");
 }
 
-TEST_F(log_line, a_critical_message_needs_no_memory)
+TEST_F(LogLine, ACriticalMessageNeedsNoMemory)
 {
-    testing::internal::CaptureStderr();
-    llog_critical_use_no_memory("malloc() failed in [menu] glob_create() - not enough memory");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(capture_stderr([] {
+                  llog_critical_use_no_memory("malloc() failed in [menu] glob_create() - not enough memory");
+              }),
               "[critical] malloc() failed in [menu] glob_create() - not enough memory\n");
 }
 
@@ -116,7 +107,7 @@ std::string logged_to_terminal(game* g)
     return text;
 }
 
-TEST_F(log_line, only_a_terminal_gets_colour)
+TEST_F(LogLine, OnlyATerminalGetsColour)
 {
     EXPECT_EQ(logged_to_terminal(host), "\x1b[31m[error]\x1b[0m localhost/p: red\n"
                                         "\x1b[1;35m[critical]\x1b[0m magenta\n");

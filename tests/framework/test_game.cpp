@@ -1,0 +1,83 @@
+// Games: names and modes, "game.quit", a client connected to its host and
+// ending with it, and what destroying a game leaves.
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using tarrow_test::capture_stderr_lines;
+
+class Games : public tarrow_test::HostGameFixture {};
+
+TEST_F(Games, GameQuitEndsOnlyTheGameItIsRegisteredIn)
+{
+    game* client = game_create("localclient", GAME_MODE_CLIENT);
+    ASSERT_NE(client, nullptr);
+    service* quit = service_get(client, "game.quit");
+    ASSERT_NE(quit, nullptr);
+    quit->exec(quit, nullptr, nullptr);
+    EXPECT_EQ(game_has_ended(client), 1);
+    EXPECT_EQ(game_has_ended(host), 0);
+}
+
+TEST_F(Games, NamesAndModesAreChecked)
+{
+    game* twin = nullptr;
+    game* odd = nullptr;
+    const auto lines = capture_stderr_lines([&] {
+        twin = game_create("localhost", GAME_MODE_CLIENT);
+        odd = game_create("odd", 3);
+    });
+    EXPECT_EQ(twin, nullptr);
+    EXPECT_EQ(odd, nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[error] quenby: A game named \"localhost\" already exists",
+                         "[error] quenby: Game \"odd\" was given an unknown mode",
+                     }));
+    EXPECT_EQ(game_create(nullptr, GAME_MODE_HOST), nullptr);
+    EXPECT_EQ(game_create("", GAME_MODE_HOST), nullptr);
+    EXPECT_EQ(game_get("localhost"), host);
+    EXPECT_EQ(game_get("odd"), nullptr);
+}
+
+TEST_F(Games, ConnectingRecordsTheHostAndTheClientEndsWithIt)
+{
+    game* client = game_create("localclient", GAME_MODE_CLIENT);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(game_connect(client, "elsewhere"), 0);
+    EXPECT_EQ(game_connect(client, "localclient"), 0);
+    EXPECT_EQ(game_get_host(client), nullptr);
+    EXPECT_EQ(game_connect(client, "localhost"), 1);
+    EXPECT_EQ(game_get_host(client), host);
+    EXPECT_EQ(game_get_host(host), nullptr);
+
+    game* bystander = game_create("bystander", GAME_MODE_CLIENT);
+    game_end(host);
+    EXPECT_EQ(game_has_ended(client), 1);
+    EXPECT_EQ(game_has_ended(bystander), 0);
+}
+
+TEST_F(Games, AClientDoesNotEndItsHost)
+{
+    game* client = game_create("localclient", GAME_MODE_CLIENT);
+    ASSERT_EQ(game_connect(client, "localhost"), 1);
+    game_end(client);
+    EXPECT_EQ(game_has_ended(host), 0);
+}
+
+TEST_F(Games, ADestroyedGameIsGoneAndItsClientsForgetIt)
+{
+    game* client = game_create("localclient", GAME_MODE_CLIENT);
+    ASSERT_EQ(game_connect(client, "localhost"), 1);
+    game_destroy(host);
+    EXPECT_EQ(game_get("localhost"), nullptr);
+    EXPECT_EQ(game_get_host(client), nullptr);
+    EXPECT_EQ(game_has_ended(client), 0);
+    game* again = game_create("localhost", GAME_MODE_HOST);
+    EXPECT_NE(again, nullptr);
+    EXPECT_NE(event_get(again, "render"), nullptr);
+}
+
+}

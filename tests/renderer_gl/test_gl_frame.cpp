@@ -1,0 +1,149 @@
+// render_module's whole frame: text over sprites over shapes in the test
+// scene, edges multisampled, and the frame read back being the one the
+// window shows (and the one the screenshot helper saves).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "stb_image_decoder.h" /* to read the saved screenshot back */
+
+#include "frame_checks.h"
+#include "gl_harness.h"
+#include "screenshot.h"
+#include "test_scene.h"
+#include "x11_helper.h"
+
+namespace {
+
+using tarrow_test::build_test_scene;
+using tarrow_test::edge_y;
+using tarrow_test::find_extent;
+using tarrow_test::is;
+using tarrow_test::is_clear;
+using tarrow_test::is_ink;
+using tarrow_test::is_white;
+using tarrow_test::k_play_top;
+using tarrow_test::k_play_x;
+using tarrow_test::k_quit_rect;
+using tarrow_test::k_title_rect;
+using tarrow_test::pixel_at;
+using tarrow_test::pixel_is;
+using tarrow_test::pixel_rect;
+using tarrow_test::pixel_x;
+using tarrow_test::renderer_session;
+using tarrow_test::rgba;
+using tarrow_test::screenshot_save_png;
+using tarrow_test::test_scene;
+using tarrow_test::x11_find_window;
+using tarrow_test::x11_window_pixels;
+
+TEST(GlFrame, TextOverSpritesOverShapes)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    const test_scene scene = build_test_scene(session);
+    std::vector<rgba> frame = session.frame();
+
+    // The hidden box's edges lie under the sprite.
+    EXPECT_TRUE(is(pixel_at(frame, 250, 250), 0, 0, 255));
+    EXPECT_TRUE(is(pixel_at(frame, 549, 250), 255, 255, 255));
+    EXPECT_TRUE(is(pixel_at(frame, 450, 399), 0, 255, 0));
+    // Outside the sprite the frame box shows and the rest is clear.
+    EXPECT_TRUE(pixel_is(frame, 20, 300, is_white, "white"));
+    EXPECT_TRUE(pixel_is(frame, 100, 300, is_clear, "the clear colour"));
+    EXPECT_TRUE(pixel_is(frame, 5, 5, is_clear, "the clear colour"));
+    // "Play" is white over the red quarter: green appears only where text is.
+    auto over_red = [](rgba p) { return p.r >= 250 && p.g > 150 && p.b > 150; };
+    const pixel_rect play = {k_play_x - 1, k_play_top - 40, 399, k_play_top + 1};
+    const int ink = find_extent(frame, play, over_red).count;
+    EXPECT_GT(ink, 50);
+    // The captions are inside their buttons.
+    EXPECT_GT(find_extent(frame, k_title_rect, is_ink).count, 50);
+    EXPECT_GT(find_extent(frame, k_quit_rect, is_ink).count, 30);
+
+    session.by_id("renderer_gl.text_hide", scene.play_text);
+    session.by_id("renderer_gl.shapes_2d_hide", scene.frame_box);
+    frame = session.frame();
+    EXPECT_EQ(find_extent(frame, play, over_red).count, 0);
+    EXPECT_TRUE(pixel_is(frame, 20, 300, is_clear, "the clear colour (frame hidden)"));
+    EXPECT_GT(find_extent(frame, k_title_rect, is_ink).count, 50);
+
+    session.by_id("renderer_gl.text_show", scene.play_text);
+    session.by_id("renderer_gl.shapes_2d_show", scene.frame_box);
+    frame = session.frame();
+    EXPECT_EQ(find_extent(frame, play, over_red).count, ink);
+    EXPECT_TRUE(pixel_is(frame, 20, 300, is_white, "white (shown again)"));
+}
+
+// Frames are drawn with 4 samples: a line along the border between two pixel
+// rows covers half the samples of each row, where a single-sampled frame
+// would fill one row and leave the other clear.
+TEST(GlFrame, EdgesBetweenPixelsAreMultisampled)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    ASSERT_EQ(session.line(pixel_x(100), edge_y(300), pixel_x(700), edge_y(300)), 1u);
+    const std::vector<rgba> frame = session.frame();
+
+    auto half_white = [](rgba p) { return p.r >= 96 && p.r <= 160 && p.g == p.r; };
+    for (int x : {150, 400, 650}) {
+        EXPECT_TRUE(pixel_is(frame, x, 299, half_white, "half white"));
+        EXPECT_TRUE(pixel_is(frame, x, 300, half_white, "half white"));
+        EXPECT_TRUE(pixel_is(frame, x, 298, is_clear, "the clear colour"));
+        EXPECT_TRUE(pixel_is(frame, x, 301, is_clear, "the clear colour"));
+    }
+}
+
+TEST(GlFrame, ScreenshotHelperSavesTheFrame)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    build_test_scene(session);
+    const std::vector<rgba> frame = session.frame();
+    ASSERT_TRUE(screenshot_save_png("scene.png", 800, 600));
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* png = stbi_load("scene.png", &w, &h, &channels, 4);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    int differences = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const rgba p = pixel_at(frame, x, y);
+            const stbi_uc* q = png + ((599 - y) * 800 + x) * 4; // PNG rows run top down
+            differences += (q[0] != p.r || q[1] != p.g || q[2] != p.b || q[3] != 255) ? 1 : 0;
+        }
+    }
+    stbi_image_free(png);
+    EXPECT_EQ(differences, 0);
+
+    // The frame read back is the one the window shows. The two resolve the
+    // 4 samples of anti-aliased edges differently, so only pixels inside
+    // evenly coloured areas must agree exactly.
+    const std::vector<rgba> shown = x11_window_pixels(x11_find_window("Tarrow").id, 800, 600);
+    ASSERT_EQ(shown.size(), frame.size());
+    auto same = [](rgba a, rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    int compared = 0;
+    int mismatches = 0;
+    for (int y = 1; y < 599; ++y) {
+        for (int x = 1; x < 799; ++x) {
+            const rgba p = pixel_at(frame, x, y);
+            bool even = true;
+            for (int dy = -1; dy <= 1 && even; ++dy) {
+                for (int dx = -1; dx <= 1 && even; ++dx) {
+                    even = same(pixel_at(frame, x + dx, y + dy), p);
+                }
+            }
+            if (even) {
+                ++compared;
+                mismatches += same(pixel_at(shown, x, y), p) ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(compared, 300000);
+    EXPECT_EQ(mismatches, 0);
+}
+
+}

@@ -1,0 +1,173 @@
+// render_module's start and stop: what a start logs, a second start after a
+// stop, shader files and images that are missing or broken, and a start
+// without a display.
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "capture_stderr.h"
+#include "frame_checks.h"
+#include "gl_harness.h"
+#include "test_scene.h"
+
+namespace {
+
+using tarrow_test::capture_stderr;
+using tarrow_test::is;
+using tarrow_test::is_clear;
+using tarrow_test::is_white;
+using tarrow_test::k_font_path;
+using tarrow_test::pixel_at;
+using tarrow_test::pixel_box;
+using tarrow_test::pixel_is;
+using tarrow_test::renderer_session;
+using tarrow_test::rgba;
+using tarrow_test::run;
+using tarrow_test::session_options;
+using tarrow_test::write_png;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string module_path() { return std::string(TARROW_MODULE_DIR_PATH) + "/render_module.so"; }
+
+TEST(GlLifecycle, StartLogsOnlyProgress)
+{
+    renderer_session session;
+    bool loaded = false;
+    const std::string log = capture_stderr([&] { loaded = session.load(); });
+    ASSERT_TRUE(loaded);
+    // The passes start in order, each compiling its vertex shader first.
+    size_t last = 0;
+    for (const char* file : {"line_2d", "text_2d", "sprite"}) {
+        for (const char* suffix : {".vsh", ".fsh"}) {
+            const size_t at = log.find(std::string("compiling shader: \"fx/") + file + suffix + "\"");
+            ASSERT_NE(at, std::string::npos) << file << suffix;
+            EXPECT_GT(at, last) << file << suffix;
+            last = at;
+        }
+    }
+    EXPECT_THAT(log, HasSubstr("Initialising freetype"));
+    EXPECT_THAT(log, Not(HasSubstr("[error]")));
+    size_t links = 0;
+    for (size_t at = log.find("linking program"); at != std::string::npos; at = log.find("linking program", at + 1)) {
+        ++links;
+    }
+    EXPECT_EQ(links, 3u);
+}
+
+TEST(GlLifecycle, SecondStartAfterStopKeepsCountingAndDrawsAfresh)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    const uint32_t old_box = pixel_box(session, {100, 100, 199, 199});
+    const uint32_t group = session.text_group(k_font_path, 9);
+    session.load_character_set(group, L"A");
+    const uint32_t text = session.text(group, false, 0.0f, 0.0f, L"A");
+    const uint32_t sprite = session.sprite_from_memory(std::vector<rgba>(4, rgba{255, 0, 0, 255}), 2, 2);
+    EXPECT_EQ(old_box, 1u);
+    EXPECT_EQ(group, 1u);
+    EXPECT_EQ(text, 1u);
+    EXPECT_EQ(sprite, 2u);
+
+    void* module = dlopen(module_path().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto stop = reinterpret_cast<void (*)(game*)>(dlsym(module, "plugin_stop"));
+    auto start = reinterpret_cast<int (*)(game*)>(dlsym(module, "plugin_start"));
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NE(start, nullptr);
+    stop(session.the_game());
+    session.render(); // the listener stays registered; a stopped renderer draws nothing
+    ASSERT_EQ(start(session.the_game()), 1);
+    dlclose(module);
+
+    // The objects of the first run are gone; their ids are not handed out again.
+    session.by_id("renderer_gl.text_show", text);
+    EXPECT_EQ(pixel_box(session, {620, 460, 719, 559}), 2u);
+    const uint32_t new_group = session.text_group(k_font_path, 9);
+    EXPECT_EQ(new_group, 2u);
+    session.load_character_set(new_group, L"A");
+    EXPECT_EQ(session.text(new_group, false, 0.0f, 0.0f, L"A"), 2u);
+    EXPECT_EQ(session.sprite_from_memory(std::vector<rgba>(4, rgba{0, 255, 0, 255}), 2, 2), 4u); // 3: join.png
+    const std::vector<rgba> frame = session.frame();
+    EXPECT_TRUE(pixel_is(frame, 620, 500, is_white, "white (the new box)"));
+    EXPECT_TRUE(pixel_is(frame, 100, 150, is_clear, "the clear colour (the old box)"));
+    EXPECT_TRUE(is(pixel_at(frame, 400, 250), 0, 255, 0));
+}
+
+// A missing file is logged; an empty one is read (its buffer released) and
+// compiled. Either way the program fails to link and the start goes on.
+TEST(GlLifecycle, BrokenShaderFileIsLoggedAndStartStillSucceeds)
+{
+    struct broken_case {
+        bool empty; // else missing
+        const char* logged;
+        const char* not_logged;
+    };
+    const broken_case cases[] = {
+        {false, "failed to load file \"fx/sprite.fsh\"", "compiling shader: \"fx/sprite.fsh\""},
+        {true, "compiling shader: \"fx/sprite.fsh\"", "failed to load file"},
+    };
+    for (const broken_case& c : cases) {
+        SCOPED_TRACE(c.empty ? "empty" : "missing");
+        session_options options;
+        (c.empty ? options.empty_fx : options.omit_fx) = {"sprite.fsh"};
+        renderer_session session(options);
+        bool loaded = false;
+        const std::string log = capture_stderr([&] { loaded = session.load(); });
+        ASSERT_TRUE(loaded);
+        EXPECT_THAT(log, HasSubstr("compiling shader: \"fx/sprite.vsh\""));
+        EXPECT_THAT(log, HasSubstr(c.logged));
+        EXPECT_THAT(log, Not(HasSubstr(c.not_logged)));
+        EXPECT_THAT(log, HasSubstr("================= Vertex Shader Dump ================="));
+        EXPECT_THAT(log, HasSubstr("uniform vec2 spritePosition;")); // the dumped source
+        // The sprite pass draws nothing; the other passes still work.
+        session.sprite_from_memory(std::vector<rgba>(4, rgba{255, 0, 0, 255}), 2, 2);
+        pixel_box(session, {200, 150, 599, 449});
+        const std::vector<rgba> frame = session.frame();
+        EXPECT_TRUE(pixel_is(frame, 200, 300, is_white, "white"));
+        EXPECT_TRUE(pixel_is(frame, 400, 300, is_clear, "the clear colour"));
+    }
+}
+
+TEST(GlLifecycle, MissingImagesAreLoggedAndStartStillSucceeds)
+{
+    session_options options;
+    options.join_image = false;
+    renderer_session session(options);
+    bool loaded = false;
+    const std::string log = capture_stderr([&] {
+        loaded = session.load();
+        if (loaded) {
+            EXPECT_EQ(session.sprite_from_file("menu/none.png"), 0u);
+            run("echo 'not an image' > notes.png");
+            EXPECT_EQ(session.sprite_from_file("notes.png"), 0u);
+        }
+    });
+    ASSERT_TRUE(loaded);
+    EXPECT_THAT(log, HasSubstr("Failed to load image: \"menu/join/join.png\""));
+    EXPECT_THAT(log, HasSubstr("Failed to load image: \"menu/none.png\""));
+    EXPECT_THAT(log, HasSubstr("Failed to load image: \"notes.png\""));
+
+    // A file that decodes, then the next unused id.
+    ASSERT_TRUE(write_png("red.png", std::vector<rgba>(2 * 2, rgba{255, 0, 0, 255}), 2, 2));
+    EXPECT_EQ(session.sprite_from_file("red.png"), 1u);
+    EXPECT_EQ(session.sprite_from_memory(std::vector<rgba>(1, rgba{0, 0, 255, 255}), 1, 1), 2u);
+    EXPECT_TRUE(is(pixel_at(session.frame(), 400, 300), 0, 0, 255));
+}
+
+TEST(GlLifecycle, NoDisplayFailsTheStart)
+{
+    const std::string display = getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    renderer_session session;
+    const std::string log = capture_stderr([&] { EXPECT_FALSE(session.load()); });
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_THAT(log, HasSubstr("Failed to initialise glfw"));
+    EXPECT_EQ(service_get(session.the_game(), "renderer_gl.box_2d"), nullptr); // rolled back
+}
+
+}

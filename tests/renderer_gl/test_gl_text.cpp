@@ -1,0 +1,174 @@
+// render_module's text on real frames: a centred caption inside its button,
+// hidden, shown and destroyed texts and groups, character sets that add up,
+// and font files that cannot be used.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "capture_stderr.h"
+#include "frame_checks.h"
+#include "gl_harness.h"
+#include "test_scene.h"
+
+namespace {
+
+using tarrow_test::capture_stderr;
+using tarrow_test::edge_x;
+using tarrow_test::edge_y;
+using tarrow_test::extent;
+using tarrow_test::find_extent;
+using tarrow_test::is_ink;
+using tarrow_test::k_font_path;
+using tarrow_test::pixel_box;
+using tarrow_test::pixel_rect;
+using tarrow_test::pixel_x;
+using tarrow_test::pixel_y;
+using tarrow_test::renderer_session;
+using tarrow_test::rgba;
+using tarrow_test::run;
+using testing::HasSubstr;
+
+TEST(GlText, CentredCaptionSitsInsideItsButton)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    const uint32_t group = session.text_group(k_font_path, 9);
+    EXPECT_EQ(group, 1u);
+    session.load_character_set(group, nullptr);
+    const uint32_t plain = session.text(group, false, edge_x(100), edge_y(560), L"Tarrow");
+    EXPECT_EQ(plain, 1u);
+    const pixel_rect button = {260, 250, 539, 349};
+    const float centre_y = (pixel_y(button.y0) + pixel_y(button.y1)) * 0.5f;
+    const uint32_t centred = session.text(group, true, 0.0f, centre_y + 0.02f, L"Tarrow");
+    EXPECT_EQ(centred, 2u);
+    pixel_box(session, button, 0x0000FFFFu); // blue: not taken for ink
+    const std::vector<rgba> frame = session.frame();
+
+    const extent line = find_extent(frame, {0, 450, 799, 599}, is_ink);
+    ASSERT_GT(line.count, 100);
+    EXPECT_NEAR(line.x0, 100, 1);
+    EXPECT_LE(line.y1, 560);
+    EXPECT_GT(line.y0, 500);
+    const int width = line.x1 - line.x0 + 1;
+
+    // Every caption pixel lies inside the button, centred on 400. Glyphs are
+    // drawn at half their atlas size, and the line's measure includes a gap
+    // of 3 atlas pixels (1.5 window pixels) after the last glyph.
+    const extent caption = find_extent(frame, {0, 150, 799, 449}, is_ink);
+    const extent inside = find_extent(frame, button, is_ink);
+    EXPECT_EQ(inside.count, caption.count);
+    EXPECT_GT(inside.x0, button.x0 + 1);
+    EXPECT_LT(inside.x1, button.x1 - 1);
+    EXPECT_GT(inside.y0, button.y0 + 1);
+    EXPECT_LT(inside.y1, button.y1 - 1);
+    EXPECT_NEAR(inside.x1 - inside.x0 + 1, width, 1);
+    EXPECT_NEAR(inside.x0, 400.0 - (width + 1.5) / 2.0, 1.5);
+}
+
+TEST(GlText, HiddenTextIsAbsentAndDestroyedTextGone)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    const uint32_t group = session.text_group(k_font_path, 9);
+    session.load_character_set(group, L"Hi");
+    const uint32_t first = session.text(group, false, pixel_x(100), pixel_y(500), L"Hi");
+    const uint32_t second = session.text(group, false, pixel_x(100), pixel_y(200), L"Hi");
+    const pixel_rect upper = {0, 300, 799, 599};
+    const pixel_rect lower = {0, 0, 799, 299};
+    std::vector<rgba> frame = session.frame();
+    const int ink = find_extent(frame, upper, is_ink).count;
+    ASSERT_GT(ink, 50);
+    EXPECT_EQ(find_extent(frame, lower, is_ink).count, ink);
+
+    session.by_id("renderer_gl.text_hide", first);
+    session.by_id("renderer_gl.text_hide", 0);
+    session.by_id("renderer_gl.text_show", 99);
+    frame = session.frame();
+    EXPECT_EQ(find_extent(frame, upper, is_ink).count, 0);
+    EXPECT_EQ(find_extent(frame, lower, is_ink).count, ink);
+
+    session.by_id("renderer_gl.text_show", first);
+    frame = session.frame();
+    EXPECT_EQ(find_extent(frame, upper, is_ink).count, ink);
+
+    uint32_t ids[2] = {group, second};
+    session.call("renderer_gl.text_destroy", {&ids[0], &ids[1]});
+    session.call("renderer_gl.text_destroy", {&ids[0], &ids[1]}); // gone already
+    session.by_id("renderer_gl.text_show", second);
+    frame = session.frame();
+    EXPECT_EQ(find_extent(frame, lower, is_ink).count, 0);
+    EXPECT_EQ(find_extent(frame, upper, is_ink).count, ink);
+
+    // Destroying the group takes its texts and their ids with it.
+    session.by_id("renderer_gl.text_group_destroy", group);
+    session.by_id("renderer_gl.text_show", first);
+    session.by_id("renderer_gl.text_hide", first);
+    char centred = 1;
+    uint32_t id = first;
+    session.call("renderer_gl.text_set_centered", {&id, &centred});
+    frame = session.frame();
+    EXPECT_EQ(find_extent(frame, upper, is_ink).count, 0);
+    EXPECT_EQ(session.text(group, false, 0.0f, 0.0f, L"Hi"), 3u); // handed out, names nothing
+    EXPECT_EQ(session.text_group(k_font_path, 9), 2u);
+}
+
+// A character set adds to the group's set; a null one adds the 86 default
+// characters. What a text finds shows in its look-up errors, one per line.
+TEST(GlText, CharacterSetsAddUp)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    const uint32_t group = session.text_group(k_font_path, 9);
+    const wchar_t* all_default =
+        L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 +-*/!?'^\"$%&()[]{}#@~,.";
+    struct step {
+        bool load;
+        const wchar_t* characters; // null: the default set
+        const wchar_t* text;
+        long missing; // look-up errors for the text
+    };
+    const step steps[] = {
+        {true, L"H", L"Hi", 1},
+        {true, L"i", L"Hi", 0}, // the second set joins the first
+        {true, L"H", L"Hi", 0}, // known characters again: nothing lost
+        {false, nullptr, all_default, 83}, // 85 characters looked up (not the space), H and i known
+        {true, nullptr, all_default, 0},
+        {false, nullptr, L"\u00e9Hi", 1}, // not in the default set
+        {true, L"\u00e9", L"\u00e9Hi", 0},
+    };
+    for (const step& s : steps) {
+        if (s.load) {
+            session.load_character_set(group, s.characters);
+        }
+        const std::string log =
+            capture_stderr([&] { EXPECT_NE(session.text(group, false, 0.0f, 0.0f, s.text), 0u); });
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), s.missing) << log;
+        EXPECT_EQ(log.find("Failed to look up character") == std::string::npos, s.missing == 0) << log;
+    }
+}
+
+TEST(GlText, FontFailuresAreLogged)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    run("echo 'not a font' > notes.txt");
+    const std::string log = capture_stderr([&] {
+        EXPECT_EQ(session.text_group("ttf/missing.ttf", 9), 0u);
+        EXPECT_EQ(session.text_group("notes.txt", 9), 0u);
+    });
+    EXPECT_THAT(log, HasSubstr("Failed to open font file \"ttf/missing.ttf\""));
+    EXPECT_THAT(log, HasSubstr("The font file \"notes.txt\" could be opened and read, but it appears that its font "
+                               "format is unsupported"));
+    EXPECT_EQ(session.text_group(k_font_path, 9), 1u);
+
+    // A result-less call still creates its object.
+    uint32_t size = 9;
+    service* svc = service_get(session.the_game(), "renderer_gl.text_group_create");
+    svc->exec(svc, nullptr, std::vector<void*>{const_cast<char*>(k_font_path), &size}.data());
+    EXPECT_EQ(session.text_group(k_font_path, 9), 3u);
+}
+
+}
