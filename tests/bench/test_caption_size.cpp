@@ -26,6 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using tarrow_test::rgba;
+using tarrow_test::x11_find_window;
+using tarrow_test::x11_window_pixels;
+
 const uint32_t k_width = bench::k_window_width;
 const uint32_t k_height = bench::k_window_height;
 
