@@ -4,7 +4,6 @@
 
 #include <GL/glew.h>
 #include <stddef.h>
-#include <string.h>
 
 #include "stb_image_decoder.h"
 
@@ -71,9 +70,9 @@ sprite* sprite_create(glob* record, const char* path, uint16_t frames_a, uint16_
     int w = 0;
     int h = 0;
     int channels = 0;
+    g_stbi_short_of_memory = false;
     stbi_uc* pixels = path != nullptr ? stbi_load(path, &w, &h, &channels, 4) : nullptr;
-    const char* reason = pixels == nullptr ? stbi_failure_reason() : nullptr;
-    if (path != nullptr && reason != nullptr && strcmp(reason, "outofmem") == 0) {
+    if (pixels == nullptr && g_stbi_short_of_memory) {
         plugin_report_no_memory(RENDERER_GL_NAME, "sprite_create");
     }
     if (pixels == nullptr || w > UINT16_MAX || h > UINT16_MAX) {

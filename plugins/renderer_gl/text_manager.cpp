@@ -28,17 +28,23 @@ FT_Library g_lib = nullptr;
 GLuint g_text_shader_id = 0;
 bool g_text_shader_linked = false;
 
-/* FreeType's heap is the allocation hook, so that its faces and glyphs run
- * out of memory as the renderer's own records do. An allocation that failed
- * during a FreeType call is remembered: FreeType drops some such failures
- * without a word (a default module it could not add leaves the library
- * unable to open fonts), so the call counts as out of memory whatever it
- * answers. */
+/* FreeType's heap. Starting the library, opening a face and sizing it take
+ * their blocks from the allocation hook: FreeType survives a failure there,
+ * and so must the renderer. Loading glyphs takes the plain heap, since
+ * FreeType's glyph loader does not survive one (2.12 uses a TrueType
+ * interpreter context it could not allocate), so a failure injected there
+ * would only crash FreeType. Both heaps are malloc's, released with free.
+ * An allocation that failed during a hooked call is remembered: FreeType
+ * drops some such failures without a word (a default module it could not
+ * add leaves the library unable to open fonts), so the call counts as out
+ * of memory whatever it answers. */
+bool g_freetype_hooked = false;
 bool g_freetype_short_of_memory = false;
 
 void* freetype_alloc(FT_Memory, long size)
 {
-    void* block = memory_malloc(static_cast<size_t>(size));
+    const size_t bytes = static_cast<size_t>(size);
+    void* block = g_freetype_hooked ? memory_malloc(bytes) : malloc(bytes);
     g_freetype_short_of_memory = g_freetype_short_of_memory || block == nullptr;
     return block;
 }
@@ -47,19 +53,30 @@ void freetype_free(FT_Memory, void* block) { free(block); }
 
 void* freetype_realloc(FT_Memory, long old_size, long new_size, void* block)
 {
-    void* grown = hooked_realloc(block, static_cast<size_t>(old_size), static_cast<size_t>(new_size));
+    const size_t bytes = static_cast<size_t>(new_size);
+    void* grown = g_freetype_hooked ? hooked_realloc(block, static_cast<size_t>(old_size), bytes) : realloc(block, bytes);
     g_freetype_short_of_memory = g_freetype_short_of_memory || grown == nullptr;
     return grown;
 }
 
 FT_MemoryRec_ g_freetype_memory = {nullptr, freetype_alloc, freetype_free, freetype_realloc};
 
-/* Runs a FreeType call; its error, or FT_Err_Out_Of_Memory when an
- * allocation failed on the way. What the call made is the caller's still. */
-template <typename Call> FT_Error freetype(Call call)
+/* Runs a FreeType call on the hook; its error, or FT_Err_Out_Of_Memory when
+ * an allocation failed on the way. What the call made is the caller's still. */
+template <typename Call> FT_Error freetype_hooked(Call call)
 {
+    g_freetype_hooked = true;
     g_freetype_short_of_memory = false;
     const FT_Error error = call();
+    g_freetype_hooked = false;
+    return g_freetype_short_of_memory ? FT_Err_Out_Of_Memory : error;
+}
+
+/* Loads and renders a glyph into the face's slot, on the plain heap. */
+FT_Error load_glyph(FT_Face face, uint32_t code)
+{
+    g_freetype_short_of_memory = false;
+    const FT_Error error = FT_Load_Char(face, code, FT_LOAD_RENDER);
     return g_freetype_short_of_memory ? FT_Err_Out_Of_Memory : error;
 }
 
@@ -135,7 +152,7 @@ bool measure_glyphs(game* log_game, FT_Face face, const atlas_entry* entries, ui
 {
     atlas_measure_init(measure);
     for (uint32_t i = 0; i < count; ++i) {
-        const FT_Error error = freetype([&] { return FT_Load_Char(face, entries[i].code, FT_LOAD_RENDER); });
+        const FT_Error error = load_glyph(face, entries[i].code);
         if (error == FT_Err_Out_Of_Memory) {
             return false;
         }
@@ -157,7 +174,7 @@ bool place_glyphs(const text_group* group, atlas_entry* entries, uint32_t count,
     FT_GlyphSlot slot = group->face->glyph;
     int64_t pen_x = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const FT_Error error = freetype([&] { return FT_Load_Char(group->face, entries[i].code, FT_LOAD_RENDER); });
+        const FT_Error error = load_glyph(group->face, entries[i].code);
         if (error == FT_Err_Out_Of_Memory) {
             return false;
         }
@@ -222,7 +239,7 @@ int text_manager_init(glob* record)
     g_text_shader_id = shader_load(record, "fx/text_2d");
     g_text_shader_linked = shader_linked(g_text_shader_id) != 0;
     LLOG(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, "Initialising freetype");
-    const FT_Error error = freetype([] { return start_freetype(&g_lib); });
+    const FT_Error error = freetype_hooked([] { return start_freetype(&g_lib); });
     if (error != 0) {
         if (error == FT_Err_Out_Of_Memory) {
             report_no_memory("text_manager_init");
@@ -260,7 +277,7 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
     tarrow::scope_guard discard([group] { release_group(group); });
     FT_Error error = FT_Err_Cannot_Open_Resource;
     if (path != nullptr) {
-        error = freetype([&] { return FT_New_Face(g_lib, path, 0, &group->face); });
+        error = freetype_hooked([&] { return FT_New_Face(g_lib, path, 0, &group->face); });
     }
     if (error == FT_Err_Out_Of_Memory) {
         report_no_memory("text_group_create");
@@ -275,7 +292,8 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
         }
         return 0;
     }
-    error = freetype([&] { return FT_Set_Char_Size(group->face, static_cast<FT_F26Dot6>(size) * 64, 0, 300, 300); });
+    error = freetype_hooked(
+        [&] { return FT_Set_Char_Size(group->face, static_cast<FT_F26Dot6>(size) * 64, 0, 300, 300); });
     if (error != 0) {
         if (error == FT_Err_Out_Of_Memory) {
             report_no_memory("text_group_create");
