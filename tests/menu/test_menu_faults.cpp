@@ -5,7 +5,6 @@
  * end whole. */
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>

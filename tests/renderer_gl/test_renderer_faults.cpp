@@ -36,11 +36,26 @@ const region k_regions[] = {
     {"sprite", 200, 150, 599, 449},
 };
 
+bool inside(const region& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+
 bool same_region(const frame_pixels& a, const frame_pixels& b, const region& r)
 {
     for (int y = r.y0; y <= r.y1; ++y) {
         for (int x = r.x0; x <= r.x1; ++x) {
             if (!(pixel_at(a, x, y) == pixel_at(b, x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool same_outside_the_regions(const frame_pixels& a, const frame_pixels& b)
+{
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const bool in_one = inside(k_regions[0], x, y) || inside(k_regions[1], x, y) || inside(k_regions[2], x, y);
+            if (!in_one && !(pixel_at(a, x, y) == pixel_at(b, x, y))) {
                 return false;
             }
         }
@@ -174,6 +189,7 @@ protected:
         for (const region& r : k_regions) {
             EXPECT_TRUE(same_region(next, scene, r) || same_region(next, blank, r)) << r.object;
         }
+        EXPECT_TRUE(same_outside_the_regions(next, blank));
         if (lost_a_pass(run.messages)) {
             return; /* that pass draws nothing while this renderer runs */
         }
@@ -205,6 +221,7 @@ TEST_P(RendererFaults, ALoadAndAFirstFrameWithoutMemoryAreRefusedOrDrawEachObjec
     for (const region& r : k_regions) {
         ASSERT_FALSE(same_region(scene, blank, r)) << r.object << " is drawn";
     }
+    ASSERT_TRUE(same_outside_the_regions(scene, blank)) << "each object in its own region";
     // Once drawn, a frame allocates nothing.
     EXPECT_EQ(tarrow_test::run_failing(0, [&] { session->render(); }).attempted, 0u);
 
