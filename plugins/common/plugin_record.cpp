@@ -22,16 +22,16 @@ bool per_game_claim_key(const char* plugin_name, uint32_t* key, game* g)
 bool per_game_file(const char* plugin_name, uint32_t key, game* g, void* record)
 {
     if (map_insert(&g->plugin_globals, key, record) == 0) {
-        per_game_report_no_memory(plugin_name);
+        plugin_report_no_memory(plugin_name, "glob_create");
         return false;
     }
     return true;
 }
 
-void per_game_report_no_memory(const char* plugin_name)
+void plugin_report_no_memory(const char* plugin_name, const char* function)
 {
     /* Built on the stack: there may be no memory for anything else. */
-    char message[128];
-    snprintf(message, sizeof message, "malloc() failed in [%s] glob_create() - not enough memory", plugin_name);
+    char message[160];
+    snprintf(message, sizeof message, "malloc() failed in [%s] %s() - not enough memory", plugin_name, function);
     llog_critical_use_no_memory(message);
 }

@@ -11,6 +11,7 @@
 
 #include "quenby/quenby.h"
 #include "tarrow/map.h"
+#include "tarrow/memory.h" /* memory_calloc: the allocation hook */
 
 /* What happens to the key when the last record goes. */
 enum class key_lifetime {
@@ -35,8 +36,8 @@ bool per_game_claim_key(const char* plugin_name, uint32_t* key, game* g);
 /* Files record in g under key; false, reported as out of memory, when the
  * map cannot take it. */
 bool per_game_file(const char* plugin_name, uint32_t key, game* g, void* record);
-/* Reports "malloc() failed in [<plugin name>] glob_create() - not enough memory". */
-void per_game_report_no_memory(const char* plugin_name);
+/* Reports "malloc() failed in [<plugin name>] <function>() - not enough memory"; allocates nothing. */
+void plugin_report_no_memory(const char* plugin_name, const char* function);
 
 /* Creates, sets up and files g's record; null when g has one already or on
  * allocation failure (each reported, nothing filed). The game owns nothing:
@@ -48,9 +49,9 @@ template <typename Record> Record* per_game_create(per_game<Record>& kind, game*
     if (!per_game_claim_key(kind.plugin_name, kind.key, g)) {
         return nullptr;
     }
-    Record* record = static_cast<Record*>(calloc(1, sizeof(Record)));
+    Record* record = static_cast<Record*>(memory_calloc(1, sizeof(Record)));
     if (record == nullptr) {
-        per_game_report_no_memory(kind.plugin_name);
+        plugin_report_no_memory(kind.plugin_name, "glob_create");
         return nullptr;
     }
     if (kind.setup != nullptr) {

@@ -1,5 +1,6 @@
-/* The service registration loop; the event loops are templates in the
- * header, as they store into handles of the plugin's own record type. */
+/* The service and listener registration loops; the event loops are
+ * templates in the header, as they store into handles of the plugin's own
+ * record type. */
 #include "plugin_rows.h"
 
 int32_t row_argument_count(const row_argument_types& types)
@@ -17,9 +18,27 @@ service* service_row_register(plugin* p, const service_row& row)
                                          row.argument_types);
 }
 
-void service_rows_register(plugin* p, std::span<const service_row> rows)
+bool service_rows_register(plugin* p, std::span<const service_row> rows)
 {
     for (const service_row& row : rows) {
-        service_row_register(p, row);
+        /* Refused with the name free: the type information or the record
+         * could not be allocated. */
+        if (service_row_register(p, row) == nullptr && service_get(p->game, row.name) == nullptr) {
+            plugin_report_no_memory(p->name, "register_services");
+            return false;
+        }
     }
+    return true;
+}
+
+bool listener_rows_register(plugin* p, std::span<const listener_row> rows)
+{
+    for (const listener_row& row : rows) {
+        if (event_register_listener(p->game, row.event_name, row.listener) == 0 &&
+            event_get(p->game, row.event_name) != nullptr) {
+            plugin_report_no_memory(p->name, "register_event_listeners");
+            return false;
+        }
+    }
+    return true;
 }

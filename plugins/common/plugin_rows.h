@@ -1,15 +1,17 @@
-/* A plugin's interface as rows: one row per service or event, with its
- * signature as type names, registered in row order. A row that cannot be
- * registered is skipped without a message; the others still are. */
+/* A plugin's interface as rows: one row per service, event or listener,
+ * registered in row order. A row whose name another plugin of the game holds
+ * is skipped without a message; one missing for lack of memory fails the
+ * registration, so that a plugin is made whole or not at all. */
 #ifndef PLUGIN_COMMON_PLUGIN_ROWS_H
 #define PLUGIN_COMMON_PLUGIN_ROWS_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include <ranges>
 #include <span>
+#include <type_traits>
 
+#include "plugin_record.h" /* plugin_report_no_memory */
 #include "quenby/quenby.h"
 
 /* The most arguments a row can declare. */
@@ -41,20 +43,51 @@ template <typename Record = no_record> struct event_row {
 /* How many argument types a row declares. */
 int32_t row_argument_count(const row_argument_types& types);
 
+/* One listener on an event of the plugin's game, found by the event's name. */
+struct listener_row {
+    const char* event_name;
+    event_listener_func listener;
+};
+
 /* Registers one service; the record, or null when refused. */
 service* service_row_register(plugin* p, const service_row& row);
-/* Registers the services in row order. */
-void service_rows_register(plugin* p, std::span<const service_row> rows);
+/* Registers the services in row order; true when each one is p's or another
+ * plugin's. False, reported as register_services of the plugin, at the first
+ * that is missing (out of memory); those registered stay with p. */
+bool service_rows_register(plugin* p, std::span<const service_row> rows);
+
+/* Registers the listeners on the events of p's game in row order. An event
+ * the game lacks is skipped: nothing fires it. False, reported as
+ * register_event_listeners of the plugin, when an event could not take its
+ * listener (out of memory); those registered stay until the module leaves
+ * the game. */
+bool listener_rows_register(plugin* p, std::span<const listener_row> rows);
 
 /* Creates the events in row order, storing each into its handles (the
- * record's only when record is not null). */
-template <typename Rows>
-void event_rows_register(plugin* p, const Rows& rows,
-                         typename std::ranges::range_value_t<Rows>::record_type* record = nullptr)
+ * record's only when record is not null); an event another plugin holds
+ * leaves them null. False, reported as register_events of the plugin, at
+ * the first event missing for lack of memory: the module-wide handles are
+ * then put back as they were, since p's events go with p. */
+template <typename Record, size_t N>
+bool event_rows_register(plugin* p, const event_row<Record> (&rows)[N], std::type_identity_t<Record>* record = nullptr)
 {
-    for (const auto& row : rows) {
+    event* before[N];
+    for (size_t i = 0; i < N; ++i) {
+        before[i] = rows[i].handle != nullptr ? *rows[i].handle : nullptr;
+    }
+    for (size_t i = 0; i < N; ++i) {
+        const event_row<Record>& row = rows[i];
         event* created = event_create_with_signature(p, row.name, row_argument_count(row.argument_types),
                                                      row.argument_types);
+        if (created == nullptr && event_get(p->game, row.name) == nullptr) {
+            for (size_t k = 0; k < i; ++k) {
+                if (rows[k].handle != nullptr) {
+                    *rows[k].handle = before[k];
+                }
+            }
+            plugin_report_no_memory(p->name, "register_events");
+            return false;
+        }
         if (row.handle != nullptr) {
             *row.handle = created;
         }
@@ -62,6 +95,7 @@ void event_rows_register(plugin* p, const Rows& rows,
             record->*row.record_handle = created;
         }
     }
+    return true;
 }
 
 /* Points the module-wide handles at the events of that name in g (null g:

@@ -4,6 +4,7 @@
 #ifndef PLUGIN_COMMON_PLUGIN_SCAFFOLD_H
 #define PLUGIN_COMMON_PLUGIN_SCAFFOLD_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "plugin_arguments.h"
@@ -22,16 +23,41 @@ struct plugin_identity {
     uint32_t major, minor, patch;
 };
 
-/* The plugin's registration hooks, run in this order; either may be null. */
+/* A registration hook: one that cannot fail, or one that answers false when
+ * the plugin could not register all it offers. Null: nothing to register. */
+class registration_hook {
+public:
+    constexpr registration_hook(std::nullptr_t = nullptr) {}
+    constexpr registration_hook(void (*hook)(plugin*)) : m_cannot_fail(hook) {}
+    constexpr registration_hook(bool (*hook)(plugin*)) : m_may_fail(hook) {}
+
+    bool operator()(plugin* p) const
+    {
+        if (m_may_fail != nullptr) {
+            return m_may_fail(p);
+        }
+        if (m_cannot_fail != nullptr) {
+            m_cannot_fail(p);
+        }
+        return true;
+    }
+
+private:
+    void (*m_cannot_fail)(plugin*) = nullptr;
+    bool (*m_may_fail)(plugin*) = nullptr;
+};
+
+/* The plugin's registration hooks, run in this order. */
 struct plugin_registration {
-    void (*services)(plugin* p);
-    void (*events)(plugin* p);
+    registration_hook services;
+    registration_hook events;
 };
 
 /* plugin_init: g's per-game record, the plugin record with the identity
  * (native language, the version), kept in the per-game record's plugin
  * field, then the services and events. Null when the per-game record or the
- * plugin record cannot be made; the per-game record is then gone again. */
+ * plugin record cannot be made or a hook fails; the records are then gone
+ * again (the plugin record with what it registered). */
 template <typename Record>
 plugin* scaffold_plugin_init(per_game<Record>& records, game* g, const plugin_identity& identity,
                              plugin_registration registration)
@@ -49,11 +75,10 @@ plugin* scaffold_plugin_init(per_game<Record>& records, game* g, const plugin_id
     record->plugin = p;
     plugin_set_programming_language(p, PLUGIN_LANGUAGE_NATIVE);
     plugin_set_version(p, identity.major, identity.minor, identity.patch);
-    if (registration.services != nullptr) {
-        registration.services(p);
-    }
-    if (registration.events != nullptr) {
-        registration.events(p);
+    if (!registration.services(p) || !registration.events(p)) {
+        plugin_destroy(p);
+        per_game_destroy(records, g);
+        return nullptr;
     }
     return p;
 }

@@ -37,18 +37,18 @@ const event_row<glob> k_events[] = {
     {"input.cancel", {}, &evt_cancel},
 };
 
+const listener_row k_listeners[] = {
+    {"renderer_gl.mouse_move", on_mouse_move},
+    {"renderer_gl.mouse_button_press", on_mouse_button_press},
+    {"renderer_gl.mouse_button_release", on_mouse_button_release},
+    {"renderer_gl.key_press", on_key_press},
+    {"renderer_gl.key_release", on_key_release},
+};
+
 }
 
-void register_events(plugin* p) { event_rows_register(p, k_events, glob_get(p->game)); }
+bool register_events(plugin* p) { return event_rows_register(p, k_events, glob_get(p->game)); }
 
-void register_event_listeners(plugin* p)
-{
-    game* g = p->game;
-    event_register_listener(g, "renderer_gl.mouse_move", on_mouse_move);
-    event_register_listener(g, "renderer_gl.mouse_button_press", on_mouse_button_press);
-    event_register_listener(g, "renderer_gl.mouse_button_release", on_mouse_button_release);
-    event_register_listener(g, "renderer_gl.key_press", on_key_press);
-    event_register_listener(g, "renderer_gl.key_release", on_key_release);
-}
+bool register_event_listeners(plugin* p) { return listener_rows_register(p, k_listeners); }
 
 void forget_events(const game* g) { event_rows_forget(k_events, g, nullptr); }

@@ -11,12 +11,13 @@ namespace {
 
 using step = plugin_step<glob>;
 
-/* Nothing here can fail, and nothing is undone: the listeners stay
- * registered after a stop. */
+/* Only the listeners can fail, for lack of memory; nothing is undone: the
+ * listeners stay registered after a stop (and after a refused start, until
+ * the module leaves the game). */
 const step k_start_order[] = {
     step::cannot_fail("required services", [](glob* record) { get_required_services(record->plugin); }, nullptr),
     step::cannot_fail("optional services", [](glob* record) { get_optional_services(record->plugin); }, nullptr),
-    step::cannot_fail("listeners", [](glob* record) { register_event_listeners(record->plugin); }, nullptr),
+    step::may_fail("listeners", [](glob* record) { return register_event_listeners(record->plugin) ? 1 : 0; }, nullptr),
 };
 
 const plugin_identity k_identity = {"input", "The Tarrow developers", "Input mapper for tarrow",

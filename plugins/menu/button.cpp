@@ -10,7 +10,9 @@
 #include "plugin_arguments.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/map.h"
+#include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/string.h"
+#include "tarrow_cxx/scope_guard.h"
 
 /* One bound-service call in progress; chained when a call clicks again. */
 struct click_dispatch {
@@ -51,6 +53,8 @@ void release_action_arguments(element* e)
     }
 }
 
+void report_no_memory() { plugin_report_no_memory(MENU_NAME, "button_create"); }
+
 bool contains(const button* b, float x, float y)
 {
     const double cx = b->base.x;
@@ -88,30 +92,40 @@ void button_deinit(glob* record)
 
 button* button_create(glob* record, const char* text, float x, float y, float width, float height)
 {
-    button* b = static_cast<button*>(calloc(1, sizeof(button)));
+    button* b = static_cast<button*>(memory_calloc(1, sizeof(button)));
     if (b == nullptr) {
-        llog_critical_use_no_memory("malloc() failed in [menu] button_create() - not enough memory");
+        report_no_memory();
         return nullptr;
     }
     element_constructor(record, &b->base, button_destructor, x, y, width, height);
+    /* A button is made whole or not at all; a half-made one goes as every
+     * button goes. Each renderer object gets its place in the element's
+     * lists before it is made, so the teardown reaches all there are. */
+    tarrow::scope_guard discard([b] {
+        report_no_memory();
+        element_destroy(&b->base);
+    });
     const renderer_services& renderer = record->renderer;
 
     if (text != nullptr) {
-        b->text = strtowcs(text); /* null when out of memory: then no caption */
-    }
-    if (b->text != nullptr) {
+        b->text = strtowcs(text);
+        text_ref* ref = b->text != nullptr ? element_add_text(&b->base, record->text_group_id, 0) : nullptr;
+        if (ref == nullptr) {
+            return nullptr;
+        }
         uint32_t text_group_id = record->text_group_id;
         char centred = 1;
         float text_x = x;
         float text_y = y + 0.02f; /* the caption sits a little above the centre, deliberately */
         void* argv[] = {&text_group_id, &centred, &text_x, &text_y, b->text};
         renderer_call(renderer.text_create, &b->text_id, argv);
-        if (element_add_text(&b->base, text_group_id, b->text_id) == 0) {
-            void* destroy_argv[] = {&text_group_id, &b->text_id};
-            renderer_call(renderer.text_destroy, nullptr, destroy_argv);
-        }
+        ref->text_id = b->text_id;
     }
 
+    uint32_t* shapes = element_add_shapes(&b->base, 0);
+    if (shapes == nullptr) {
+        return nullptr;
+    }
     renderer_call(renderer.shapes_2d_begin, nullptr, nullptr);
     float x1 = x - width * 0.5f;
     float y1 = y - height * 0.5f;
@@ -121,16 +135,12 @@ button* button_create(glob* record, const char* text, float x, float y, float wi
     void* box_argv[] = {&x1, &y1, &x2, &y2, &colour};
     renderer_call(renderer.box_2d, nullptr, box_argv);
     renderer_call(renderer.shapes_2d_end, &b->shape_collection_id, nullptr);
-    if (element_add_shapes(&b->base, b->shape_collection_id) == 0) {
-        void* destroy_argv[] = {&b->shape_collection_id};
-        renderer_call(renderer.shapes_2d_destroy, nullptr, destroy_argv);
-    }
+    *shapes = b->shape_collection_id;
 
     if (map_insert(&record->buttons, b->base.id, b) == 0) {
-        llog_critical_use_no_memory("malloc() failed in [menu] button_create() - not enough memory");
-        element_destroy(&b->base);
         return nullptr;
     }
+    discard.dismiss();
     return b;
 }
 

@@ -21,7 +21,7 @@ void button_init(glob* record);
 /* Destroys the text group, then every button left, then the map. */
 void button_deinit(glob* record);
 /* A new visible button filed in the record's buttons map; text may be null.
- * Null, reported, when it cannot be allocated or filed. */
+ * Null, reported, when memory runs out: nothing of it is left then. */
 button* button_create(glob* record, const char* text, float x, float y, float width, float height);
 /* Destroys the button: out of the buttons map and out of the screen holding
  * it, renderer objects destroyed, action arguments released. */

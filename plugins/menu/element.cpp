@@ -44,15 +44,22 @@ void element_constructor(glob* record, element* e, element_destructor_func destr
     e->visible = 1;
 }
 
-int element_add_text(element* e, uint32_t text_group_id, uint32_t text_id)
+text_ref* element_add_text(element* e, uint32_t text_group_id, uint32_t text_id)
 {
-    const text_ref ref = {text_group_id, text_id};
-    return unordered_vector_push(&e->texts, &ref);
+    text_ref* ref = static_cast<text_ref*>(unordered_vector_push_emplace(&e->texts));
+    if (ref != nullptr) {
+        *ref = {text_group_id, text_id};
+    }
+    return ref;
 }
 
-int element_add_shapes(element* e, uint32_t shape_collection_id)
+uint32_t* element_add_shapes(element* e, uint32_t shape_collection_id)
 {
-    return unordered_vector_push(&e->shapes, &shape_collection_id);
+    uint32_t* id = static_cast<uint32_t*>(unordered_vector_push_emplace(&e->shapes));
+    if (id != nullptr) {
+        *id = shape_collection_id;
+    }
+    return id;
 }
 
 void element_show(element* e)

@@ -38,9 +38,11 @@ void element_init(glob* record);
 /* Sets up a zero-filled element: empty lists, the next id, visible. */
 void element_constructor(glob* record, element* e, element_destructor_func destructor, float x, float y, float width,
                          float height);
-/* 1, or 0 when the list cannot grow (the id is then not kept). */
-int element_add_text(element* e, uint32_t text_group_id, uint32_t text_id);
-int element_add_shapes(element* e, uint32_t shape_collection_id);
+/* Appends a text reference or a shape collection id; the new entry, which
+ * the caller may still fill in (valid until the list changes), or null
+ * when the list cannot grow. */
+text_ref* element_add_text(element* e, uint32_t text_group_id, uint32_t text_id);
+uint32_t* element_add_shapes(element* e, uint32_t shape_collection_id);
 void element_show(element* e);
 void element_hide(element* e);
 /* Takes the element out of its screen, destroys its shape collections and

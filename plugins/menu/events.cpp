@@ -12,8 +12,10 @@ const event_row<glob> k_events[] = {
     {"menu.button_clicked", {"uint32_t"}, nullptr, &glob::evt_button_clicked},
 };
 
+const listener_row k_listeners[] = {{"input.mouse_clicked", on_mouse_clicked}};
+
 }
 
-void register_events(plugin* p) { event_rows_register(p, k_events, glob_get(p->game)); }
+bool register_events(plugin* p) { return event_rows_register(p, k_events, glob_get(p->game)); }
 
-void register_event_listeners(plugin* p) { event_register_listener(p->game, "input.mouse_clicked", on_mouse_clicked); }
+bool register_event_listeners(plugin* p) { return listener_rows_register(p, k_listeners); }

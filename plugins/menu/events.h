@@ -5,10 +5,11 @@
 #include "quenby/quenby.h"
 
 /* Creates "menu.button_clicked" (one "uint32_t": the clicked button's id)
- * and keeps its handle in the game's record; null when refused. */
-void register_events(plugin* p);
+ * and keeps its handle in the game's record; null when another plugin holds
+ * the name. False (reported) when memory ran out. */
+bool register_events(plugin* p);
 /* Registers on_mouse_clicked on "input.mouse_clicked"; a missing input
- * plugin is not detected. */
-void register_event_listeners(plugin* p);
+ * plugin is not detected. False (reported) when memory ran out. */
+bool register_event_listeners(plugin* p);
 
 #endif

@@ -9,9 +9,11 @@
 #include "button.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/hash.h"
+#include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/ordered_vector.h"
 #include "tarrow/string.h"
 #include "tarrow/yaml.h"
+#include "tarrow_cxx/scope_guard.h"
 
 namespace {
 
@@ -19,28 +21,43 @@ const char* const k_plugin_name = "menu";
 
 uint32_t name_hash(const char* name) { return hash_jenkins_oaat(name, static_cast<int32_t>(strlen(name))); }
 
+void report_no_memory() { plugin_report_no_memory(k_plugin_name, "menu_load"); }
+
+/* Whether an argument vector can be built from strings for the signature
+ * at all: it refuses unknown and void argument types. */
+bool takes_strings(const call_type_info* info)
+{
+    for (uint32_t i = 0; i < info->argument_count; ++i) {
+        if (info->argument_types[i] == TYPE_UNKNOWN || info->argument_types[i] == TYPE_VOID) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /* Binds the button to the action's service when it exists and the "argv"
  * strings build an argument vector for it; otherwise the button stays
- * unbound (the cause is reported here or by the vector builder). */
-void bind_action(glob* record, button* b, ptree* action)
+ * unbound (the cause is reported here or by the vector builder). False
+ * only when memory ran out (reported). */
+bool bind_action(glob* record, button* b, ptree* action)
 {
     const char* service_name = yaml_get_value(action, "service");
     if (service_name == nullptr) {
-        return;
+        return true;
     }
     service* svc = service_get(record->game, service_name);
     if (svc == nullptr) {
         LLOG(LLOG_WARNING, record->game, k_plugin_name, "Tried to bind button to service \"", service_name,
              "\", but the service was not found.");
-        return;
+        return true;
     }
     if (svc->type_info == nullptr) {
-        return;
+        return true;
     }
 
     ordered_vector strings;
     ordered_vector_init_vector(&strings, sizeof(const char*));
-    bool complete = true;
+    const tarrow::scope_guard release_strings([&strings] { ordered_vector_clear_free(&strings); });
     ptree* argv_node = yaml_get_node(action, "argv");
     for (uint32_t n = 0; argv_node != nullptr; ++n) {
         char key[16];
@@ -53,26 +70,31 @@ void bind_action(glob* record, button* b, ptree* action)
         if (value == nullptr) {
             LLOG(LLOG_WARNING, record->game, k_plugin_name, "Argument ", key, " for service \"", service_name,
                  "\" has no value. The button will not be bound.");
-            complete = false;
-            break;
+            return true;
         }
         if (ordered_vector_push(&strings, &value) == 0) {
-            complete = false;
-            break;
+            report_no_memory();
+            return false;
         }
     }
-    if (complete) {
-        void** arguments = dynamic_call_create_argument_vector_from_strings(svc->type_info, &strings);
-        if (arguments != nullptr) {
-            b->base.action_service = svc;
-            b->base.action_arguments = arguments;
+    void** arguments = dynamic_call_create_argument_vector_from_strings(svc->type_info, &strings);
+    if (arguments == nullptr) {
+        /* Refused for the strings (reported by the builder), or short of
+         * memory: a button the file binds is not left unbound for that. */
+        if (strings.count == svc->type_info->argument_count && takes_strings(svc->type_info)) {
+            report_no_memory();
+            return false;
         }
+        return true;
     }
-    ordered_vector_clear_free(&strings);
+    b->base.action_service = svc;
+    b->base.action_arguments = arguments;
+    return true;
 }
 
-/* Makes the buttons of one screen entry, in tree order. */
-void load_buttons(glob* record, screen* s, ptree* buttons)
+/* Makes the buttons of one screen entry, in tree order; false when memory
+ * ran out (reported). */
+bool load_buttons(glob* record, screen* s, ptree* buttons)
 {
     for (uint32_t i = 0; i < buttons->children.count; ++i) {
         ptree* entry = static_cast<ptree*>(buttons->children.data[i].value);
@@ -90,24 +112,28 @@ void load_buttons(glob* record, screen* s, ptree* buttons)
         button* b = button_create(record, text, static_cast<float>(atof(x)), static_cast<float>(atof(y)),
                                   static_cast<float>(atof(width)), static_cast<float>(atof(height)));
         if (b == nullptr) {
-            continue;
+            return false;
         }
         if (screen_add_element(s, &b->base) == 0) {
+            report_no_memory();
             button_destroy(b);
-            continue;
+            return false;
         }
-        if (action != nullptr) {
-            bind_action(record, b, action);
+        if (action != nullptr && !bind_action(record, b, action)) {
+            return false;
         }
     }
+    return true;
 }
 
-/* Makes the screens of the document, skipping unnamed and duplicate ones. */
-void load_screens(menu* m, ptree* screens)
+/* Makes the screens of the document, skipping unnamed and duplicate ones;
+ * false when memory ran out (reported). */
+bool load_screens(menu* m, ptree* screens)
 {
     glob* record = m->record;
     map seen;
     map_init_map(&seen);
+    const tarrow::scope_guard release_seen([&seen] { map_clear_free(&seen); });
     for (uint32_t i = 0; i < screens->children.count; ++i) {
         ptree* entry = static_cast<ptree*>(screens->children.data[i].value);
         const char* name = yaml_get_value(entry, "name");
@@ -121,23 +147,29 @@ void load_screens(menu* m, ptree* screens)
             LLOG(LLOG_WARNING, record->game, k_plugin_name, "Screen will not be created");
             continue;
         }
-        map_insert(&seen, hash, nullptr);
+        if (hash == MAP_INVALID_KEY) {
+            continue; /* the one hash a map cannot hold: the screen cannot be filed */
+        }
+        if (map_insert(&seen, hash, nullptr) == 0) {
+            report_no_memory();
+            return false;
+        }
         screen* s = screen_create();
         if (s == nullptr) {
-            continue;
+            return false;
         }
         if (map_insert(&m->screens, hash, s) == 0) {
-            /* Out of memory, or the one hash a map cannot hold. */
+            report_no_memory();
             screen_destroy(s);
-            continue;
+            return false;
         }
         ptree* buttons = yaml_get_node(entry, "buttons");
-        if (buttons != nullptr) {
-            load_buttons(record, s, buttons);
+        if (buttons != nullptr && !load_buttons(record, s, buttons)) {
+            return false;
         }
         screen_hide(s);
     }
-    map_clear_free(&seen);
+    return true;
 }
 
 void report_screen_not_found(const menu* m, const char* screen_name)
@@ -168,36 +200,38 @@ menu* menu_load(glob* record, const char* file_name)
     if (document == nullptr) {
         return nullptr;
     }
+    const tarrow::scope_guard release_document([document] { yaml_destroy(document); });
     ptree* screens = yaml_get_node(document, "screens");
     if (screens == nullptr) {
         LLOG(LLOG_ERROR, record->game, k_plugin_name, "Failed to find \"screens\" node");
-        yaml_destroy(document);
         return nullptr;
     }
     const char* name = yaml_get_value(document, "name");
     if (name == nullptr) {
         LLOG(LLOG_ERROR, record->game, k_plugin_name, "Failed to find \"name\" node");
-        yaml_destroy(document);
         return nullptr;
     }
 
-    menu* m = static_cast<menu*>(calloc(1, sizeof(menu)));
-    char* name_copy = m != nullptr ? malloc_string(name) : nullptr;
-    if (name_copy == nullptr) {
-        if (m == nullptr) {
-            llog_critical_use_no_memory("malloc() failed in [menu] menu_load() - not enough memory");
-        }
-        free(m);
-        yaml_destroy(document);
+    menu* m = static_cast<menu*>(memory_calloc(1, sizeof(menu)));
+    if (m == nullptr) {
+        report_no_memory();
         return nullptr;
     }
     map_init_map(&m->screens);
     m->id = ++record->last_menu_id;
-    m->name = name_copy;
     m->record = record;
     m->active_screen = nullptr;
-
-    load_screens(m, screens);
+    /* From here faulty screens and buttons are skipped, but a menu that ran
+     * out of memory is not kept half-made: it goes as every menu goes. */
+    tarrow::scope_guard discard([m] { menu_destroy(m); });
+    m->name = malloc_string(name);
+    if (m->name == nullptr) {
+        report_no_memory();
+        return nullptr;
+    }
+    if (!load_screens(m, screens)) {
+        return nullptr;
+    }
 
     const char* start_screen = yaml_get_value(document, "start_screen");
     if (start_screen == nullptr) {
@@ -207,12 +241,11 @@ menu* menu_load(glob* record, const char* file_name)
         menu_set_active_screen(m, start_screen);
     }
 
-    yaml_destroy(document);
     if (map_insert(&record->menus, m->id, m) == 0) {
-        llog_critical_use_no_memory("malloc() failed in [menu] menu_load() - not enough memory");
-        menu_destroy(m);
+        report_no_memory();
         return nullptr;
     }
+    discard.dismiss();
     return m;
 }
 

@@ -22,8 +22,9 @@ void menu_init(glob* record);
 void menu_deinit(glob* record);
 /* Loads a menu file: screens and buttons made, actions bound, the start
  * screen shown, the menu filed under a new id. Null when the file gives no
- * menu (unreadable, not YAML, no "screens" or no "name"); faulty screens and
- * buttons are skipped with a message. */
+ * menu (unreadable, not YAML, no "screens" or no "name"), and when memory
+ * runs out (reported; nothing of the menu is left, its id stays used);
+ * faulty screens and buttons are skipped with a message. */
 menu* menu_load(glob* record, const char* file_name);
 /* Destroys the menu with its screens and buttons and takes it out of the map. */
 void menu_destroy(menu* m);

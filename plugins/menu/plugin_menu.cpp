@@ -16,11 +16,13 @@ using step = plugin_step<glob>;
 
 /* The start order; plugin_stop undoes it from the bottom: the menus (with
  * their buttons) go, then the text group and the buttons left. Only the
- * lookup of the renderer's services can fail, before anything is set up. */
+ * lookup of the renderer's services and, without memory, the click listener
+ * can fail, before anything is set up. */
 const step k_start_order[] = {
     step::may_fail("required services", [](glob* record) { return get_required_services(record->plugin); }, nullptr),
     step::cannot_fail("optional services", [](glob* record) { get_optional_services(record->plugin); }, nullptr),
-    step::cannot_fail("click listener", [](glob* record) { register_event_listeners(record->plugin); }, nullptr),
+    step::may_fail("click listener", [](glob* record) { return register_event_listeners(record->plugin) ? 1 : 0; },
+                   nullptr),
     step::cannot_fail("element ids", element_init, nullptr),
     step::cannot_fail("buttons", button_init, button_deinit),
     step::cannot_fail("menus", menu_init, menu_deinit),

@@ -4,9 +4,11 @@
 
 #include <stdlib.h>
 
+#include "tarrow/memory.h" /* memory_malloc */
+
 screen* screen_create()
 {
-    screen* s = static_cast<screen*>(malloc(sizeof(screen)));
+    screen* s = static_cast<screen*>(memory_malloc(sizeof(screen)));
     if (s == nullptr) {
         llog_critical_use_no_memory("malloc() failed in [menu] screen_create() - not enough memory");
         return nullptr;

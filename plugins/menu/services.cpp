@@ -42,7 +42,7 @@ void* find_by_id(const service* svc, void** argv, map glob::*objects)
 
 }
 
-void register_services(plugin* p) { service_rows_register(p, k_services); }
+bool register_services(plugin* p) { return service_rows_register(p, k_services); }
 
 void button_create_wrapper(service* svc, void* result, void** argv)
 {

@@ -6,8 +6,9 @@
 
 /* Registers "menu.button_create", "menu.button_destroy",
  * "menu.button_get_text", "menu.load", "menu.destroy" and
- * "menu.set_active_screen"; a refused one is missing, silently. */
-void register_services(plugin* p);
+ * "menu.set_active_screen"; one another plugin holds is missing, silently.
+ * False (reported) when memory ran out. */
+bool register_services(plugin* p);
 
 /* The wrappers: exec functions of the services above. Results are stored
  * only when a result slot is passed. Before the plugin has started, and with

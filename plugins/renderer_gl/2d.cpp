@@ -61,16 +61,20 @@ bool sync_buffers(void)
     return true;
 }
 
-/* Adds a shape of vertices vertices to the open collection with add. */
+/* Adds a shape of vertices vertices to the open collection with add; one
+ * that does not fit is reported once, one without memory spoils the
+ * collection (reported for function). */
 void add_shape(int (*add)(shape_collection*, float, float, float, float, uint32_t), uint32_t vertices, const char* what,
-               float x1, float y1, float x2, float y2, uint32_t colour)
+               const char* function, float x1, float y1, float x2, float y2, uint32_t colour)
 {
-    if (g_current_shapes == nullptr) {
+    if (g_current_shapes == nullptr || add(g_current_shapes, x1, y1, x2, y2, colour) != 0) {
         return;
     }
-    if (add(g_current_shapes, x1, y1, x2, y2, colour) == 0 &&
-        g_current_shapes->vertices.count > SHAPES_MAX_VERTICES - vertices) {
+    if (g_current_shapes->vertices.count > SHAPES_MAX_VERTICES - vertices) {
         report_full(g_current_shapes, what);
+    } else {
+        plugin_report_no_memory(RENDERER_GL_NAME, function);
+        g_current_shapes->short_of_memory = 1;
     }
 }
 
@@ -103,12 +107,12 @@ void shapes_2d_begin(void) { shapes_open(); }
 
 void line_2d(float x1, float y1, float x2, float y2, uint32_t colour)
 {
-    add_shape(shapes_add_line, 2, "line", x1, y1, x2, y2, colour);
+    add_shape(shapes_add_line, 2, "line", "line_2d", x1, y1, x2, y2, colour);
 }
 
 void box_2d(float x1, float y1, float x2, float y2, uint32_t colour)
 {
-    add_shape(shapes_add_box, 8, "box", x1, y1, x2, y2, colour);
+    add_shape(shapes_add_box, 8, "box", "box_2d", x1, y1, x2, y2, colour);
 }
 
 uint32_t shapes_2d_end(void)

@@ -20,7 +20,8 @@ void shapes_2d_begin(void);
 void line_2d(float x1, float y1, float x2, float y2, uint32_t colour);
 void box_2d(float x1, float y1, float x2, float y2, uint32_t colour);
 /* Closes the open collection (uploaded with the next frame); its id, or 0
- * when none was open. */
+ * when none was open or a shape could not be added to it for lack of memory
+ * (the collection is then gone). */
 uint32_t shapes_2d_end(void);
 /* Unknown ids: nothing. Destroying changes the drawing order (the last
  * collection takes the destroyed one's place). */

@@ -170,6 +170,10 @@ shape_collection* shapes_close(void)
     if (shapes == nullptr) {
         return nullptr;
     }
+    if (shapes->short_of_memory != 0) {
+        shapes_erase(shapes);
+        return nullptr;
+    }
     shapes->id = guid_counter++;
     g_current_shapes = nullptr;
     if (!batch_append(shapes)) {

@@ -24,6 +24,7 @@ struct shape_collection {
     uint32_t id;     /* 0 while open */
     uint8_t visible; /* 1 drawn, 0 hidden */
     uint8_t full_reported;
+    uint8_t short_of_memory;   /* a shape could not be added for lack of memory */
     uint32_t base_vertex;      /* where its vertices start in the batch, once closed */
     unordered_vector vertices; /* of line_vertex */
     unordered_vector indices;  /* of uint16_t */
@@ -75,7 +76,8 @@ void shapes_list_init(void);
 shape_collection* shapes_open(void);
 /* Gives the open collection the next id, adds its vertices to the batch
  * and closes it; the closed record (valid until the list changes), or null
- * when none was open. */
+ * when none was open. An open collection that fell short of memory is
+ * erased instead (null): a collection is whole or absent. */
 shape_collection* shapes_close(void);
 /* The closed collection with that id, or null. */
 shape_collection* shapes_find(uint32_t id);

@@ -18,7 +18,7 @@ const event_row<> k_events[] = {
 
 }
 
-void register_events(plugin* p) { event_rows_register(p, k_events); }
+bool register_events(plugin* p) { return event_rows_register(p, k_events); }
 
 void events_bind(game* g) { event_rows_bind(k_events, g); }
 

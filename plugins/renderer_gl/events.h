@@ -16,8 +16,9 @@ inline event* evt_mouse_button_press = nullptr;
 inline event* evt_mouse_button_release = nullptr;
 inline event* evt_mouse_scroll = nullptr;
 
-/* Creates the seven "renderer_gl." events and stores their handles. */
-void register_events(plugin* p);
+/* Creates the seven "renderer_gl." events and stores their handles; false
+ * (reported, the handles as they were) when memory ran out. */
+bool register_events(plugin* p);
 /* Points the handles at the events of g (null: clears them). */
 void events_bind(game* g);
 /* For g, which is being torn down: handles naming its events are bound to

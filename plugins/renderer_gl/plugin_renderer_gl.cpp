@@ -45,7 +45,11 @@ void on_render(event* evt, void** argv)
     }
 }
 
-void register_event_listeners(plugin* p) { event_register_listener(p->game, "render", on_render); }
+const listener_row k_listeners[] = {{"render", on_render}};
+
+/* A renderer that could not listen would never draw: without memory for the
+ * listener the start fails. */
+int register_event_listeners(glob* record) { return listener_rows_register(record->plugin, k_listeners) ? 1 : 0; }
 
 int start_glfw(glob* record)
 {
@@ -85,7 +89,8 @@ void load_join_image(glob* record)
 using step = plugin_step<glob>;
 
 /* The start order; a failed start and plugin_stop undo it from the bottom.
- * A failing window leaves its window to glfwTerminate (window.cpp). */
+ * A failing window leaves its window to glfwTerminate (window.cpp). The
+ * listener can fail only for lack of memory. */
 const step k_start_order[] = {
     step::may_fail("glfw", start_glfw, glfwTerminate),
     step::may_fail("window", window_init, window_deinit),
@@ -96,7 +101,7 @@ const step k_start_order[] = {
     step::cannot_fail("sprites", sprite_init, sprite_deinit),
     step::cannot_fail("running", mark_running, mark_stopped),
     /* Not removed at stop: a stopped renderer's listener draws nothing. */
-    step::cannot_fail("render listener", [](glob* record) { register_event_listeners(record->plugin); }, nullptr),
+    step::may_fail("render listener", register_event_listeners, nullptr),
     step::cannot_fail("join image", load_join_image, nullptr),
 };
 

@@ -213,4 +213,4 @@ const service_row k_services[] = {
 
 }
 
-void register_services(plugin* p) { service_rows_register(p, k_services); }
+bool register_services(plugin* p) { return service_rows_register(p, k_services); }

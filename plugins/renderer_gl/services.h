@@ -9,8 +9,8 @@
  * the GL context do nothing outside that time. */
 extern bool g_renderer_running;
 
-/* Registers the services in their fixed order; a row whose type
- * information or registration fails is skipped without a message. */
-void register_services(plugin* p);
+/* Registers the services in their fixed order; a row another plugin holds
+ * is skipped without a message. False (reported) when memory ran out. */
+bool register_services(plugin* p);
 
 #endif

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "glob.h"
+#include "tarrow/memory.h"   /* memory_calloc */
 #include "tarrow/platform.h" /* file_load_into_memory, free_file */
 #include "tarrow/string.h"
 
@@ -30,8 +31,9 @@ char* source_into(glob* record, GLuint shader, const char* file)
     return static_cast<char*>(text);
 }
 
-/* The info log of a shader or program as a NUL-terminated heap text. */
-char* info_log(GLuint object, bool program)
+/* Logs the info log of a shader or program as one error line. It is read
+ * only to be logged: a build that worked allocates nothing for it. */
+void log_info_log(glob* record, GLuint object, bool program)
 {
     GLint length = 0;
     if (program) {
@@ -40,27 +42,27 @@ char* info_log(GLuint object, bool program)
         glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     }
     const GLsizei size = length > 0 ? length : 1;
-    char* text = static_cast<char*>(calloc(static_cast<size_t>(size), 1));
+    char* text = static_cast<char*>(memory_calloc(static_cast<size_t>(size), 1));
     if (text == nullptr) {
-        return nullptr;
+        plugin_report_no_memory(RENDERER_GL_NAME, "load_shader_pair");
+        return;
     }
     if (program) {
         glGetProgramInfoLog(object, size, nullptr, text);
     } else {
         glGetShaderInfoLog(object, size, nullptr, text);
     }
-    return text;
+    LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, text);
+    free(text);
 }
 
 void check_compiled(glob* record, GLuint shader)
 {
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    char* text = info_log(shader, false);
     if (status == GL_FALSE) {
-        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, text);
+        log_info_log(record, shader, false);
     }
-    free(text);
 }
 
 }
@@ -83,15 +85,13 @@ uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fra
 
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
-    char* text = info_log(program, true);
     if (status == GL_FALSE) {
-        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, text);
+        log_info_log(record, program, true);
         if (vertex_text != nullptr) {
             LLOG(LLOG_ERROR, record->game, nullptr, "================= Vertex Shader Dump =================\n",
                  vertex_text);
         }
     }
-    free(text);
 
     free_file(vertex_text);
     free_file(fragment_text);
@@ -116,6 +116,8 @@ uint32_t shader_load(glob* record, const char* base)
     uint32_t program = 0;
     if (vertex_file != nullptr && fragment_file != nullptr) {
         program = load_shader_pair(record, vertex_file, fragment_file);
+    } else {
+        plugin_report_no_memory(RENDERER_GL_NAME, "shader_load"); /* no program: the pass draws nothing */
     }
     free_string(vertex_file);
     free_string(fragment_file);

@@ -9,7 +9,8 @@ struct glob;
 
 /* The linked program (the caller deletes it with glDeleteProgram). Load,
  * compile and link failures are logged for glob's game; the program name
- * is returned even then. Needs a current GL context. */
+ * is returned even then, 0 (reported) when the file names cannot be made
+ * for lack of memory. Needs a current GL context. */
 uint32_t shader_load(glob* record, const char* base);
 uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fragment_file);
 /* 1 when the program linked; a pass whose program did not link draws

@@ -10,6 +10,7 @@
 #include "glob.h"
 #include "glutils.h"
 #include "shader.h"
+#include "tarrow_cxx/scope_guard.h"
 
 namespace {
 
@@ -70,17 +71,19 @@ sprite* sprite_create(glob* record, const char* path, uint16_t frames_a, uint16_
     int w = 0;
     int h = 0;
     int channels = 0;
+    g_stbi_short_of_memory = false;
     stbi_uc* pixels = path != nullptr ? stbi_load(path, &w, &h, &channels, 4) : nullptr;
+    const tarrow::scope_guard release_pixels([pixels] { stbi_image_free(pixels); });
+    if (pixels == nullptr && g_stbi_short_of_memory) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "sprite_create");
+    }
     if (pixels == nullptr || w > UINT16_MAX || h > UINT16_MAX) {
         /* A side past 16 bits cannot be described to the texture upload. */
-        stbi_image_free(pixels);
         log_failed_image(record, path);
         return nullptr;
     }
-    sprite* s = sprite_create_from_memory(record, pixels, static_cast<uint16_t>(w), static_cast<uint16_t>(h), frames_a,
-                                          frames_b, frames_c, id_out);
-    stbi_image_free(pixels);
-    return s;
+    return sprite_create_from_memory(record, pixels, static_cast<uint16_t>(w), static_cast<uint16_t>(h), frames_a,
+                                     frames_b, frames_c, id_out);
 }
 
 sprite* sprite_create_from_memory(glob* record, const unsigned char* pixels, uint16_t w, uint16_t h, uint16_t frames_a,

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "quenby/quenby.h"
+#include "tarrow/memory.h" /* memory_calloc */
 
 map g_sprites = {sizeof(map_entry), 0, 0, nullptr};
 
@@ -20,7 +21,7 @@ sprite* sprite_record_create(uint16_t w, uint16_t h, uint32_t* id_out)
     if (w == 0 || h == 0) {
         return nullptr;
     }
-    sprite* s = static_cast<sprite*>(calloc(1, sizeof(sprite)));
+    sprite* s = static_cast<sprite*>(memory_calloc(1, sizeof(sprite)));
     if (s == nullptr) {
         llog_critical_use_no_memory("malloc() failed in [renderer_gl] sprite_create_from_memory() - not enough memory");
         return nullptr;

@@ -1,7 +1,34 @@
 /* stb_image, header-only, with its implementation and its warnings
- * quieted. Include it in exactly one source file of a binary. */
+ * quieted, its heap the allocation hook: a decode that runs out of memory
+ * fails as a bad file does, and the fault walks reach it. Include it in
+ * exactly one source file of a binary. */
 #ifndef RENDERER_GL_STB_IMAGE_DECODER_H
 #define RENDERER_GL_STB_IMAGE_DECODER_H
+
+#include "hooked_realloc.h"
+
+/* Set when one of stb_image's allocations failed since it was last
+ * cleared: its failure reason does not always say so (its inflater drops
+ * the reason). */
+inline bool g_stbi_short_of_memory = false;
+
+inline void* stbi_hooked_malloc(size_t size)
+{
+    void* block = memory_malloc(size);
+    g_stbi_short_of_memory = g_stbi_short_of_memory || block == nullptr;
+    return block;
+}
+
+inline void* stbi_hooked_realloc(void* block, size_t old_size, size_t new_size)
+{
+    void* grown = hooked_realloc(block, old_size, new_size);
+    g_stbi_short_of_memory = g_stbi_short_of_memory || grown == nullptr;
+    return grown;
+}
+
+#define STBI_MALLOC(size) stbi_hooked_malloc(size)
+#define STBI_REALLOC_SIZED(block, old_size, new_size) stbi_hooked_realloc(block, old_size, new_size)
+#define STBI_FREE(block) free(block)
 
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push

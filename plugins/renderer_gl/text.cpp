@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include "glob.h"
+#include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/string.h"
+#include "tarrow_cxx/scope_guard.h"
 #include "text_group.h"
 #include "text_layout.h"
 #include "window.h"
@@ -26,30 +28,38 @@ text* text_create(glob* record, text_group* group, uint8_t centered, float x, fl
     if (group == nullptr) {
         return nullptr;
     }
-    text* t = static_cast<text*>(calloc(1, sizeof(text)));
-    if (t != nullptr) {
-        t->string = malloc_wstring(string != nullptr ? string : L"");
+    text* t = static_cast<text*>(memory_calloc(1, sizeof(text)));
+    if (t == nullptr) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "text_create");
+        return nullptr;
     }
-    if (t == nullptr || t->string == nullptr) {
-        llog_critical_use_no_memory("malloc() failed in [renderer_gl] text_create() - not enough memory");
-        free(t);
+    ordered_vector_init_vector(&t->vertices, sizeof(text_vertex));
+    ordered_vector_init_vector(&t->indices, sizeof(uint16_t));
+    /* A text is made whole or not at all: a half-laid-out one is taken out
+     * of its group again. */
+    tarrow::scope_guard discard([t] {
+        plugin_report_no_memory(RENDERER_GL_NAME, "text_create");
+        text_destroy(t);
+    });
+    t->string = malloc_wstring(string != nullptr ? string : L"");
+    if (t->string == nullptr) {
         return nullptr;
     }
     t->x = x;
     t->y = y;
     t->centered = centered;
     t->visible = 1;
-    ordered_vector_init_vector(&t->vertices, sizeof(text_vertex));
-    ordered_vector_init_vector(&t->indices, sizeof(uint16_t));
 
     text_group_add_text_object(group, t);
     if (t->group == nullptr) {
-        /* The group could not take it: nobody would own it. */
-        text_destroy(t);
         return nullptr;
     }
-    text_layout(&group->glyphs, t->string, x, y, centered, window_width(), &t->vertices, &t->indices, record->game);
+    if (text_layout(&group->glyphs, t->string, x, y, centered, window_width(), &t->vertices, &t->indices,
+                    record->game) == 0) {
+        return nullptr;
+    }
     text_group_inform_updated_text_object(group);
+    discard.dismiss();
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "glob.h"
+#include "tarrow/memory.h" /* memory_calloc */
 #include "text.h"
 #include "text_layout.h"
 #include "text_wrapper.h"
@@ -46,7 +47,7 @@ void text_group_list_release(void) { map_clear_free(&g_text_groups); }
 
 text_group* text_group_alloc(game* log_game)
 {
-    text_group* group = static_cast<text_group*>(calloc(1, sizeof(text_group)));
+    text_group* group = static_cast<text_group*>(memory_calloc(1, sizeof(text_group)));
     if (group == nullptr) {
         llog_critical_use_no_memory("malloc() failed in [renderer_gl] text_group_create() - not enough memory");
         return nullptr;
@@ -61,8 +62,10 @@ text_group* text_group_alloc(game* log_game)
 
 uint32_t text_group_register(text_group* group)
 {
-    const uint32_t id = guid++;
-    return map_insert(&g_text_groups, id, group) != 0 ? id : 0;
+    if (map_insert(&g_text_groups, guid, group) == 0) {
+        return 0;
+    }
+    return guid++;
 }
 
 text_group* text_group_unregister(uint32_t id) { return static_cast<text_group*>(map_erase(&g_text_groups, id)); }
@@ -122,6 +125,7 @@ void text_group_gather(text_group* group)
     ordered_vector_clear(&group->vertices);
     ordered_vector_clear(&group->indices);
     bool cut = false;
+    bool short_of_memory = false;
     text** items = texts_of(group);
     for (uint32_t i = 0; i < group->texts.count; ++i) {
         const text* t = items[i];
@@ -135,9 +139,9 @@ void text_group_gather(text_group* group)
         }
         const uint32_t index_base = group->indices.count;
         if (append_text(group, t, static_cast<uint16_t>(base)) == 0) {
-            /* Out of memory: the text is left out of this draw. */
             group->vertices.count = base;
             group->indices.count = index_base;
+            short_of_memory = true;
         }
     }
     if (cut && group->full_reported == 0) {
@@ -145,5 +149,9 @@ void text_group_gather(text_group* group)
              "Text group full: its visible texts pass 65536 vertices, the texts beyond are not drawn");
     }
     group->full_reported = cut ? 1 : 0;
-    group->dirty = 0;
+    if (short_of_memory && group->short_reported == 0) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "text_draw");
+    }
+    group->short_reported = short_of_memory ? 1 : 0;
+    group->dirty = short_of_memory ? 1 : 0;
 }

@@ -23,6 +23,7 @@ struct text_group {
     ordered_vector indices;   /* of uint16_t */
     uint8_t dirty;            /* 1: gather and upload before the next draw */
     uint8_t full_reported;    /* the gathered quads were cut once since the last fit */
+    uint8_t short_reported;   /* a gather ran out of memory since the last whole one */
     game* log_game;           /* the game its log lines name */
 };
 
@@ -35,7 +36,7 @@ void text_group_list_release(void);
 /* A zero-filled group with its containers set up, or null (reported). */
 text_group* text_group_alloc(game* log_game);
 /* Files the group under the next group id and returns it; 0 without memory
- * (the group stays the caller's). */
+ * (the group stays the caller's and the id is not used up). */
 uint32_t text_group_register(text_group* group);
 /* Takes the group out of the registry; null for an unknown id. */
 text_group* text_group_unregister(uint32_t id);
@@ -53,7 +54,8 @@ void text_group_release_glyphs(text_group* group);
 void text_group_destroy_texts(text_group* group);
 /* Rebuilds vertices and indices from the visible texts in membership order
  * and clears dirty. A text that would pass TEXT_MAX_VERTICES is left out
- * (logged). */
+ * (logged). Without memory a text is left out of this draw and dirty stays
+ * set, so the next one gathers again (reported once until a gather works). */
 void text_group_gather(text_group* group);
 
 #endif

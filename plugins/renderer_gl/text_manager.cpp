@@ -5,14 +5,17 @@
 #include <GL/glew.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H /* FT_New_Library: FreeType on the allocation hook */
 #include <stddef.h>
 #include <stdlib.h>
 
 #include "atlas_layout.h"
 #include "glob.h"
 #include "glutils.h"
+#include "hooked_realloc.h"
 #include "shader.h"
-#include "tarrow/ordered_vector.h"
+#include "tarrow/memory.h"
+#include "tarrow_cxx/scope_guard.h"
 #include "text_layout.h"
 #include "window.h"
 
@@ -24,6 +27,71 @@ namespace {
 FT_Library g_lib = nullptr;
 GLuint g_text_shader_id = 0;
 bool g_text_shader_linked = false;
+
+/* FreeType's heap. Starting the library, opening a face and sizing it take
+ * their blocks from the allocation hook: FreeType survives a failure there,
+ * and so must the renderer. Loading glyphs takes the plain heap, since
+ * FreeType's glyph loader does not survive one (2.12 uses a TrueType
+ * interpreter context it could not allocate), so a failure injected there
+ * would only crash FreeType. Both heaps are malloc's, released with free.
+ * An allocation that failed during a hooked call is remembered: FreeType
+ * drops some such failures without a word (a default module it could not
+ * add leaves the library unable to open fonts), so the call counts as out
+ * of memory whatever it answers. */
+bool g_freetype_hooked = false;
+bool g_freetype_short_of_memory = false;
+
+void* freetype_alloc(FT_Memory, long size)
+{
+    const size_t bytes = static_cast<size_t>(size);
+    void* block = g_freetype_hooked ? memory_malloc(bytes) : malloc(bytes);
+    g_freetype_short_of_memory = g_freetype_short_of_memory || block == nullptr;
+    return block;
+}
+
+void freetype_free(FT_Memory, void* block) { free(block); }
+
+void* freetype_realloc(FT_Memory, long old_size, long new_size, void* block)
+{
+    const size_t bytes = static_cast<size_t>(new_size);
+    void* grown = g_freetype_hooked ? hooked_realloc(block, static_cast<size_t>(old_size), bytes) : realloc(block, bytes);
+    g_freetype_short_of_memory = g_freetype_short_of_memory || grown == nullptr;
+    return grown;
+}
+
+FT_MemoryRec_ g_freetype_memory = {nullptr, freetype_alloc, freetype_free, freetype_realloc};
+
+/* Runs a FreeType call on the hook; its error, or FT_Err_Out_Of_Memory when
+ * an allocation failed on the way. What the call made is the caller's still. */
+template <typename Call> FT_Error freetype_hooked(Call call)
+{
+    g_freetype_hooked = true;
+    g_freetype_short_of_memory = false;
+    const FT_Error error = call();
+    g_freetype_hooked = false;
+    return g_freetype_short_of_memory ? FT_Err_Out_Of_Memory : error;
+}
+
+/* Loads and renders a glyph into the face's slot, on the plain heap. */
+FT_Error load_glyph(FT_Face face, uint32_t code)
+{
+    g_freetype_short_of_memory = false;
+    const FT_Error error = FT_Load_Char(face, code, FT_LOAD_RENDER);
+    return g_freetype_short_of_memory ? FT_Err_Out_Of_Memory : error;
+}
+
+/* What FT_Init_FreeType does, on our heap; released with FT_Done_Library. */
+FT_Error start_freetype(FT_Library* library)
+{
+    const FT_Error error = FT_New_Library(&g_freetype_memory, library);
+    if (error == 0) {
+        FT_Add_Default_Modules(*library);
+        FT_Set_Default_Properties(*library);
+    }
+    return error;
+}
+
+void report_no_memory(const char* function) { plugin_report_no_memory(RENDERER_GL_NAME, function); }
 
 bool is_grey(unsigned char mode)
 {
@@ -42,6 +110,8 @@ void log_glyph_failure(game* g, uint32_t code)
     LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "Failed to load glyph \"", name, "\"");
 }
 
+/* Releases a group, whole or half-made: what it does not hold yet is 0 or
+ * null, which GL and FreeType pass over. */
 void release_group(text_group* group)
 {
     text_group_release_glyphs(group);
@@ -54,15 +124,61 @@ void release_group(text_group* group)
     free(group);
 }
 
-/* Places every loadable character of codes into pixels and fills its
- * glyph_info; false without memory. */
-bool place_glyphs(text_group* group, const uint32_t* codes, uint32_t count, const atlas_measure* measure,
+/* One character of a group's set while its atlas is rebuilt. */
+struct atlas_entry {
+    uint32_t code;
+    bool placed;       /* its glyph was placed: it gets a record */
+    glyph_info info;   /* where it lies in the new atlas */
+    glyph_info* fresh; /* a record made for it by this rebuild, not yet filed */
+};
+
+/* Adds the characters the set lacks, without glyphs; false when memory ran
+ * out (those added wait for the next load). */
+bool add_to_set(text_group* group, const wchar_t* characters)
+{
+    for (const wchar_t* c = characters; *c != L'\0'; ++c) {
+        const uint32_t code = static_cast<uint32_t>(*c);
+        if (code != MAP_INVALID_KEY && !map_key_exists(&group->glyphs, code) &&
+            map_insert(&group->glyphs, code, nullptr) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* Measures every character whose glyph loads (the others are logged); false
+ * when FreeType ran out of memory. */
+bool measure_glyphs(game* log_game, FT_Face face, const atlas_entry* entries, uint32_t count, atlas_measure* measure)
+{
+    atlas_measure_init(measure);
+    for (uint32_t i = 0; i < count; ++i) {
+        const FT_Error error = load_glyph(face, entries[i].code);
+        if (error == FT_Err_Out_Of_Memory) {
+            return false;
+        }
+        if (error != 0) {
+            log_glyph_failure(log_game, entries[i].code);
+            continue;
+        }
+        const atlas_glyph_metrics metrics = metrics_of(face->glyph);
+        atlas_measure_add(measure, &metrics);
+    }
+    return true;
+}
+
+/* Places every character whose glyph loads again into pixels and notes
+ * where it went; false when FreeType ran out of memory. */
+bool place_glyphs(const text_group* group, atlas_entry* entries, uint32_t count, const atlas_measure* measure,
                   uint32_t atlas_width, uint32_t atlas_height, uint32_t* pixels)
 {
     FT_GlyphSlot slot = group->face->glyph;
     int64_t pen_x = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (FT_Load_Char(group->face, codes[i], FT_LOAD_RENDER) != 0) {
+        const FT_Error error = load_glyph(group->face, entries[i].code);
+        if (error == FT_Err_Out_Of_Memory) {
+            return false;
+        }
+        if (error != 0) {
             continue;
         }
         const atlas_glyph_metrics metrics = metrics_of(slot);
@@ -74,18 +190,45 @@ bool place_glyphs(text_group* group, const uint32_t* codes, uint32_t count, cons
             atlas_copy_grey(pixels, atlas_width, atlas_height, &place, slot->bitmap.buffer, slot->bitmap.pitch,
                             slot->bitmap.rows);
         }
-        glyph_info* info = static_cast<glyph_info*>(map_find(&group->glyphs, codes[i]));
-        if (info == nullptr) {
-            info = static_cast<glyph_info*>(malloc(sizeof(glyph_info)));
-            if (info == nullptr) {
-                return false;
-            }
-            map_set(&group->glyphs, codes[i], info);
-        }
-        *info = atlas_glyph_info(&place, atlas_width, atlas_height, window_width(), window_height());
+        entries[i].placed = true;
+        entries[i].info = atlas_glyph_info(&place, atlas_width, atlas_height, window_width(), window_height());
         pen_x += atlas_advance(&metrics);
     }
     return true;
+}
+
+/* Makes a record for every placed character that has none; false when
+ * memory ran out. */
+bool make_records(const text_group* group, atlas_entry* entries, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (entries[i].placed && map_find(&group->glyphs, entries[i].code) == nullptr) {
+            entries[i].fresh = static_cast<glyph_info*>(memory_malloc(sizeof(glyph_info)));
+            if (entries[i].fresh == nullptr) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/* Writes where each placed character lies into its record, filing the new
+ * ones; allocates nothing. */
+void commit_records(text_group* group, atlas_entry* entries, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!entries[i].placed) {
+            continue;
+        }
+        glyph_info* info = entries[i].fresh;
+        if (info != nullptr) {
+            map_set(&group->glyphs, entries[i].code, info);
+            entries[i].fresh = nullptr;
+        } else {
+            info = static_cast<glyph_info*>(map_find(&group->glyphs, entries[i].code));
+        }
+        *info = entries[i].info;
+    }
 }
 
 }
@@ -96,8 +239,11 @@ int text_manager_init(glob* record)
     g_text_shader_id = shader_load(record, "fx/text_2d");
     g_text_shader_linked = shader_linked(g_text_shader_id) != 0;
     LLOG(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, "Initialising freetype");
-    if (FT_Init_FreeType(&g_lib) != 0) {
-        g_lib = nullptr;
+    const FT_Error error = freetype_hooked([] { return start_freetype(&g_lib); });
+    if (error != 0) {
+        if (error == FT_Err_Out_Of_Memory) {
+            report_no_memory("text_manager_init");
+        }
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to initialise freetype");
         text_manager_deinit();
         return 0;
@@ -116,7 +262,7 @@ void text_manager_deinit(void)
         g_text_shader_id = 0;
     }
     if (g_lib != nullptr) {
-        FT_Done_FreeType(g_lib);
+        FT_Done_Library(g_lib);
         g_lib = nullptr;
     }
 }
@@ -127,8 +273,16 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
     if (group == nullptr) {
         return 0;
     }
-    FT_Face face = nullptr;
-    const FT_Error error = path != nullptr ? FT_New_Face(g_lib, path, 0, &face) : FT_Err_Cannot_Open_Resource;
+    /* The one teardown of a group that cannot be made, however far it got. */
+    tarrow::scope_guard discard([group] { release_group(group); });
+    FT_Error error = FT_Err_Cannot_Open_Resource;
+    if (path != nullptr) {
+        error = freetype_hooked([&] { return FT_New_Face(g_lib, path, 0, &group->face); });
+    }
+    if (error == FT_Err_Out_Of_Memory) {
+        report_no_memory("text_group_create");
+        return 0;
+    }
     if (error != 0) {
         if (error == FT_Err_Unknown_File_Format) {
             LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "The font file \"", path,
@@ -136,17 +290,18 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
         } else {
             LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to open font file \"", path, "\"");
         }
-        text_group_release_glyphs(group);
-        free(group);
         return 0;
     }
-    if (FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(size) * 64, 0, 300, 300) != 0) {
-        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to set the character size");
-        FT_Done_Face(face);
-        free(group);
+    error = freetype_hooked(
+        [&] { return FT_Set_Char_Size(group->face, static_cast<FT_F26Dot6>(size) * 64, 0, 300, 300); });
+    if (error != 0) {
+        if (error == FT_Err_Out_Of_Memory) {
+            report_no_memory("text_group_create");
+        } else {
+            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to set the character size");
+        }
         return 0;
     }
-    group->face = face;
 
     /* No data yet: text_draw uploads the gathered quads. */
     glutils_create_vertex_array(&group->vao, &group->vbo, &group->ibo, sizeof(text_vertex), 2, offsetof(text_vertex, u),
@@ -160,9 +315,10 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
 
     const uint32_t id = text_group_register(group);
     if (id == 0) {
-        llog_critical_use_no_memory("malloc() failed in [renderer_gl] text_group_create() - not enough memory");
-        release_group(group);
+        report_no_memory("text_group_create");
+        return 0;
     }
+    discard.dismiss();
     return id;
 }
 
@@ -174,44 +330,43 @@ void text_group_destroy(uint32_t id)
     }
 }
 
+/* Without memory the atlas and the records stay as they were: the rebuild
+ * is worked out aside and filed only once nothing more can fail. */
 void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* characters)
 {
     text_group* group = text_group_get(id);
     if (group == nullptr) {
         return;
     }
-    const wchar_t* set = characters != nullptr ? characters : k_default_character_set;
-    for (const wchar_t* c = set; *c != L'\0'; ++c) {
-        map_insert(&group->glyphs, static_cast<uint32_t>(*c), nullptr);
-    }
-
-    ordered_vector codes;
-    ordered_vector_init_vector(&codes, sizeof(uint32_t));
-    for (uint32_t i = 0; i < group->glyphs.count; ++i) {
-        if (ordered_vector_push(&codes, &group->glyphs.data[i].hash) == 0) {
-            llog_critical_use_no_memory(
-                "malloc() failed in [renderer_gl] text_group_load_character_set() - not enough memory");
-            ordered_vector_clear_free(&codes);
-            return;
-        }
-    }
-    if (codes.count == 0) {
-        ordered_vector_clear_free(&codes);
+    if (!add_to_set(group, characters != nullptr ? characters : k_default_character_set)) {
+        report_no_memory("text_group_load_character_set");
         return;
     }
-    const uint32_t* list = static_cast<const uint32_t*>(codes.data);
-
-    atlas_measure measure;
-    atlas_measure_init(&measure);
-    for (uint32_t i = 0; i < codes.count; ++i) {
-        if (FT_Load_Char(group->face, list[i], FT_LOAD_RENDER) != 0) {
-            log_glyph_failure(record->game, list[i]);
-            continue;
+    /* The work list: every character of the set, in ascending code. */
+    const uint32_t count = group->glyphs.count;
+    if (count == 0) {
+        return;
+    }
+    atlas_entry* entries = static_cast<atlas_entry*>(memory_calloc(count, sizeof(atlas_entry)));
+    if (entries == nullptr) {
+        report_no_memory("text_group_load_character_set");
+        return;
+    }
+    const tarrow::scope_guard release_entries([entries, count] {
+        for (uint32_t i = 0; i < count; ++i) {
+            free(entries[i].fresh);
         }
-        const atlas_glyph_metrics metrics = metrics_of(group->face->glyph);
-        atlas_measure_add(&measure, &metrics);
+        free(entries);
+    });
+    for (uint32_t i = 0; i < count; ++i) {
+        entries[i].code = group->glyphs.data[i].hash;
     }
 
+    atlas_measure measure;
+    if (!measure_glyphs(record->game, group->face, entries, count, &measure)) {
+        report_no_memory("text_group_load_character_set");
+        return;
+    }
     uint32_t atlas_width = 0;
     uint32_t atlas_height = 0;
     atlas_size(&measure, &atlas_width, &atlas_height);
@@ -221,22 +376,24 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
         atlas_height > static_cast<uint32_t>(largest)) {
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME,
              "Glyph atlas too large for a texture: the character set is left as it was drawn before");
-        ordered_vector_clear_free(&codes);
         return;
     }
-    uint32_t* pixels = static_cast<uint32_t*>(calloc(static_cast<size_t>(atlas_width) * atlas_height, sizeof(uint32_t)));
-    if (pixels == nullptr || !place_glyphs(group, list, codes.count, &measure, atlas_width, atlas_height, pixels)) {
-        llog_critical_use_no_memory("malloc() failed in [renderer_gl] text_group_load_character_set() - not enough memory");
-        free(pixels);
-        ordered_vector_clear_free(&codes);
+    uint32_t* pixels = static_cast<uint32_t*>(memory_calloc(static_cast<size_t>(atlas_width) * atlas_height, sizeof(uint32_t)));
+    if (pixels == nullptr) {
+        report_no_memory("text_group_load_character_set");
+        return;
+    }
+    const tarrow::scope_guard release_pixels([pixels] { free(pixels); });
+    if (!place_glyphs(group, entries, count, &measure, atlas_width, atlas_height, pixels) ||
+        !make_records(group, entries, count)) {
+        report_no_memory("text_group_load_character_set");
         return;
     }
 
+    commit_records(group, entries, count);
     glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(atlas_width), static_cast<GLsizei>(atlas_height), 0,
                  GL_RGBA, GL_UNSIGNED_INT_8_8_8_8, pixels);
-    free(pixels);
-    ordered_vector_clear_free(&codes);
 }
 
 void text_draw(void)

@@ -23,7 +23,9 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size);
 /* Destroys the group and every text in it; unknown ids: nothing. */
 void text_group_destroy(uint32_t id);
 /* Adds the characters (null: the default set) to the group's set and
- * rebuilds its atlas for all of them; unknown ids: nothing. */
+ * rebuilds its atlas for all of them; unknown ids: nothing. Without memory
+ * (reported) the atlas and the glyphs stay as they were, and characters
+ * already added to the set wait for the next load. */
 void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* characters);
 /* Draws every group's visible texts, rebuilding the buffers of changed ones. */
 void text_draw(void);

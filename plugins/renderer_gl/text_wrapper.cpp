@@ -1,6 +1,7 @@
 /* The text-id table behind the text services. */
 #include "text_wrapper.h"
 
+#include "glob.h"
 #include "text.h"
 #include "text_group.h"
 
@@ -19,7 +20,12 @@ uint32_t text_wrapper_create(glob* record, uint32_t group_id, uint8_t centered, 
 {
     text* t = text_create(record, text_group_get(group_id), centered, x, y, string);
     const uint32_t id = guid++;
-    map_insert(&g_texts, id, t);
+    /* A text that no id could reach would be drawn but never shown, hidden
+     * or destroyed by its owner: without room for the id it goes again. */
+    if (t != nullptr && map_insert(&g_texts, id, t) == 0) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "text_create");
+        text_destroy(t);
+    }
     return id;
 }
 

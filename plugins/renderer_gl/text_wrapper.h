@@ -19,8 +19,8 @@ void text_wrapper_init(void);
 /* Releases the table; the text objects stay with their groups. */
 void text_wrapper_deinit(void);
 /* Creates a text in the group with that id and returns its new id. The id
- * is handed out even when no text could be made (unknown group); such an
- * id names nothing. */
+ * is handed out even when no text could be made (unknown group, or out of
+ * memory: reported); such an id names nothing. */
 uint32_t text_wrapper_create(glob* record, uint32_t group_id, uint8_t centered, float x, float y,
                              const wchar_t* string);
 /* Destroys the text with that id and drops the id; unknown ids: nothing. */
