@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "click_recorder.h"
 #include "plugin_loading.h"
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
@@ -15,22 +16,11 @@ using testing::ElementsAre;
 
 namespace {
 
-struct click {
-    int mask;
-    double x, y;
-    bool operator==(const click&) const = default;
-};
+using tarrow_test::click;
+using tarrow_test::g_clicks;
+using tarrow_test::on_clicked;
 
-void PrintTo(const click& c, std::ostream* out) { *out << "{" << c.mask << ", " << c.x << ", " << c.y << "}"; }
-
-std::vector<click> g_clicks;
 std::vector<std::string> g_fired_others;
-
-void on_clicked(event*, void** argv)
-{
-    g_clicks.push_back({static_cast<int>(static_cast<unsigned char>(*static_cast<const char*>(argv[0]))),
-                        *static_cast<const double*>(argv[1]), *static_cast<const double*>(argv[2])});
-}
 
 void on_other(event* e, void**) { g_fired_others.push_back(e->name); }
 

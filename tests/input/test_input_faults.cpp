@@ -8,29 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "click_recorder.h"
 #include "fault_walk.h"
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
 
 namespace {
 
+using tarrow_test::click;
+using tarrow_test::g_clicks;
+using tarrow_test::on_clicked;
+
 using tarrow_test::FaultRun;
-
-struct click {
-    int mask;
-    double x, y;
-    bool operator==(const click&) const = default;
-};
-
-void PrintTo(const click& c, std::ostream* out) { *out << "{" << c.mask << ", " << c.x << ", " << c.y << "}"; }
-
-std::vector<click> g_clicks;
-
-void on_clicked(event*, void** argv)
-{
-    g_clicks.push_back({static_cast<unsigned char>(*static_cast<const char*>(argv[0])),
-                        *static_cast<const double*>(argv[1]), *static_cast<const double*>(argv[2])});
-}
 
 /* A plugin list naming one module, as a settings file gives it. */
 ptree* plugin_list(const char* module)

@@ -122,15 +122,7 @@ void MenuGame::SetUp()
     g = game_create("menu-test", GAME_MODE_HOST);
     ASSERT_NE(g, nullptr);
 
-    plugin* renderer_plugin = plugin_create(g, "renderer_gl", "graphics", "tests", "stand-in", "");
-    ASSERT_NE(renderer_plugin, nullptr);
-    renderer.clear();
-    stand_in_register(renderer_plugin, nullptr);
-
-    plugin* input_plugin = plugin_create(g, "input", "input", "tests", "stand-in", "");
-    ASSERT_NE(input_plugin, nullptr);
-    const char* const clicked_types[] = {"char", "double", "double"};
-    evt_mouse_clicked = event_create_with_signature(input_plugin, "input.mouse_clicked", 3, clicked_types);
+    evt_mouse_clicked = stand_in_add_peers(g);
     ASSERT_NE(evt_mouse_clicked, nullptr);
 
     plugin* test_plugin = plugin_create(g, "test", "test", "tests", "recording services", "");

@@ -235,4 +235,17 @@ void stand_in_register(plugin* p, const char* skipped)
     event_rows_register(p, k_events);
 }
 
+event* stand_in_add_peers(game* g)
+{
+    plugin* renderer_plugin = plugin_create(g, "renderer_gl", "graphics", "tests", "stand-in", "");
+    plugin* input_plugin = plugin_create(g, "input", "input", "tests", "stand-in", "");
+    if (renderer_plugin == nullptr || input_plugin == nullptr) {
+        return nullptr;
+    }
+    g_recording.clear();
+    stand_in_register(renderer_plugin, nullptr);
+    const char* const clicked_types[] = {"char", "double", "double"};
+    return event_create_with_signature(input_plugin, "input.mouse_clicked", 3, clicked_types);
+}
+
 } // namespace tarrow_test

@@ -64,6 +64,12 @@ stand_in_recording& stand_in_recorder();
  * null) and the seven "renderer_gl." events on the plugin record. */
 void stand_in_register(plugin* p, const char* skipped);
 
+/* Gives g what the menu plugin meets in a real game: a "renderer_gl" plugin
+ * with the stand-in's services and events (its recording cleared) and an
+ * "input" plugin with "input.mouse_clicked" (char mask, double x, double y).
+ * The event to click with, or null when a record was refused. */
+event* stand_in_add_peers(game* g);
+
 } // namespace tarrow_test
 
 #endif

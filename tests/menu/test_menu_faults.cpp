@@ -22,6 +22,10 @@
 
 namespace {
 
+using tarrow_test::stand_in_recorder;
+using tarrow_test::stand_in_recording;
+using tarrow_test::stand_in_add_peers;
+
 using tarrow_test::FaultRun;
 using tarrow_test::lines_of;
 
@@ -119,14 +123,7 @@ protected:
         forget();
         g = game_create("menu-faults", GAME_MODE_HOST);
         ASSERT_NE(g, nullptr);
-        plugin* renderer_plugin = plugin_create(g, "renderer_gl", "graphics", "tests", "stand-in", "");
-        ASSERT_NE(renderer_plugin, nullptr);
-        renderer.clear();
-        stand_in_register(renderer_plugin, nullptr);
-        plugin* input_plugin = plugin_create(g, "input", "input", "tests", "stand-in", "");
-        ASSERT_NE(input_plugin, nullptr);
-        const char* const clicked_types[] = {"char", "double", "double"};
-        ASSERT_NE(event_create_with_signature(input_plugin, "input.mouse_clicked", 3, clicked_types), nullptr);
+        ASSERT_NE(stand_in_add_peers(g), nullptr);
         if (start_menu) {
             ASSERT_NE(plugin_init(g), nullptr);
             ASSERT_EQ(plugin_start(g), 1);

@@ -59,12 +59,12 @@ std::string report_of(const char* function)
     return std::string("[critical] malloc() failed in [faults] ") + function + "() - not enough memory";
 }
 
-class ScaffoldFaults : public PluginGames {
+class ScaffoldFaults : public tarrow_test::PluginGames {
 protected:
     void TearDown() override
     {
         forget();
-        PluginGames::TearDown();
+        tarrow_test::PluginGames::TearDown();
     }
 
     /* The plugin taken out of both games (the games do not own its records). */

@@ -17,6 +17,13 @@
 
 namespace {
 
+using tarrow_test::k_font_path;
+using tarrow_test::pixel_at;
+using tarrow_test::renderer_session;
+using tarrow_test::rgba;
+using tarrow_test::write_png;
+using tarrow_test::x11_find_window;
+
 using tarrow_test::FaultRun;
 using tarrow_test::lines_of;
 using frame_pixels = std::vector<rgba>;
