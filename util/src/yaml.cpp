@@ -382,4 +382,6 @@ TARROW_API void* yaml_dup_node_value_func(void* value) { return malloc_string(st
 
 TARROW_API void yaml_free_node_value_func(void* value) { free_string(value); }
 
+TARROW_API const char* yaml_last_error(void) { return nullptr; }
+
 } // extern "C"

@@ -40,6 +40,9 @@ TARROW_API ptree* yaml_load(const char* path);
 TARROW_API ptree* yaml_load_from_stream(FILE* file);
 /* Removes the document from the list and destroys it with all its strings; null does nothing. */
 TARROW_API void yaml_destroy(ptree* document);
+/* Why the last yaml_load or yaml_load_from_stream failed, with the line and column where the
+ * parser knows them; null after a load that succeeded or before any. Valid until the next load. */
+TARROW_API const char* yaml_last_error(void);
 
 /* Queries and changes by path (paths as in ptree.h) */
 /* ptree_get_node: the node at path, or null. */
