@@ -2,9 +2,11 @@
 // the games and their plugins, and the start menu.
 #include "init.h"
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h> /* stat: a settings file that is there but did not load */
 
 #include <iterator> // std::size
 
@@ -80,6 +82,52 @@ void apply_plugin_directory(game* g, ptree* doc)
     free_string(path);
 }
 
+// Whether SIGINT or SIGTERM arrived since main's first step (the handlers
+// are installed here if they are not yet). Start-up then goes no further and
+// the run loop ends the game at once, in order.
+bool interrupted() { return games_catch_signals() != 0; }
+
+// Why the settings file gave no document: it is not there (the message the
+// launcher always gave), or it is there and did not load, for the YAML
+// layer's reason.
+void report_unloaded_settings(game* g)
+{
+    struct stat info {};
+    if (stat(g_config_file, &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        LLOG(LLOG_WARNING, g, nullptr, "Config file \"", g_config_file,
+             "\" was not found. No core plugins will be loaded");
+        return;
+    }
+    const char* reason = yaml_last_error();
+    LLOG(LLOG_ERROR, g, nullptr, "Config file \"", g_config_file, "\" could not be loaded: ",
+         reason != nullptr ? reason : "it is not a readable YAML document");
+}
+
+// What the settings gave the host game.
+enum class settings_result { plugins, no_plugins, failed };
+
+// Applies the settings document to the host game and loads the plugins it
+// lists; the document is null when the file did not load.
+settings_result apply_settings(game* host)
+{
+    if (g_settings_doc == nullptr) {
+        report_unloaded_settings(host);
+        return settings_result::no_plugins;
+    }
+    apply_frame_rate(host, g_settings_doc);
+    apply_plugin_directory(host, g_settings_doc);
+    ptree* plugins = yaml_get_node(g_settings_doc, "plugins");
+    if (plugins == nullptr) {
+        LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file, "\" doesn't contain any plugins to load");
+        return settings_result::no_plugins;
+    }
+    if (!load_plugins_from_yaml(host, plugins)) {
+        return settings_result::failed;
+    }
+    /* An empty list loads, but leaves nothing to run. */
+    return yaml_get_node(plugins, "0") != nullptr ? settings_result::plugins : settings_result::no_plugins;
+}
+
 // Calls "menu.load" with the start menu, when the game has it and it takes
 // one string.
 void load_start_menu(game* g)
@@ -121,27 +169,28 @@ bool init_game(uint8_t server)
     }
 
     g_settings_doc = yaml_load(g_config_file);
-    if (g_settings_doc == nullptr) {
-        LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file,
-             "\" was not found. No core plugins will be loaded");
-    } else {
-        apply_frame_rate(host, g_settings_doc);
-        apply_plugin_directory(host, g_settings_doc);
-        ptree* plugins = yaml_get_node(g_settings_doc, "plugins");
-        if (plugins == nullptr) {
-            LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file,
-                 "\" doesn't contain any plugins to load");
-        } else if (!load_plugins_from_yaml(host, plugins)) {
-            LLOG(LLOG_FATAL, host, nullptr, "Couldn't start all core plugins");
-            yaml_destroy(g_settings_doc);
-            g_settings_doc = nullptr;
-            game_destroy(host);
-            return false;
-        }
+    if (interrupted()) {
+        return true;
+    }
+    const settings_result settings = apply_settings(host);
+    if (settings == settings_result::failed) {
+        LLOG(LLOG_FATAL, host, nullptr, "Couldn't start all core plugins");
+        yaml_destroy(g_settings_doc);
+        g_settings_doc = nullptr;
+        game_destroy(host);
+        return false;
+    }
+    if (interrupted()) {
+        return true;
     }
 
     load_start_menu(host);
-    if (server) {
+    // Without a plugin nothing could ever end the game: no window, no menu.
+    if (settings == settings_result::no_plugins) {
+        LLOG(LLOG_FATAL, host, nullptr, "No plugins were loaded; nothing to run");
+        return false;
+    }
+    if (server || interrupted()) {
         return true;
     }
     game* client = game_create("localclient", GAME_MODE_CLIENT);

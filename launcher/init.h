@@ -18,7 +18,11 @@ int init();
 void init_set_config_file(const char* path);
 // Creates "localhost", loads the settings and the plugins they list, loads
 // the start menu, and unless server is set creates "localclient" connected
-// to "localhost". True when the run loop may start.
+// to "localhost". True when the run loop may start; false when the game could
+// not be set up or no plugin was loaded (a missing or unloadable settings
+// file, no "plugins", an empty list), which would leave a loop that never
+// ends. Catches SIGINT and SIGTERM if main has not: after one, start-up goes
+// no further and true lets the loop end the game at once, in order.
 bool init_game(uint8_t server);
 // game_deinit, yaml_deinit, memory_deinit.
 void deinit();
