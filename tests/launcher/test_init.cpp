@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <sys/stat.h> /* mkfifo */
+#include <unistd.h>   /* symlink */
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,29 +73,38 @@ TEST_F(LauncherInit, SettingsWithoutPluginsSaySoWithAllThreePiecesAndStop)
 }
 
 // Settings files that are there but do not load, as a downloaded mod may
-// bring them: named with the YAML layer's reason, never as missing.
+// bring them: named with the reason, never as missing. A path that is not a
+// regular file is refused before it is opened (a FIFO would block the read).
 struct unloadable_settings {
     const char* what;
-    std::string bytes; // empty: a folder instead of a file
+    std::function<void(const tarrow_test::ScratchDir&)> make; // puts it at cfg/settings.yml
+    const char* reason; // null: the YAML layer's, when it gives one
 };
 
+void write_settings(const tarrow_test::ScratchDir& d, const std::string& bytes) { d.write("cfg/settings.yml", bytes); }
+
 const unloadable_settings k_unloadable[] = {
-    {"bytes that are not text", std::string("\x00\xff\xfe\x01plugins\x00\x9f", 10)},
-    {"not YAML", "plugins: [render_module\n  - input_module: {\n"},
-    {"a folder", ""},
-    {"300 levels deep", tarrow_test::nested_keys(300)},
+    {"bytes that are not text",
+     [](const tarrow_test::ScratchDir& d) { write_settings(d, std::string("\x00\xff\xfe\x01plugins\x00\x9f", 10)); },
+     nullptr},
+    {"not YAML", [](const tarrow_test::ScratchDir& d) { write_settings(d, "plugins: [render_module\n  - input_module: {\n"); },
+     nullptr},
+    {"300 levels deep", [](const tarrow_test::ScratchDir& d) { write_settings(d, tarrow_test::nested_keys(300)); }, nullptr},
+    {"a folder", [](const tarrow_test::ScratchDir& d) { d.mkdir("cfg/settings.yml"); },
+     "it is a folder, not a regular file"},
+    {"a FIFO", [](const tarrow_test::ScratchDir& d) { ASSERT_EQ(mkfifo(d.path("cfg/settings.yml").c_str(), 0600), 0); },
+     "it is a FIFO, not a regular file"},
+    {"a link to a device",
+     [](const tarrow_test::ScratchDir& d) { ASSERT_EQ(symlink("/dev/zero", d.path("cfg/settings.yml").c_str()), 0); },
+     "it is a device, not a regular file"},
 };
 
 TEST_F(LauncherInit, ASettingsFileThatDoesNotLoadIsNamedWithTheReasonAndStops)
 {
     for (const unloadable_settings& c : k_unloadable) {
         SCOPED_TRACE(c.what);
-        if (c.bytes.empty()) {
-            dir->mkdir("cfg");
-            dir->mkdir("cfg/settings.yml");
-        } else {
-            dir->write("cfg/settings.yml", c.bytes);
-        }
+        dir->mkdir("cfg");
+        c.make(*dir);
         lines logged;
         EXPECT_FALSE(set_up(0, &logged));
         ASSERT_GE(logged.size(), 3u);
@@ -100,8 +112,10 @@ TEST_F(LauncherInit, ASettingsFileThatDoesNotLoadIsNamedWithTheReasonAndStops)
         const std::string& said = logged[logged.size() - 3];
         const std::string head = "[error] localhost: Config file \"cfg/settings.yml\" could not be loaded: ";
         EXPECT_EQ(said.rfind(head, 0), 0u) << said;
-        /* The reason is the YAML layer's own, when it gives one. */
-        if (const char* reason = yaml_last_error()) {
+        if (c.reason != nullptr) {
+            EXPECT_EQ(said.substr(head.size()), c.reason);
+            EXPECT_EQ(logged.size(), 3u) << "nothing was opened, so the YAML layer said nothing";
+        } else if (const char* reason = yaml_last_error()) {
             EXPECT_EQ(said.substr(head.size()), reason);
         }
         for (const std::string& line : logged) {

@@ -16,7 +16,6 @@
 #include "capture_stderr.h"
 #include "launcher_settings.h"
 #include "scratch_dir.h"
-#include "tarrow/yaml.h"
 
 namespace {
 
@@ -307,29 +306,17 @@ TEST(LauncherProgram, SettingsThatDoNotLoadEndItWithStatusOneNamingTheFile)
     }
 }
 
-// Whether the YAML layer says why a load failed (and so refuses paths that
-// are not regular files before opening them); until it does, a FIFO blocks
-// the load.
-bool yaml_layer_says_why()
-{
-    yaml_init();
-    tarrow_test::capture_stderr([] { yaml_destroy(yaml_load("/nonexistent/settings.yml")); });
-    const bool says = yaml_last_error() != nullptr;
-    yaml_deinit();
-    return says;
-}
-
+// A FIFO as the settings file would block the read until something wrote
+// to it: it is refused before it is opened.
 TEST(LauncherProgram, AFifoAsSettingsEndsItPromptlyNamingThePath)
 {
-    if (!yaml_layer_says_why()) {
-        GTEST_SKIP() << "the YAML layer does not refuse paths that are not regular files yet";
-    }
     ScratchDir dir;
     dir.mkdir("cfg");
     ASSERT_EQ(mkfifo(dir.path("cfg/settings.yml").c_str(), 0600), 0);
     const outcome result = run(dir.path(), {});
     expect_named_and_stopped(result, "cfg/settings.yml", "a FIFO");
-    EXPECT_NE(result.err.find("[error] localhost: Config file \"cfg/settings.yml\" could not be loaded: "),
+    EXPECT_NE(result.err.find("[error] localhost: Config file \"cfg/settings.yml\" could not be loaded: it is a FIFO, "
+                              "not a regular file"),
               std::string::npos)
         << result.err;
 }
