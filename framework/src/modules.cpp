@@ -95,6 +95,9 @@ void* open_trusted(game_state* gs, const char* name, const char* path)
     char real_folder[PATH_MAX];
     trust verdict = folder_of(path, listed, sizeof listed) ? file_trust(listed, false, real_folder, sizeof real_folder)
                                                            : trust::unresolved;
+    /* Nothing is opened in a plugin folder that is not there: one that
+     * appeared meanwhile was never checked. */
+    const bool folder_checked = verdict == trust::trusted;
     const char* at_fault = real_folder;
     if (verdict == trust::trusted) {
         verdict = file_trust(path, true, real, sizeof real);
@@ -108,9 +111,10 @@ void* open_trusted(game_state* gs, const char* name, const char* path)
         load_failed(gs, name, at_fault, why);
         return nullptr;
     }
-    /* A path that leads nowhere fails to open with the platform's own
-     * message; should a file appear there meanwhile it is still refused. */
-    void* handle = module_open(verdict == trust::trusted ? real : path);
+    /* A missing file in a checked folder fails to open with the platform's
+     * own message; should one appear there meanwhile it is still refused
+     * (only the user or root could have put it there). */
+    void* handle = folder_checked ? module_open(verdict == trust::trusted ? real : path) : nullptr;
     if (handle == nullptr || verdict != trust::trusted) {
         if (handle != nullptr) {
             module_close(handle);
