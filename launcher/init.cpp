@@ -2,9 +2,14 @@
 // the games and their plugins, and the start menu.
 #include "init.h"
 
+#include <errno.h>
+#include <fcntl.h> /* open: the settings file without waiting on it */
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h> /* stat: what the settings path names */
+#include <unistd.h>   /* close */
 
 #include <iterator> // std::size
 
@@ -80,6 +85,99 @@ void apply_plugin_directory(game* g, ptree* doc)
     free_string(path);
 }
 
+// Whether SIGINT or SIGTERM arrived since main's first step (the handlers
+// are installed here if they are not yet). Start-up then goes no further and
+// the run loop ends the game at once, in order.
+bool interrupted() { return games_catch_signals() != 0; }
+
+// How a settings file was read, and why it gave no document when it did not.
+struct settings_load {
+    bool missing;       // nothing at the path: the message the launcher always gave
+    const char* reason; // why a file that is there gave no document; null when it did
+};
+
+// What a path names when it is not a regular file, for the message.
+const char* kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode)) {
+        return "it is a folder, not a regular file";
+    }
+    if (S_ISFIFO(mode)) {
+        return "it is a FIFO, not a regular file";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "it is a device, not a regular file";
+    }
+    return "it is not a regular file";
+}
+
+// Loads the settings file into g_settings_doc. Only a regular file is read:
+// a FIFO would block the read for ever and a device may never end, so what
+// the path names is checked before it is opened, and again on the open file
+// (opened without waiting) in case it was swapped meanwhile.
+settings_load load_settings_file()
+{
+    struct stat info {};
+    if (stat(g_config_file, &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            /* Nothing there: the YAML layer says it could not open it. */
+            g_settings_doc = yaml_load(g_config_file);
+            return {g_settings_doc == nullptr, nullptr};
+        }
+        return {false, strerror(errno)};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return {false, kind_of(info.st_mode)};
+    }
+    const int fd = open(g_config_file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return {false, strerror(errno)};
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return {false, kind_of(info.st_mode)};
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return {false, "not enough memory to read it"};
+    }
+    g_settings_doc = yaml_load_from_stream(file);
+    fclose(file);
+    if (g_settings_doc != nullptr) {
+        return {false, nullptr};
+    }
+    const char* why = yaml_last_error();
+    return {false, why != nullptr ? why : "it is not a readable YAML document"};
+}
+
+}
+
+settings_status init_read_settings(game* host, ptree** plugins)
+{
+    *plugins = nullptr;
+    const settings_load load = load_settings_file();
+    if (g_settings_doc == nullptr) {
+        if (load.missing) {
+            LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file,
+                 "\" was not found. No core plugins will be loaded");
+        } else {
+            LLOG(LLOG_ERROR, host, nullptr, "Config file \"", g_config_file, "\" could not be loaded: ", load.reason);
+        }
+        return settings_status::unloaded;
+    }
+    apply_frame_rate(host, g_settings_doc);
+    apply_plugin_directory(host, g_settings_doc);
+    *plugins = yaml_get_node(g_settings_doc, "plugins");
+    if (*plugins == nullptr) {
+        LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file, "\" doesn't contain any plugins to load");
+        return settings_status::none_listed;
+    }
+    return settings_status::listed;
+}
+
+namespace {
+
 // Calls "menu.load" with the start menu, when the game has it and it takes
 // one string.
 void load_start_menu(game* g)
@@ -120,28 +218,30 @@ bool init_game(uint8_t server)
         return false;
     }
 
-    g_settings_doc = yaml_load(g_config_file);
-    if (g_settings_doc == nullptr) {
-        LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file,
-             "\" was not found. No core plugins will be loaded");
-    } else {
-        apply_frame_rate(host, g_settings_doc);
-        apply_plugin_directory(host, g_settings_doc);
-        ptree* plugins = yaml_get_node(g_settings_doc, "plugins");
-        if (plugins == nullptr) {
-            LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file,
-                 "\" doesn't contain any plugins to load");
-        } else if (!load_plugins_from_yaml(host, plugins)) {
-            LLOG(LLOG_FATAL, host, nullptr, "Couldn't start all core plugins");
-            yaml_destroy(g_settings_doc);
-            g_settings_doc = nullptr;
-            game_destroy(host);
-            return false;
-        }
+    ptree* plugins = nullptr;
+    const settings_status settings = init_read_settings(host, &plugins);
+    if (interrupted()) {
+        return true;
+    }
+    if (settings == settings_status::listed && !load_plugins_from_yaml(host, plugins)) {
+        LLOG(LLOG_FATAL, host, nullptr, "Couldn't start all core plugins");
+        yaml_destroy(g_settings_doc);
+        g_settings_doc = nullptr;
+        game_destroy(host);
+        return false;
+    }
+    if (interrupted()) {
+        return true;
     }
 
     load_start_menu(host);
-    if (server) {
+    // Without a plugin nothing could ever end the game: no window, no menu.
+    // An empty list loads, but leaves nothing to run as well.
+    if (settings != settings_status::listed || yaml_get_node(plugins, "0") == nullptr) {
+        LLOG(LLOG_FATAL, host, nullptr, "No plugins were loaded; nothing to run");
+        return false;
+    }
+    if (server || interrupted()) {
         return true;
     }
     game* client = game_create("localclient", GAME_MODE_CLIENT);

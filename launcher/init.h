@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "quenby/quenby.h" // game
 #include "tarrow/ptree.h"
 
 // The settings document of the last init_game; it stays loaded for the life
@@ -16,9 +17,26 @@ int init();
 // The settings file init_game reads; null restores "cfg/settings.yml". The
 // text is not copied and must stay valid.
 void init_set_config_file(const char* path);
+// What init_read_settings found.
+enum class settings_status {
+    listed,      // a document with a "plugins" node
+    none_listed, // a document without one
+    unloaded     // no document: the file is missing, not a regular file, or did not load
+};
+// Reads the settings file into g_settings_doc (the caller's to destroy) and
+// applies its "frame_rate" and "plugin_directory" to host; sets *plugins to
+// the "plugins" node, or null. Only a regular file is opened. Every outcome
+// but listed is logged for host: "was not found" only when nothing is at the
+// path, else why the file could not be loaded (the YAML layer's reason with
+// line and column when it gives one). Starts no plugin.
+settings_status init_read_settings(game* host, ptree** plugins);
 // Creates "localhost", loads the settings and the plugins they list, loads
 // the start menu, and unless server is set creates "localclient" connected
-// to "localhost". True when the run loop may start.
+// to "localhost". True when the run loop may start; false when the game could
+// not be set up or no plugin was loaded (a missing or unloadable settings
+// file, no "plugins", an empty list), which would leave a loop that never
+// ends. Catches SIGINT and SIGTERM if main has not: after one, start-up goes
+// no further and true lets the loop end the game at once, in order.
 bool init_game(uint8_t server);
 // game_deinit, yaml_deinit, memory_deinit.
 void deinit();

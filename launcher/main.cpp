@@ -2,10 +2,13 @@
 // settings file and runs the framework's loop until every game has ended.
 #include "argv.h"
 #include "init.h"
-#include "quenby/quenby.h" // games_run_all
+#include "quenby/quenby.h" // games_catch_signals, games_run_all
 
 int main(int argc, char** argv)
 {
+    // A signal during start-up is kept for the run loop, which then ends the
+    // game in order, instead of killing the process half set up.
+    games_catch_signals();
     init();
     argv_flags* flags = argv_parse(argc, argv);
     if (flags == nullptr) {

@@ -120,7 +120,9 @@ void purge_listeners(game_state* gs, const void* base);
 
 /* Module files (modules.cpp) */
 /* The module named name in the plugin directory, opened and resolved, or the
- * one already open there (one more user); null (logged) on failure. */
+ * one already open there (one more user); null (logged) on failure. A module
+ * file, its folder or the plugin folder that someone other than the user or
+ * root could have written is refused before it is opened. */
 module_file* module_acquire(game_state* gs, const char* name);
 /* Lets one user go; the last one purges the module's listeners from every
  * game and closes it. */

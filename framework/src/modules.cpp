@@ -59,6 +59,72 @@ void module_free(module_file* m)
     free(m);
 }
 
+/* What the loader says of a path it does not trust; null for a path that
+ * is trusted or leads nowhere. */
+const char* distrust(trust verdict)
+{
+    switch (verdict) {
+    case trust::not_regular: return " is not a regular file";
+    case trust::foreign_owner: return " is owned by another user";
+    case trust::writable_by_others: return " is writable by others";
+    default: return nullptr;
+    }
+}
+
+/* The folder part of path (up to its last '/'), or false when it has none
+ * or does not fit. */
+bool folder_of(const char* path, char* out, size_t size)
+{
+    const char* slash = strrchr(path, '/');
+    if (slash == nullptr) {
+        return false;
+    }
+    const int length = slash == path ? 1 : static_cast<int>(slash - path);
+    return static_cast<size_t>(snprintf(out, size, "%.*s", length, path)) < size;
+}
+
+/* Opening a module runs its constructors at once, before any export can be
+ * checked, so only a module no one but the user or root could have written
+ * is opened: the plugin folder, then the module file and the folder that
+ * really holds it, each after resolving every link. The handle, or null
+ * (logged with the path at fault). */
+void* open_trusted(game_state* gs, const char* name, const char* path)
+{
+    char listed[PATH_MAX];
+    char real[PATH_MAX];
+    char real_folder[PATH_MAX];
+    trust verdict = folder_of(path, listed, sizeof listed) ? file_trust(listed, false, real_folder, sizeof real_folder)
+                                                           : trust::unresolved;
+    /* Nothing is opened in a plugin folder that is not there: one that
+     * appeared meanwhile was never checked. */
+    const bool folder_checked = verdict == trust::trusted;
+    const char* at_fault = real_folder;
+    if (verdict == trust::trusted) {
+        verdict = file_trust(path, true, real, sizeof real);
+        at_fault = real;
+    }
+    if (verdict == trust::trusted && folder_of(real, listed, sizeof listed)) {
+        verdict = file_trust(listed, false, real_folder, sizeof real_folder);
+        at_fault = real_folder;
+    }
+    if (const char* why = distrust(verdict)) {
+        load_failed(gs, name, at_fault, why);
+        return nullptr;
+    }
+    /* A missing file in a checked folder fails to open with the platform's
+     * own message; should one appear there meanwhile it is still refused
+     * (only the user or root could have put it there). */
+    void* handle = folder_checked ? module_open(verdict == trust::trusted ? real : path) : nullptr;
+    if (handle == nullptr || verdict != trust::trusted) {
+        if (handle != nullptr) {
+            module_close(handle);
+        }
+        load_failed(gs, name, "cannot open ", path);
+        return nullptr;
+    }
+    return handle;
+}
+
 /* Resolves one export of the module itself; false (logged) when missing. */
 template <typename F> bool resolve(game_state* gs, const char* name, module_file* m, const char* symbol, F* out)
 {
@@ -95,9 +161,8 @@ module_file* module_acquire(game_state* gs, const char* name)
     m->path = path;
     free_path.dismiss();
     scope_guard release([m] { module_free(m); });
-    m->handle = module_open(path);
+    m->handle = open_trusted(gs, name, path);
     if (m->handle == nullptr) {
-        load_failed(gs, name, "cannot open ", path);
         return nullptr;
     }
     scope_guard close([m] { module_close(m->handle); });

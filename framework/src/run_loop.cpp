@@ -1,7 +1,8 @@
 /* The run loop: fires "render" on every running game once per frame at a
  * steady rate, sleeping to an absolute deadline between frames, until every
- * game has ended; SIGINT and SIGTERM end every game. Then it unloads the
- * plugins of all games. */
+ * game has ended; SIGINT and SIGTERM (also one caught before the loop, from
+ * games_catch_signals on) end every game. Then it unloads the plugins of all
+ * games. */
 #include <signal.h>
 
 #include "internal.h"
@@ -66,6 +67,12 @@ using namespace quenby;
 
 extern "C" {
 
+TARROW_API int games_catch_signals(void)
+{
+    signals_install();
+    return signals_caught();
+}
+
 TARROW_API void games_set_frame_rate(uint32_t frames_per_second) { g_frame_rate = frames_per_second; }
 
 TARROW_API uint32_t games_get_frame_rate(void) { return g_frame_rate; }
@@ -77,7 +84,7 @@ TARROW_API void games_run_all(void)
         return;
     }
     g_running = true;
-    signals_install();
+    signals_install(); /* keeps a signal games_catch_signals caught before */
     uint64_t deadline = clock_now_ns();
     while (any_running()) {
         const int caught = signals_caught();

@@ -1,6 +1,7 @@
 // The run loop: frames until every game has ended (by "game.quit", by
-// following its host, by the window closing, by SIGTERM), listeners that
-// re-enter while "render" fires, and the plugins' shutdown afterwards.
+// following its host, by the window closing, by SIGTERM, also one caught
+// before the loop), listeners that re-enter while "render" fires, and the
+// plugins' shutdown afterwards.
 #include <signal.h>
 
 #include <string>
@@ -180,6 +181,28 @@ TEST_F(RunLoop, SigtermEndsEveryGameCleanly)
     /* The loop handed SIGTERM back. */
     struct sigaction now {};
     sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// A signal caught before the loop, as during a program's start-up, is kept
+// for it: the loop renders no frame and ends every game in order.
+TEST_F(RunLoop, ASignalCaughtBeforeTheLoopEndsItAtOnce)
+{
+    quietly_load(host, {"rec_a"});
+    ASSERT_EQ(games_catch_signals(), 0);
+    raise(SIGINT);
+    EXPECT_EQ(games_catch_signals(), SIGINT) << "asking again keeps it";
+    const lines logged = run_all({host});
+    EXPECT_EQ(logged, (lines{
+                          "[progress] quenby: Caught SIGINT; ending every game",
+                          "[progress] localhost/rec_a: stop after 0 frames",
+                          "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
+                          "[progress] localhost/rec_a: deinit",
+                          "[progress] rec_a: unload",
+                      }));
+    EXPECT_EQ(g_watched_frames, 0u);
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <sys/stat.h> /* mkfifo */
+#include <unistd.h>   /* symlink */
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 
 namespace {
 
+using tarrow_test::k_nothing_to_run;
 using tarrow_test::settings_with;
 using lines = std::vector<std::string>;
 
@@ -31,34 +36,95 @@ protected:
     }
 };
 
-TEST_F(LauncherInit, WithoutASettingsFileRunsWithoutPlugins)
+// Without a plugin nothing could end the loop: the set-up says so and stops.
+TEST_F(LauncherInit, WithoutASettingsFileStopsAfterSayingSo)
 {
     lines logged;
-    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_FALSE(set_up(0, &logged));
     EXPECT_EQ(logged, (lines{
                           "Failed to open file \"cfg/settings.yml\"",
                           "[warning] localhost: Config file \"cfg/settings.yml\" was not found. No core plugins will be loaded",
                           k_no_menu,
+                          k_nothing_to_run,
                       }));
-    game* host = game_get("localhost");
-    game* client = game_get("localclient");
-    ASSERT_NE(host, nullptr);
-    ASSERT_NE(client, nullptr);
-    EXPECT_EQ(game_get_host(client), host);
+    EXPECT_NE(game_get("localhost"), nullptr);
+    EXPECT_EQ(game_get("localclient"), nullptr);
     EXPECT_EQ(g_settings_doc, nullptr);
 }
 
-TEST_F(LauncherInit, SettingsWithoutPluginsSaySoWithAllThreePieces)
+TEST_F(LauncherInit, SettingsWithoutPluginsSaySoWithAllThreePiecesAndStop)
 {
-    dir->write("cfg/settings.yml", "frame_rate: 30\n");
-    lines logged;
-    EXPECT_TRUE(set_up(0, &logged));
-    EXPECT_EQ(logged, (lines{
-                          "[warning] localhost: Config file \"cfg/settings.yml\" doesn't contain any plugins to load",
-                          k_no_menu,
-                      }));
-    EXPECT_NE(g_settings_doc, nullptr);
-    EXPECT_EQ(games_get_frame_rate(), 30u);
+    for (const char* text : {"frame_rate: 30\n", "frame_rate: 30\nplugins:\n", "frame_rate: 30\nplugins: []\n"}) {
+        SCOPED_TRACE(text);
+        dir->write("cfg/settings.yml", text);
+        lines logged;
+        EXPECT_FALSE(set_up(0, &logged));
+        lines expected{k_no_menu, k_nothing_to_run};
+        if (strstr(text, "plugins") == nullptr) {
+            expected.insert(expected.begin(),
+                            "[warning] localhost: Config file \"cfg/settings.yml\" doesn't contain any plugins to load");
+        }
+        EXPECT_EQ(logged, expected);
+        EXPECT_NE(g_settings_doc, nullptr);
+        EXPECT_EQ(games_get_frame_rate(), 30u);
+        EXPECT_EQ(game_get("localclient"), nullptr);
+        forget();
+    }
+}
+
+// Settings files that are there but do not load, as a downloaded mod may
+// bring them: named with the reason, never as missing. A path that is not a
+// regular file is refused before it is opened (a FIFO would block the read).
+struct unloadable_settings {
+    const char* what;
+    std::function<void(const tarrow_test::ScratchDir&)> make; // puts it at cfg/settings.yml
+    const char* reason; // null: the YAML layer's, when it gives one
+};
+
+void write_settings(const tarrow_test::ScratchDir& d, const std::string& bytes) { d.write("cfg/settings.yml", bytes); }
+
+const unloadable_settings k_unloadable[] = {
+    {"bytes that are not text",
+     [](const tarrow_test::ScratchDir& d) { write_settings(d, std::string("\x00\xff\xfe\x01plugins\x00\x9f", 10)); },
+     nullptr},
+    {"not YAML", [](const tarrow_test::ScratchDir& d) { write_settings(d, "plugins: [render_module\n  - input_module: {\n"); },
+     nullptr},
+    {"300 levels deep", [](const tarrow_test::ScratchDir& d) { write_settings(d, tarrow_test::nested_keys(300)); }, nullptr},
+    {"a folder", [](const tarrow_test::ScratchDir& d) { d.mkdir("cfg/settings.yml"); },
+     "it is a folder, not a regular file"},
+    {"a FIFO", [](const tarrow_test::ScratchDir& d) { ASSERT_EQ(mkfifo(d.path("cfg/settings.yml").c_str(), 0600), 0); },
+     "it is a FIFO, not a regular file"},
+    {"a link to a device",
+     [](const tarrow_test::ScratchDir& d) { ASSERT_EQ(symlink("/dev/zero", d.path("cfg/settings.yml").c_str()), 0); },
+     "it is a device, not a regular file"},
+};
+
+TEST_F(LauncherInit, ASettingsFileThatDoesNotLoadIsNamedWithTheReasonAndStops)
+{
+    for (const unloadable_settings& c : k_unloadable) {
+        SCOPED_TRACE(c.what);
+        dir->mkdir("cfg");
+        c.make(*dir);
+        lines logged;
+        EXPECT_FALSE(set_up(0, &logged));
+        ASSERT_GE(logged.size(), 3u);
+        EXPECT_EQ(lines(logged.end() - 2, logged.end()), (lines{k_no_menu, k_nothing_to_run}));
+        const std::string& said = logged[logged.size() - 3];
+        const std::string head = "[error] localhost: Config file \"cfg/settings.yml\" could not be loaded: ";
+        EXPECT_EQ(said.rfind(head, 0), 0u) << said;
+        if (c.reason != nullptr) {
+            EXPECT_EQ(said.substr(head.size()), c.reason);
+            EXPECT_EQ(logged.size(), 3u) << "nothing was opened, so the YAML layer said nothing";
+        } else if (const char* reason = yaml_last_error()) {
+            EXPECT_EQ(said.substr(head.size()), reason);
+        }
+        for (const std::string& line : logged) {
+            EXPECT_EQ(line.find("was not found"), std::string::npos) << line;
+        }
+        EXPECT_EQ(g_settings_doc, nullptr);
+        forget();
+        std::filesystem::remove_all(dir->path("cfg"));
+    }
 }
 
 TEST_F(LauncherInit, FailingPluginsStopTheSetUp)
@@ -112,19 +178,21 @@ TEST_F(LauncherInit, TheConfigFileNamesTheSettingsAndItsFolderAnchorsThePluginDi
     forget();
     dir->write("conf/empty.yml", "frame_rate: 0\n");
     init_set_config_file("conf/empty.yml");
-    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_FALSE(set_up(0, &logged));
     EXPECT_EQ(logged, (lines{
                           "[warning] localhost: Config file \"conf/empty.yml\" doesn't contain any plugins to load",
                           k_no_menu,
+                          k_nothing_to_run,
                       }));
 
     forget();
     init_set_config_file("nowhere.yml");
-    EXPECT_TRUE(set_up(0, &logged));
+    EXPECT_FALSE(set_up(0, &logged));
     EXPECT_EQ(logged, (lines{
                           "Failed to open file \"nowhere.yml\"",
                           "[warning] localhost: Config file \"nowhere.yml\" was not found. No core plugins will be loaded",
                           k_no_menu,
+                          k_nothing_to_run,
                       }));
 }
 
@@ -144,7 +212,7 @@ TEST_F(LauncherInit, ReadsAWholeFrameRateFromTheSettings)
     for (const frame_rate_case& c : k_frame_rates) {
         dir->write("cfg/settings.yml", std::string("frame_rate: ") + c.text + "\n");
         lines logged;
-        EXPECT_TRUE(set_up(1, &logged)) << c.text;
+        EXPECT_FALSE(set_up(1, &logged)) << c.text;
         EXPECT_EQ(games_get_frame_rate(), c.rate) << c.text;
         const std::string shown = c.text[0] == '\'' ? std::string(c.text + 1, strlen(c.text) - 2) : c.text;
         lines expected;
@@ -154,6 +222,7 @@ TEST_F(LauncherInit, ReadsAWholeFrameRateFromTheSettings)
         }
         expected.push_back("[warning] localhost: Config file \"cfg/settings.yml\" doesn't contain any plugins to load");
         expected.push_back(k_no_menu);
+        expected.push_back(k_nothing_to_run);
         EXPECT_EQ(logged, expected) << c.text;
         forget();
     }
@@ -168,11 +237,10 @@ TEST_F(LauncherInit, AGameThatCannotBeCreatedStopsTheSetUp)
 
     forget();
     ASSERT_NE(game_create("localclient", GAME_MODE_CLIENT), nullptr);
+    dir->write("cfg/settings.yml", settings_with({"menu_stub"}));
     EXPECT_FALSE(set_up(0, &logged));
     EXPECT_EQ(logged, (lines{
-                          "Failed to open file \"cfg/settings.yml\"",
-                          "[warning] localhost: Config file \"cfg/settings.yml\" was not found. No core plugins will be loaded",
-                          k_no_menu,
+                          "[progress] localhost/menu_stub: menu.load cfg/menu.yml",
                           "[error] quenby: A game named \"localclient\" already exists",
                       }));
     /* The host game stays. */

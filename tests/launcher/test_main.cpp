@@ -1,12 +1,15 @@
 // The real launcher program run in a temporary working directory: its exit
 // status and everything it writes, for a table of command lines and
-// settings, and its clean end on SIGTERM.
+// settings, settings files that do not load, and its clean end on SIGTERM,
+// also during start-up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h> /* mkfifo */
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +19,15 @@
 
 namespace {
 
+using tarrow_test::k_nothing_to_run;
 using tarrow_test::lines_of;
 using tarrow_test::ScratchDir;
 using tarrow_test::settings_with;
 using lines = std::vector<std::string>;
+
+// How long a launcher may run before the test takes it for one that never
+// ends and kills it (a sanitized build is slow to start).
+constexpr int k_patience_ms = 30000;
 
 const std::string k_dir = TEST_MODULE_DIR;
 
@@ -62,10 +70,21 @@ pid_t start(const std::string& dir, const std::vector<std::string>& args, int ou
     return pid;
 }
 
+// The exit status, or -1 when the program was ended by a signal or did not
+// end in time (it is then killed).
 int exit_status(pid_t pid)
 {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    pid_t waited = 0;
+    for (int ms = 0; (waited = waitpid(pid, &status, WNOHANG)) == 0; ms += 10) {
+        if (ms >= k_patience_ms) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(10000);
+    }
+    if (waited != pid || !WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
@@ -128,6 +147,7 @@ lines full_run(const std::string& games)
 
 const lines k_client_run = full_run("client game joined");
 const lines k_server_run = full_run("no client game");
+const char* const k_no_menu = "[warning] localhost: Service \"menu.load\" does not exist";
 
 struct program_case {
     const char* what;
@@ -152,6 +172,18 @@ const program_case k_programs[] = {
       "[fatal] localhost: Couldn't start all core plugins"},
      false},
     {"-c without a file", {"-c"}, nullptr, "", 1, {"[fatal] Option \"-c\" needs a file name"}, false},
+    /* Left without a plugin the loop would never end: no window, no menu. */
+    {"no settings file",
+     {},
+     nullptr,
+     "",
+     1,
+     {"Failed to open file \"cfg/settings.yml\"",
+      "[warning] localhost: Config file \"cfg/settings.yml\" was not found. No core plugins will be loaded", k_no_menu,
+      k_nothing_to_run},
+     false},
+    {"server mode with an empty plugin list", {"-s"}, "cfg/settings.yml", "plugins: []\n", 1, {k_no_menu, k_nothing_to_run},
+     false},
 };
 
 TEST(LauncherProgram, ExitsWithTheStatusAndOutputOfEachCase)
@@ -212,6 +244,110 @@ TEST(LauncherProgram, EndsCleanlyOnSigterm)
                      "[progress] rec_a: unload",
                  },
                  "SIGTERM");
+}
+
+// Settings files as a downloaded mod may bring them: each ends the launcher
+// promptly with status 1, naming the file, never calling it missing.
+struct hostile_settings {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(const ScratchDir&)> make; // puts the file in place
+    std::string named;                           // the settings path as the launcher names it
+};
+
+// Bytes that are not text, the same in every run.
+std::string noise(size_t size)
+{
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+const hostile_settings k_hostile[] = {
+    {"random bytes", {}, [](const ScratchDir& d) { d.write("cfg/settings.yml", noise(4096)); }, "cfg/settings.yml"},
+    {"a folder", {}, [](const ScratchDir& d) { d.write("cfg/settings.yml/x", ""); }, "cfg/settings.yml"},
+    {"300 levels deep",
+     {},
+     [](const ScratchDir& d) { d.write("cfg/settings.yml", tarrow_test::nested_keys(300)); },
+     "cfg/settings.yml"},
+    {"a 100 MB scalar",
+     {},
+     [](const ScratchDir& d) { d.write("cfg/settings.yml", "title: " + std::string(100u << 20, 'a') + "\n"); },
+     "cfg/settings.yml"},
+    {"a device", {"-c", "/dev/zero"}, [](const ScratchDir&) {}, "/dev/zero"},
+};
+
+// What every run of hostile settings must show.
+void expect_named_and_stopped(const outcome& result, const std::string& named, const std::string& what)
+{
+    EXPECT_EQ(result.status, 1) << what << "\n" << result.err;
+    const lines err = lines_of(result.err);
+    ASSERT_FALSE(err.empty()) << what;
+    EXPECT_EQ(err.back(), k_nothing_to_run) << what;
+    bool named_it = false;
+    for (const std::string& line : err) {
+        named_it = named_it || line.rfind("[error] localhost: Config file \"" + named + "\" ", 0) == 0 ||
+                   line.rfind("[warning] localhost: Config file \"" + named + "\" ", 0) == 0;
+        EXPECT_EQ(line.find("was not found"), std::string::npos) << what << ": " << line;
+    }
+    EXPECT_TRUE(named_it) << what << "\n" << result.err;
+}
+
+TEST(LauncherProgram, SettingsThatDoNotLoadEndItWithStatusOneNamingTheFile)
+{
+    for (const hostile_settings& c : k_hostile) {
+        ScratchDir dir;
+        c.make(dir);
+        expect_named_and_stopped(run(dir.path(), c.args), c.named, c.what);
+    }
+}
+
+// A FIFO as the settings file would block the read until something wrote
+// to it: it is refused before it is opened.
+TEST(LauncherProgram, AFifoAsSettingsEndsItPromptlyNamingThePath)
+{
+    ScratchDir dir;
+    dir.mkdir("cfg");
+    ASSERT_EQ(mkfifo(dir.path("cfg/settings.yml").c_str(), 0600), 0);
+    const outcome result = run(dir.path(), {});
+    expect_named_and_stopped(result, "cfg/settings.yml", "a FIFO");
+    EXPECT_NE(result.err.find("[error] localhost: Config file \"cfg/settings.yml\" could not be loaded: it is a FIFO, "
+                              "not a regular file"),
+              std::string::npos)
+        << result.err;
+}
+
+// A signal from a plugin's plugin_start, i.e. before the run loop: the rest
+// of the start-up is skipped (no start menu) and the loop ends at its first
+// step, stopping and deinitialising every plugin that started.
+TEST(LauncherProgram, ASignalDuringStartUpEndsItInOrder)
+{
+    for (const std::string signal : {"SIGINT", "SIGTERM"}) {
+        SCOPED_TRACE(signal);
+        std::string module = signal == "SIGINT" ? "sigint_at_start" : "sigterm_at_start";
+        ScratchDir dir;
+        dir.write("cfg/settings.yml", settings_with({"rec_a", module, "menu_stub"}));
+        const outcome result = run(dir.path(), {});
+        EXPECT_EQ(result.status, 0) << result.err;
+        expect_lines(lines_of(result.err),
+                     {
+                         "[progress] localhost/rec_a: init",
+                         "[progress] localhost/rec_a: start",
+                         "[progress] localhost/" + module + ": raising " + signal,
+                         "[progress] quenby: Caught " + signal + "; ending every game",
+                         "[progress] localhost/quenby: Stopped plugin \"menu_stub\"",
+                         "[progress] localhost/quenby: Stopped plugin \"" + module + "\"",
+                         "[progress] localhost/rec_a: stop after 0 frames",
+                         "[progress] localhost/quenby: Stopped plugin \"rec_a\"",
+                         "[progress] localhost/rec_a: deinit",
+                         "[progress] rec_a: unload",
+                     },
+                     signal);
+    }
 }
 
 }

@@ -142,6 +142,9 @@ TARROW_API bool load_plugins_from_yaml(game* g, ptree* node);
 /* Runs every game until all have ended (SIGINT and SIGTERM end them all), then stops and unloads
  * their plugins; the games stay. Returns at once (logged) when already running. */
 TARROW_API void games_run_all(void);
+/* Catches SIGINT and SIGTERM from now on, as games_run_all does, so one that arrives during start-up ends the loop
+ * at its first step instead of the process; returns the signal caught since the first call, 0 for none. */
+TARROW_API int games_catch_signals(void);
 /* Frames per second of games_run_all; 0 renders as fast as possible. */
 TARROW_API void games_set_frame_rate(uint32_t frames_per_second);
 
