@@ -11,7 +11,9 @@
 /* Reads the asset name gives (flags as file_load_into_memory's) into *out
  * (free_file) and yields its size; *out stays null when the name is refused
  * (logged for g under plugin_name), the file cannot be read (reported by the
- * file reader) or memory runs out (reported), so test *out, not the size. */
-uint32_t asset_load(const game* g, const char* plugin_name, const char* name, void** out, uint32_t flags);
+ * file reader) or memory runs out (reported), so test *out, not the size.
+ * refused, when given, is set to whether the name was refused. */
+uint32_t asset_load(const game* g, const char* plugin_name, const char* name, void** out, uint32_t flags,
+                    bool* refused = nullptr);
 
 #endif
