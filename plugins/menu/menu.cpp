@@ -11,6 +11,8 @@
 #include "tarrow/hash.h"
 #include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/ordered_vector.h"
+#include "plugin_assets.h"
+#include "tarrow/platform.h" /* free_file */
 #include "tarrow/string.h"
 #include "tarrow/yaml.h"
 #include "tarrow_cxx/scope_guard.h"
@@ -35,11 +37,92 @@ bool takes_strings(const call_type_info* info)
     return true;
 }
 
+/* Where a binding is made, for the messages about it. */
+struct binding_place {
+    const char* file;
+    const char* screen;
+    const char* caption; /* the button's text; null for none */
+};
+
+/* The button in a message: "The button \"Go\"", or "A button without
+ * text", as three pieces. */
+struct button_words {
+    const char* lead;
+    const char* caption;
+    const char* close;
+};
+
+button_words words_for(const binding_place& place, bool capital)
+{
+    if (place.caption != nullptr) {
+        return {capital ? "The button \"" : "the button \"", place.caption, "\""};
+    }
+    return {capital ? "A button without text" : "a button without text", "", ""};
+}
+
+/* Whether a string-typed argument is a string of text: "char*" or
+ * "wchar_t*", const or not. Any other pointer the type system reads as a
+ * string ("unsigned char*" pixels) is a raw buffer, whose length the
+ * service takes from its other arguments: text from a file cannot honour
+ * that. */
+bool is_text_type(const char* type_name)
+{
+    char bare[32];
+    size_t n = 0;
+    for (const char* c = type_name; *c != '\0'; ++c) {
+        if (strncmp(c, "const", 5) == 0) {
+            c += 4;
+        } else if (*c != ' ' && *c != '\t') {
+            if (n + 1 >= sizeof bare) {
+                return false;
+            }
+            bare[n++] = *c;
+        }
+    }
+    bare[n] = '\0';
+    return strcmp(bare, "char*") == 0 || strcmp(bare, "wchar_t*") == 0;
+}
+
+/* The first raw buffer among the service's arguments, or -1. */
+int32_t raw_buffer_argument(const call_type_info* info)
+{
+    for (uint32_t i = 0; i < info->argument_count; ++i) {
+        const int32_t type = info->argument_types[i];
+        if ((type == TYPE_STRING || type == TYPE_WSTRING) && !is_text_type(info->argument_type_strs[i])) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+bool is_numeric_type(int32_t type) { return type >= TYPE_INT8 && type <= TYPE_DOUBLE; }
+
+/* Whether text begins with a number as atoi (integers) or atof (floating
+ * point) reads it; text that does not would silently become 0. */
+bool reads_as_number(const char* text, int32_t type)
+{
+    char* end = nullptr;
+    if (type == TYPE_FLOAT || type == TYPE_DOUBLE) {
+        (void)strtod(text, &end);
+    } else {
+        (void)strtol(text, &end, 10);
+    }
+    return end != text;
+}
+
+void report_unbound(glob* record, const binding_place& place, const char* service_name, const char* why)
+{
+    const button_words button = words_for(place, true);
+    LLOG(LLOG_WARNING, record->game, k_plugin_name, button.lead, button.caption, button.close, " of screen \"",
+         place.screen, "\" in \"", place.file, "\" is not bound to service \"", service_name, "\": ", why);
+}
+
 /* Binds the button to the action's service when it exists and the "argv"
  * strings build an argument vector for it; otherwise the button stays
- * unbound (the cause is reported here or by the vector builder). False
- * only when memory ran out (reported). */
-bool bind_action(glob* record, button* b, ptree* action)
+ * unbound (the cause is reported here or by the vector builder, with a line
+ * naming the button, its screen and file). False only when memory ran out
+ * (reported). */
+bool bind_action(glob* record, button* b, ptree* action, const binding_place& place)
 {
     const char* service_name = yaml_get_value(action, "service");
     if (service_name == nullptr) {
@@ -51,7 +134,19 @@ bool bind_action(glob* record, button* b, ptree* action)
              "\", but the service was not found.");
         return true;
     }
-    if (svc->type_info == nullptr) {
+    const call_type_info* info = svc->type_info;
+    if (info == nullptr) {
+        return true;
+    }
+    const int32_t raw = raw_buffer_argument(info);
+    if (raw >= 0) {
+        char index[16];
+        snprintf(index, sizeof index, "%d", raw);
+        const button_words button = words_for(place, false);
+        LLOG(LLOG_WARNING, record->game, k_plugin_name, "Refused to bind ", button.lead, button.caption,
+             button.close, " of screen \"", place.screen, "\" in \"", place.file, "\" to service \"",
+             service_name, "\": its argument ", index, " (\"", info->argument_type_strs[raw],
+             "\") is a raw buffer, which a menu file cannot give.");
         return true;
     }
 
@@ -70,6 +165,16 @@ bool bind_action(glob* record, button* b, ptree* action)
         if (value == nullptr) {
             LLOG(LLOG_WARNING, record->game, k_plugin_name, "Argument ", key, " for service \"", service_name,
                  "\" has no value. The button will not be bound.");
+            report_unbound(record, place, service_name, "an argument has no value");
+            return true;
+        }
+        if (n < info->argument_count && is_numeric_type(info->argument_types[n]) &&
+            !reads_as_number(value, info->argument_types[n])) {
+            const button_words button = words_for(place, false);
+            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Argument ", key, " (\"", value, "\") for service \"",
+                 service_name, "\" is not a number (", info->argument_type_strs[n], "): ", button.lead,
+                 button.caption, button.close, " of screen \"", place.screen, "\" in \"", place.file,
+                 "\" will not be bound.");
             return true;
         }
         if (ordered_vector_push(&strings, &value) == 0) {
@@ -77,14 +182,19 @@ bool bind_action(glob* record, button* b, ptree* action)
             return false;
         }
     }
-    void** arguments = dynamic_call_create_argument_vector_from_strings(svc->type_info, &strings);
+    void** arguments = dynamic_call_create_argument_vector_from_strings(info, &strings);
     if (arguments == nullptr) {
         /* Refused for the strings (reported by the builder), or short of
          * memory: a button the file binds is not left unbound for that. */
-        if (strings.count == svc->type_info->argument_count && takes_strings(svc->type_info)) {
+        if (strings.count == info->argument_count && takes_strings(info)) {
             report_no_memory();
             return false;
         }
+        char counts[48];
+        snprintf(counts, sizeof counts, "it takes %u arguments, the file gives %u", info->argument_count,
+                 strings.count);
+        report_unbound(record, place, service_name,
+                       strings.count != info->argument_count ? counts : "an argument type cannot be given as text");
         return true;
     }
     b->base.action_service = svc;
@@ -94,7 +204,7 @@ bool bind_action(glob* record, button* b, ptree* action)
 
 /* Makes the buttons of one screen entry, in tree order; false when memory
  * ran out (reported). */
-bool load_buttons(glob* record, screen* s, ptree* buttons)
+bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, const char* screen_name)
 {
     for (uint32_t i = 0; i < buttons->children.count; ++i) {
         ptree* entry = static_cast<ptree*>(buttons->children.data[i].value);
@@ -119,7 +229,7 @@ bool load_buttons(glob* record, screen* s, ptree* buttons)
             button_destroy(b);
             return false;
         }
-        if (action != nullptr && !bind_action(record, b, action)) {
+        if (action != nullptr && !bind_action(record, b, action, binding_place{file, screen_name, text})) {
             return false;
         }
     }
@@ -128,7 +238,7 @@ bool load_buttons(glob* record, screen* s, ptree* buttons)
 
 /* Makes the screens of the document, skipping unnamed and duplicate ones;
  * false when memory ran out (reported). */
-bool load_screens(menu* m, ptree* screens)
+bool load_screens(menu* m, ptree* screens, const char* file)
 {
     glob* record = m->record;
     map seen;
@@ -164,12 +274,38 @@ bool load_screens(menu* m, ptree* screens)
             return false;
         }
         ptree* buttons = yaml_get_node(entry, "buttons");
-        if (buttons != nullptr && !load_buttons(record, s, buttons)) {
+        if (buttons != nullptr && !load_buttons(record, s, buttons, file, name)) {
             return false;
         }
         screen_hide(s);
     }
     return true;
+}
+
+/* Reads the menu file from the asset folders and parses it from memory;
+ * null when the name is refused, the file cannot be read (reported as
+ * the YAML layer does for a file it cannot open, after the reader's own
+ * line) or is no YAML document (reported by the YAML layer). */
+ptree* load_document(glob* record, const char* file_name)
+{
+    void* text = nullptr;
+    bool refused = false;
+    const uint32_t size = asset_load(record->game, k_plugin_name, file_name, &text, FILE_LOAD_BINARY, &refused);
+    if (text == nullptr) {
+        if (!refused) {
+            fprintf(stderr, "Failed to open file \"%s\"\n", file_name);
+        }
+        return nullptr;
+    }
+    const tarrow::scope_guard release_text([text] { free_file(text); });
+    FILE* stream = fmemopen(text, size, "rb");
+    if (stream == nullptr) {
+        report_no_memory();
+        return nullptr;
+    }
+    ptree* document = yaml_load_from_stream(stream);
+    fclose(stream);
+    return document;
 }
 
 void report_screen_not_found(const menu* m, const char* screen_name)
@@ -196,7 +332,7 @@ menu* menu_load(glob* record, const char* file_name)
     if (file_name == nullptr) {
         return nullptr;
     }
-    ptree* document = yaml_load(file_name);
+    ptree* document = load_document(record, file_name);
     if (document == nullptr) {
         return nullptr;
     }
@@ -229,7 +365,7 @@ menu* menu_load(glob* record, const char* file_name)
         report_no_memory();
         return nullptr;
     }
-    if (!load_screens(m, screens)) {
+    if (!load_screens(m, screens, file_name)) {
         return nullptr;
     }
 

@@ -10,6 +10,7 @@
 #include "glob.h"
 #include "plugin_arguments.h"
 #include "plugin_rows.h"
+#include "service_table.h"
 #include "sprite.h"
 #include "text.h"
 #include "text_manager.h"
@@ -180,36 +181,9 @@ void text_show_wrapper(service* svc, void*, void** argv) { with_text(svc, argv, 
 
 void text_hide_wrapper(service* svc, void*, void** argv) { with_text(svc, argv, text_hide); }
 
-const service_row k_services[] = {
-    {"renderer_gl.window_width", "uint32_t", {}, window_width_wrapper},
-    {"renderer_gl.window_height", "uint32_t", {}, window_height_wrapper},
-    {"renderer_gl.shapes_2d_begin", "void", {}, shapes_2d_begin_wrapper},
-    {"renderer_gl.shapes_2d_end", "uint32_t", {}, shapes_2d_end_wrapper},
-    {"renderer_gl.line_2d", "void", {"float", "float", "float", "float", "uint32_t"}, line_2d_wrapper},
-    {"renderer_gl.box_2d", "void", {"float", "float", "float", "float", "uint32_t"}, box_2d_wrapper},
-    {"renderer_gl.shapes_2d_destroy", "void", {"uint32_t"}, shapes_2d_destroy_wrapper},
-    {"renderer_gl.shapes_2d_show", "void", {"uint32_t"}, shapes_2d_show_wrapper},
-    {"renderer_gl.shapes_2d_hide", "void", {"uint32_t"}, shapes_2d_hide_wrapper},
-    {"renderer_gl.sprite_create", "uint32_t", {"char*", "uint16_t", "uint16_t", "uint16_t"}, sprite_create_wrapper},
-    {"renderer_gl.sprite_create_from_memory",
-     "uint32_t", {"unsigned char*", "uint16_t", "uint16_t", "uint16_t", "uint16_t", "uint16_t"},
-     sprite_create_from_memory_wrapper},
-    {"renderer_gl.sprite_destroy", "void", {"uint32_t"}, sprite_destroy_wrapper},
-    {"renderer_gl.text_group_create", "uint32_t", {"const char*", "uint32_t"}, text_group_create_wrapper},
-    {"renderer_gl.text_group_destroy", "void", {"uint32_t"}, text_group_destroy_wrapper},
-    {"renderer_gl.text_group_load_character_set",
-     "void", {"uint32_t", "const wchar_t*"},
-     text_group_load_character_set_wrapper},
-    {"renderer_gl.text_create",
-     "uint32_t", {"uint32_t", "char", "float", "float", "const wchar_t*"},
-     text_create_wrapper},
-    {"renderer_gl.text_destroy", "void", {"uint32_t", "uint32_t"}, text_destroy_wrapper},
-    {"renderer_gl.text_set_centered", "void", {"uint32_t", "char"}, text_set_centered_wrapper},
-    {"renderer_gl.text_set_position", "void", {"uint32_t", "float", "float"}, text_set_position_wrapper},
-    {"renderer_gl.text_set_string", "void", {"const wchar_t*"}, text_set_string_wrapper},
-    {"renderer_gl.text_show", "void", {"uint32_t"}, text_show_wrapper},
-    {"renderer_gl.text_hide", "void", {"uint32_t"}, text_hide_wrapper},
-};
+#define RENDERER_GL_SERVICE_ROW(name, return_type, wrapper, ...) {name, return_type, {__VA_ARGS__}, wrapper},
+const service_row k_services[] = {RENDERER_GL_SERVICES(RENDERER_GL_SERVICE_ROW)};
+#undef RENDERER_GL_SERVICE_ROW
 
 }
 

@@ -6,20 +6,21 @@
 #include <stdlib.h>
 
 #include "glob.h"
+#include "plugin_assets.h"
 #include "tarrow/memory.h"   /* memory_calloc */
-#include "tarrow/platform.h" /* file_load_into_memory, free_file */
+#include "tarrow/platform.h" /* free_file */
 #include "tarrow/string.h"
 
 namespace {
 
-/* Reads one source into the shader object; returns the loaded text (to be
- * freed with free_file) or null when the file could not be read. */
+/* Reads one source (an asset) into the shader object; returns the loaded
+ * text (to be freed with free_file) or null when the file could not be read. */
 char* source_into(glob* record, GLuint shader, const char* file)
 {
     /* An empty file loads (0 bytes, a buffer holding the terminator): success
      * is told by the buffer, not by the byte count. */
     void* text = nullptr;
-    file_load_into_memory(file, &text, 0);
+    asset_load(record->game, RENDERER_GL_NAME, file, &text, 0);
     if (text == nullptr) {
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "failed to load file \"", file, "\"");
         return nullptr;
@@ -31,9 +32,10 @@ char* source_into(glob* record, GLuint shader, const char* file)
     return static_cast<char*>(text);
 }
 
-/* Logs the info log of a shader or program as one error line. It is read
- * only to be logged: a build that worked allocates nothing for it. */
-void log_info_log(glob* record, GLuint object, bool program)
+/* Logs the info log of a shader or program as one error line; false when
+ * the driver gave none (nothing logged). It is read only to be logged: a
+ * build that worked allocates nothing for it. */
+bool log_info_log(glob* record, GLuint object, bool program)
 {
     GLint length = 0;
     if (program) {
@@ -45,23 +47,30 @@ void log_info_log(glob* record, GLuint object, bool program)
     char* text = static_cast<char*>(memory_calloc(static_cast<size_t>(size), 1));
     if (text == nullptr) {
         plugin_report_no_memory(RENDERER_GL_NAME, "load_shader_pair");
-        return;
+        return true;
     }
     if (program) {
         glGetProgramInfoLog(object, size, nullptr, text);
     } else {
         glGetShaderInfoLog(object, size, nullptr, text);
     }
-    LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, text);
+    const bool given = text[0] != '\0';
+    if (given) {
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, text);
+    }
     free(text);
+    return given;
 }
 
-void check_compiled(glob* record, GLuint shader)
+/* A shader that did not compile is logged with the driver's reasons, or,
+ * when it gives none (as for a source that could not be read), by name. */
+void check_compiled(glob* record, GLuint shader, const char* file, bool loaded)
 {
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status == GL_FALSE) {
-        log_info_log(record, shader, false);
+    if (status == GL_FALSE && !log_info_log(record, shader, false)) {
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Shader \"", file, "\" was not compiled",
+             loaded ? "" : ": its file could not be read");
     }
 }
 
@@ -73,9 +82,9 @@ uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fra
     const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
 
     char* vertex_text = source_into(record, vertex, vertex_file);
-    check_compiled(record, vertex);
+    check_compiled(record, vertex, vertex_file, vertex_text != nullptr);
     char* fragment_text = source_into(record, fragment, fragment_file);
-    check_compiled(record, fragment);
+    check_compiled(record, fragment, fragment_file, fragment_text != nullptr);
 
     LLOG(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, "linking program");
     const GLuint program = glCreateProgram();
@@ -86,7 +95,10 @@ uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fra
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status == GL_FALSE) {
-        log_info_log(record, program, true);
+        if (!log_info_log(record, program, true)) {
+            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "The program of \"", vertex_file, "\" and \"",
+                 fragment_file, "\" was not linked");
+        }
         if (vertex_text != nullptr) {
             LLOG(LLOG_ERROR, record->game, nullptr, "================= Vertex Shader Dump =================\n",
                  vertex_text);

@@ -1,5 +1,5 @@
 /* GLSL programs built from a pair of source files <base>.vsh and <base>.fsh
- * relative to the working directory. */
+ * found in the asset folders. */
 #ifndef RENDERER_GL_SHADER_H
 #define RENDERER_GL_SHADER_H
 

@@ -3,13 +3,19 @@
 #include "sprite.h"
 
 #include <GL/glew.h>
+#include <limits.h>
 #include <stddef.h>
 
+/* Images are read from the asset folders and decoded from memory: the
+ * decoder has no way of opening a file itself. */
+#define STBI_NO_STDIO
 #include "stb_image_decoder.h"
 
 #include "glob.h"
 #include "glutils.h"
+#include "plugin_assets.h"
 #include "shader.h"
+#include "tarrow/platform.h" /* free_file */
 #include "tarrow_cxx/scope_guard.h"
 
 namespace {
@@ -68,11 +74,18 @@ void sprite_deinit(void)
 sprite* sprite_create(glob* record, const char* path, uint16_t frames_a, uint16_t frames_b, uint16_t frames_c,
                       uint32_t* id_out)
 {
+    /* The image is read whole from the asset folders and decoded from memory. */
+    void* file = nullptr;
+    const uint32_t size = asset_load(record->game, RENDERER_GL_NAME, path, &file, FILE_LOAD_BINARY);
+    const tarrow::scope_guard release_file([file] { free_file(file); });
     int w = 0;
     int h = 0;
     int channels = 0;
     g_stbi_short_of_memory = false;
-    stbi_uc* pixels = path != nullptr ? stbi_load(path, &w, &h, &channels, 4) : nullptr;
+    stbi_uc* pixels = file != nullptr && size <= INT_MAX
+                          ? stbi_load_from_memory(static_cast<const stbi_uc*>(file), static_cast<int>(size), &w, &h,
+                                                  &channels, 4)
+                          : nullptr;
     const tarrow::scope_guard release_pixels([pixels] { stbi_image_free(pixels); });
     if (pixels == nullptr && g_stbi_short_of_memory) {
         plugin_report_no_memory(RENDERER_GL_NAME, "sprite_create");

@@ -14,9 +14,10 @@ struct glob;
 void sprite_init(glob* record);
 /* Destroys every sprite, then the quad and the program. */
 void sprite_deinit(void);
-/* A sprite from an image file (any format stb_image decodes), its id
- * written to id_out; null (logged for glob's game, nothing written) when
- * the file cannot be read or decoded. The frame values are not used. */
+/* A sprite from an image file of the asset folders (any format stb_image
+ * decodes), its id written to id_out; null (logged for glob's game, nothing
+ * written) when the name is refused or the file cannot be read or decoded.
+ * The frame values are not used. */
 sprite* sprite_create(glob* record, const char* path, uint16_t frames_a, uint16_t frames_b, uint16_t frames_c,
                       uint32_t* id_out);
 /* A sprite from w by h RGBA pixels (rows from the top; the caller keeps

@@ -15,6 +15,7 @@ struct text;
 
 struct text_group {
     FT_FaceRec_* face;
+    void* face_file; /* the font file the face reads from (free_file after the face) */
     uint32_t vao, vbo, ibo;
     uint32_t atlas_texture;
     map glyphs;               /* character code -> glyph_info (owned) or null */

@@ -13,8 +13,10 @@
 #include "glob.h"
 #include "glutils.h"
 #include "hooked_realloc.h"
+#include "plugin_assets.h"
 #include "shader.h"
 #include "tarrow/memory.h"
+#include "tarrow/platform.h" /* free_file */
 #include "tarrow_cxx/scope_guard.h"
 #include "text_layout.h"
 #include "window.h"
@@ -121,6 +123,7 @@ void release_group(text_group* group)
     glDeleteTextures(1, &group->atlas_texture);
     glutils_delete_vertex_array(&group->vao, &group->vbo, &group->ibo);
     FT_Done_Face(group->face);
+    free_file(group->face_file);
     free(group);
 }
 
@@ -275,9 +278,23 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
     }
     /* The one teardown of a group that cannot be made, however far it got. */
     tarrow::scope_guard discard([group] { release_group(group); });
+    /* The font is read whole from the asset folders; FreeType reads the face
+     * from that buffer, which the group keeps as long as the face. */
+    void* file = nullptr;
+    const uint32_t file_size = asset_load(record->game, RENDERER_GL_NAME, path, &file, FILE_LOAD_BINARY);
+    group->face_file = file;
     FT_Error error = FT_Err_Cannot_Open_Resource;
-    if (path != nullptr) {
-        error = freetype_hooked([&] { return FT_New_Face(g_lib, path, 0, &group->face); });
+    if (file != nullptr) {
+        error = freetype_hooked([&] {
+            return FT_New_Memory_Face(g_lib, static_cast<const FT_Byte*>(file), static_cast<FT_Long>(file_size),
+                                      0, &group->face);
+        });
+        /* From memory, bytes too few for any format end as a stream error
+         * where a face opened by path ends as an unknown format: the same
+         * file, told the same way. */
+        if (error == FT_Err_Invalid_Stream_Operation) {
+            error = FT_Err_Unknown_File_Format;
+        }
     }
     if (error == FT_Err_Out_Of_Memory) {
         report_no_memory("text_group_create");

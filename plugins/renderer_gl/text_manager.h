@@ -18,7 +18,8 @@ extern const wchar_t k_default_character_set[];
 int text_manager_init(glob* record);
 /* Destroys every group (and its texts), the program and FreeType. */
 void text_manager_deinit(void);
-/* A group for the font at size points (300 dpi); its id, or 0 (logged). */
+/* A group for the font file of the asset folders at size points (300 dpi);
+ * its id, or 0 (logged; also for a refused name). */
 uint32_t text_group_create(glob* record, const char* path, uint32_t size);
 /* Destroys the group and every text in it; unknown ids: nothing. */
 void text_group_destroy(uint32_t id);

@@ -1,17 +1,24 @@
-// Fuzzes the menu loader: arbitrary bytes are written to a menu file and
-// loaded into a game whose renderer is the recording stand-in. Every visible
-// button is then clicked (running its bound menu service), and everything is
-// destroyed; the stand-in must end with no shape collection or text left
-// and no id destroyed, shown or hidden that it never handed out.
+// Fuzzes the menu loader and its bindings: arbitrary bytes are the menu
+// file "menu.yml" of the game's one asset folder, loaded into a game whose
+// renderer is the checking stand-in (the real renderer's services and
+// signatures, each argument checked against its type, the drawing passed on
+// to the recording stand-in of tests/menu). Every visible button is clicked
+// through the input event, running whatever service the file bound it to,
+// and everything is destroyed. Unless a click ran a renderer service itself
+// (which may make or destroy objects behind the menu's back), the recording
+// must end with no shape collection or text left and no id destroyed, shown
+// or hidden that it never handed out.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "button.h"
+#include "checking_renderer.h"
 #include "glob.h"
 #include "menu.h"
 #include "quenby/plugin_module.h"
@@ -23,12 +30,11 @@ namespace {
 
 using tarrow_test::stand_in_recorder;
 using tarrow_test::stand_in_recording;
-using tarrow_test::stand_in_register;
 
 game* g_game = nullptr;
 glob* g_record = nullptr;
 event* g_clicked = nullptr;
-char g_path[] = "/tmp/tarrow-fuzz-menu-XXXXXX";
+std::string g_menu_path;
 
 void check(bool condition)
 {
@@ -45,17 +51,28 @@ void setup()
     if (quiet != nullptr) {
         stderr = quiet;
     }
-    const int fd = mkstemp(g_path);
-    check(fd >= 0);
-    close(fd);
+    char folder[] = "/tmp/tarrow-fuzz-menu-XXXXXX";
+    check(mkdtemp(folder) != nullptr);
+    g_menu_path = std::string(folder) + "/menu.yml";
 
     game_init();
     yaml_init();
+    assets_clear_folders();
+    check(assets_add_folder(folder) == 1);
+
+    // The recording stand-in lives in a game of its own; the menu's game
+    // meets only the checking one.
+    game* recording_game = game_create("recording", GAME_MODE_HOST);
+    check(recording_game != nullptr);
+    plugin* recording = plugin_create(recording_game, "renderer_gl", "graphics", "fuzz", "recording", "");
+    check(recording != nullptr);
+    tarrow_test::stand_in_register(recording, nullptr);
+
     g_game = game_create("fuzz", GAME_MODE_HOST);
     check(g_game != nullptr);
-    plugin* renderer = plugin_create(g_game, "renderer_gl", "graphics", "fuzz", "stand-in", "");
+    plugin* renderer = plugin_create(g_game, "renderer_gl", "graphics", "fuzz", "checking stand-in", "");
     check(renderer != nullptr);
-    stand_in_register(renderer, nullptr);
+    tarrow_test::checking_renderer_register(renderer, recording_game);
 
     plugin* input = plugin_create(g_game, "input", "input", "fuzz", "stand-in", "");
     const char* types[] = {"char", "double", "double"};
@@ -69,17 +86,15 @@ void setup()
     check(g_record != nullptr);
 }
 
-// Services a click may run: the menu's own, except loading (file names from
-// the input could name anything). Renderer services called from a menu file
-// would destroy the menu's objects behind its back, which the checks below
-// would take for a fault.
-bool clickable(const button* b)
+bool binds_renderer(const button* b)
 {
-    const service* svc = b->base.action_service;
-    return svc == nullptr || (strncmp(svc->name, "menu.", 5) == 0 && strcmp(svc->name, "menu.load") != 0);
+    return b != nullptr && b->base.action_service != nullptr &&
+           strncmp(b->base.action_service->name, "renderer_gl.", 12) == 0;
 }
 
-void click_every_button()
+// Clicks every visible button once (at most 64), each through the input
+// event; true when a click ran a renderer service.
+bool click_every_button()
 {
     struct target {
         uint32_t id;
@@ -90,22 +105,22 @@ void click_every_button()
         const button* b = static_cast<const button*>(g_record->buttons.data[i].value);
         targets.push_back({b->base.id, b->base.x, b->base.y});
     }
+    bool renderer_clicked = false;
     for (const target& t : targets) {
         const button* b = static_cast<const button*>(map_find(&g_record->buttons, t.id));
-        if (b == nullptr || b->base.visible == 0 || !clickable(b)) {
+        if (b == nullptr || b->base.visible == 0) {
             continue;
         }
         // The click hits whichever visible button comes first there.
         const button* hit = button_collision(g_record, nullptr, static_cast<float>(t.x), static_cast<float>(t.y));
-        if (hit != nullptr && !clickable(hit)) {
-            continue;
-        }
+        renderer_clicked = renderer_clicked || binds_renderer(hit);
         char mask = 0;
         double x = t.x;
         double y = t.y;
         void* argv[] = {&mask, &x, &y};
         event_fire(g_clicked, argv);
     }
+    return renderer_clicked;
 }
 
 } // namespace
@@ -115,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = (setup(), true);
     (void)ready;
 
-    FILE* file = fopen(g_path, "wb");
+    FILE* file = fopen(g_menu_path.c_str(), "wb");
     if (file == nullptr) {
         return 0;
     }
@@ -123,20 +138,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fclose(file);
 
     stand_in_recording& renderer = stand_in_recorder();
-    menu* m = menu_load(g_record, g_path);
+    bool renderer_clicked = false;
+    menu* m = menu_load(g_record, "menu.yml");
     if (m != nullptr) {
         check(map_find(&g_record->menus, m->id) == m);
         check(m->active_screen == nullptr || m->active_screen->count <= g_record->buttons.count);
-        click_every_button();
+        renderer_clicked = click_every_button();
     }
 
     menu_deinit(g_record);
     menu_init(g_record);
     button_destroy_all(g_record);
     check(g_record->buttons.count == 0);
-    check(renderer.shapes.empty());
-    check(renderer.texts.empty());
-    check(renderer.unknown_ids.empty());
+    if (!renderer_clicked) {
+        check(renderer.shapes.empty());
+        check(renderer.texts.empty());
+        check(renderer.unknown_ids.empty());
+    }
+    renderer.shapes.clear();
+    renderer.texts.clear();
+    renderer.unknown_ids.clear();
     renderer.calls.clear();
+    renderer.open = false;
     return 0;
 }

@@ -116,6 +116,9 @@ void MenuGame::SetUp()
     char pattern[] = "/tmp/tarrow-menu-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
+    // The test's directory is the game's only asset folder.
+    assets_clear_folders();
+    ASSERT_EQ(assets_add_folder(dir.c_str()), 1);
 
     game_init();
     yaml_init();
@@ -156,6 +159,7 @@ void MenuGame::TearDown()
         unlink((dir + "/" + name).c_str());
     }
     rmdir(dir.c_str());
+    assets_clear_folders();
     g_current = nullptr;
 }
 

@@ -15,9 +15,11 @@
 #include "fault_walk.h"
 #include "glob.h"
 #include "menu.h"
+#include "plugin_assets.h"
 #include "quenby/plugin_module.h"
 #include "stand_in_renderer.h"
 #include "tarrow/dynamic_call.h"
+#include "tarrow/platform.h"
 #include "tarrow/yaml.h"
 
 namespace {
@@ -104,6 +106,9 @@ protected:
     {
         previous_directory = std::filesystem::current_path();
         std::filesystem::current_path(TARROW_GAME_DIR);
+        // The game's folder, its one asset folder, settled before any walk.
+        assets_clear_folders();
+        ASSERT_EQ(assets_add_folder(TARROW_GAME_DIR), 1);
         yaml_init();
         game_init();
     }
@@ -114,6 +119,7 @@ protected:
         tarrow_test::capture_stderr(game_deinit);
         yaml_deinit();
         std::filesystem::current_path(previous_directory);
+        assets_clear_folders();
     }
 
     /* A game with the stand-in renderer's services and an input event; the
@@ -237,11 +243,17 @@ TEST_F(MenuFaults, TheDemoMenuWithoutMemoryIsAbsentReportedOrWhole)
     ASSERT_NE(m, nullptr) << clean.messages;
     const menu_picture demo = picture_of(m);
     ASSERT_EQ(demo.screens.size(), 2u);
-    /* The YAML layer drops a value it cannot copy without failing the load
+    /* The file is resolved and read whole, then parsed from memory. The
+     * YAML layer drops a value it cannot copy without failing the load
      * (its contract), so a failure inside the file's reading may give a
      * smaller menu, and a node it cannot add goes unreported. */
     ptree* document = nullptr;
-    const uint64_t reading = tarrow_test::run_failing(0, [&] { document = yaml_load(k_demo_menu); }).attempted;
+    const uint64_t reading = tarrow_test::run_failing(0, [&] {
+                                 void* text = nullptr;
+                                 asset_load(g, "menu", k_demo_menu, &text, FILE_LOAD_BINARY);
+                                 free_file(text);
+                                 document = yaml_load(k_demo_menu);
+                             }).attempted;
     yaml_destroy(document);
 
     uint64_t refused = 0;

@@ -4,6 +4,7 @@
 
 #include "capture_stderr.h"
 #include "menu_fixture.h"
+#include "scratch_dir.h"
 #include "tarrow/hash.h"
 
 using tarrow_test::k_example_menu;
@@ -78,7 +79,11 @@ TEST_P(MenuFile, GivesItsMessagesAndKeepsWhatIsSound)
     const std::string rest = log.substr(progress_line(loaded_path).size());
     if (file.exact) {
         std::string expected;
-        for (const std::string& line : file.lines) {
+        for (std::string line : file.lines) {
+            const size_t file_at = line.find("<file>");
+            if (file_at != std::string::npos) {
+                line.replace(file_at, 6, loaded_path);
+            }
             expected += line;
         }
         EXPECT_EQ(rest, expected);
@@ -88,6 +93,15 @@ TEST_P(MenuFile, GivesItsMessagesAndKeepsWhatIsSound)
         }
     }
     EXPECT_TRUE(renderer.unknown_ids.empty());
+}
+
+/* The line naming the unbound button (one without text on screen a) and
+ * its file, which the test puts in for <file>. */
+std::string unbound_line(const char* service, const char* why)
+{
+    return menu_line("warning", std::string("A button without text of screen \"a\" in \"<file>\" is not bound to "
+                                            "service \"") +
+                                    service + "\": " + why);
 }
 
 const std::string k_no_start = menu_line(
@@ -141,21 +155,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "      - position: {x: 0, y: 0}\n        size: {x: 1, y: 1}\n"
                     "        action: {service: test.strings, argv: [one]}\n",
                     {"Cannot create argument list: Wrong number of arguments\n", "    Required: 2\n",
-                     "    Provided: 1\n"},
+                     "    Provided: 1\n", unbound_line("test.strings", "it takes 2 arguments, the file gives 1")},
                     true, true, 1, 0},
         faulty_file{"argv with a gap",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                     "      - position: {x: 0, y: 0}\n        size: {x: 1, y: 1}\n"
                     "        action: {service: test.three, argv: {0: a, 1: b, 3: d}}\n",
                     {"Cannot create argument list: Wrong number of arguments\n", "    Required: 3\n",
-                     "    Provided: 2\n"},
+                     "    Provided: 2\n", unbound_line("test.three", "it takes 3 arguments, the file gives 2")},
                     true, true, 1, 0},
         faulty_file{"argv entry without a value",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                     "      - position: {x: 0, y: 0}\n        size: {x: 1, y: 1}\n"
                     "        action: {service: test.strings, argv: [one, {nested: map}]}\n",
                     {menu_line("warning",
-                               "Argument 1 for service \"test.strings\" has no value. The button will not be bound.")},
+                               "Argument 1 for service \"test.strings\" has no value. The button will not be bound."),
+                     unbound_line("test.strings", "an argument has no value")},
                     true, true, 1, 0},
         faulty_file{"action without a service",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
@@ -183,9 +198,40 @@ TEST_F(MenuLoad, MissingFileMakesNoMenu)
 {
     const std::string path = dir + "/absent.yml";
     EXPECT_EQ(tarrow_test::capture_stderr([&] { EXPECT_EQ(menu_load(record, path.c_str()), nullptr); }),
-              progress_line(path) + "Failed to open file \"" + path + "\"\n");
+              progress_line(path) + "CreateFile() failed for file \"" + path + "\"\n" + "Failed to open file \"" +
+                  path + "\"\n");
     EXPECT_EQ(record->menus.count, 0u);
     EXPECT_EQ(record->last_menu_id, 0u);
+}
+
+/* A menu file may name only files of the asset folders (here the test's
+ * directory): whether a file outside exists is never told. */
+TEST_F(MenuLoad, NamesOutsideTheAssetFoldersAreRefusedAlikeWhetherTheyExist)
+{
+    tarrow_test::ScratchDir outside;
+    outside.write("menu.yml", k_example_menu);
+    const std::string up = "../" + outside.path().substr(outside.path().rfind('/') + 1);
+    const struct {
+        std::string existing;
+        std::string absent;
+        const char* why;
+    } cases[] = {
+        {"/etc/passwd", "/etc/no-such-file", "an absolute name must lie inside an asset folder"},
+        {outside.path("menu.yml"), outside.path("none.yml"), "an absolute name must lie inside an asset folder"},
+        {up + "/menu.yml", up + "/none.yml", "\"..\" leads out of the asset folders"},
+        {dir + "/" + up + "/menu.yml", dir + "/" + up + "/none.yml", "\"..\" leads out of the asset folders"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& name : {c.existing, c.absent}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(tarrow_test::capture_stderr([&] { EXPECT_EQ(menu_load(record, name.c_str()), nullptr); }),
+                      progress_line(name) + menu_line("warning", "Refused to open \"" + name + "\": " + c.why));
+        }
+    }
+    EXPECT_EQ(record->menus.count, 0u);
+    /* A relative name is looked for in the folder. */
+    write_file("other.yml", k_example_menu);
+    tarrow_test::capture_stderr([&] { EXPECT_NE(menu_load(record, "other.yml"), nullptr); });
 }
 
 TEST_F(MenuLoad, DuplicateScreenKeepsTheOneVisitedFirst)

@@ -5,11 +5,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "capture_stderr.h"
 #include "plugin_loading.h"
 #include "quenby/quenby.h"
+#include "scratch_dir.h"
 #include "stand_in_renderer.h"
 #include "tarrow/yaml.h"
 
@@ -33,6 +32,10 @@ protected:
         g = game_create("module-test", GAME_MODE_HOST);
         ASSERT_NE(g, nullptr);
         g_clicked.clear();
+        // The demo game's folder and the test's own hold the menu files.
+        assets_clear_folders();
+        ASSERT_EQ(assets_add_folder(TARROW_GAME_DIR), 1);
+        ASSERT_EQ(assets_add_folder(scratch.path().c_str()), 1);
     }
 
     void TearDown() override
@@ -41,9 +44,7 @@ protected:
         yaml_deinit();
         game_deinit();
         plugins_set_directory(nullptr);
-        if (!menu_path.empty()) {
-            unlink(menu_path.c_str());
-        }
+        assets_clear_folders();
     }
 
     /* The stand-in renderer, then the two real plugins. */
@@ -83,7 +84,7 @@ protected:
     }
 
     game* g = nullptr;
-    std::string menu_path;
+    tarrow_test::ScratchDir scratch;
 };
 
 const char* const k_menu = "name: main\nstart_screen: title\nscreens:\n"
@@ -100,13 +101,8 @@ const char* const k_menu = "name: main\nstart_screen: title\nscreens:\n"
 TEST_F(MenuModule, ClicksTravelFromTheRendererEventsToTheMenu)
 {
     load_all();
-    char pattern[] = "/tmp/tarrow-menu-module-XXXXXX.yml";
-    const int fd = mkstemps(pattern, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    menu_path = pattern;
-    std::ofstream(menu_path) << k_menu;
-    EXPECT_EQ(load_menu(menu_path.c_str()), 1u);
+    scratch.write("menu.yml", k_menu);
+    EXPECT_EQ(load_menu("menu.yml"), 1u);
 
     struct step {
         double x, y;

@@ -94,6 +94,8 @@ renderer_session::renderer_session(const session_options& options)
     for (const std::string& name : options.empty_fx) {
         std::ofstream(directory_ + "/fx/" + name, std::ios::trunc);
     }
+    fs::create_directories(directory_ + "/ttf");
+    fs::copy_file(TARROW_GAME_DIR "/ttf/DejaVuSans.ttf", directory_ + "/" + k_font_path);
     if (options.join_image) {
         fs::create_directories(directory_ + "/menu/join");
         // A small picture, transparent: the tests' scenes do not see it.
@@ -101,6 +103,9 @@ renderer_session::renderer_session(const session_options& options)
     }
     std::ofstream(directory_ + "/settings.yml") << "plugins:\n  - render_module\n";
     fs::current_path(directory_);
+    // The game's folder, as the launcher's working directory would be.
+    assets_clear_folders();
+    assets_add_folder(directory_.c_str());
 
     g_events.clear();
     yaml_init();

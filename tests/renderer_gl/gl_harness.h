@@ -1,5 +1,5 @@
-// The GL tests' harness: a scratch working directory with the shaders and
-// generated assets, the framework with render_module loaded into one game,
+// The GL tests' harness: a scratch working directory, the game's only asset
+// folder, with the shaders, the font and generated assets, the framework with render_module loaded into one game,
 // typed calls of the renderer's services, frames, and a record of the
 // renderer's events.
 #ifndef TESTS_RENDERER_GL_GL_HARNESS_H
@@ -16,7 +16,8 @@
 
 namespace tarrow_test {
 
-inline constexpr const char* k_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The font every session's game folder holds.
+inline constexpr const char* k_font_path = "ttf/DejaVuSans.ttf";
 
 // Window space coordinate of the centre of pixel column x / row y (rows
 // counted from the bottom, as GL reads them), and of the left or lower edge.

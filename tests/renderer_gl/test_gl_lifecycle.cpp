@@ -106,10 +106,12 @@ TEST(GlLifecycle, BrokenShaderFileIsLoggedAndStartStillSucceeds)
         bool empty; // else missing
         const char* logged;
         const char* not_logged;
+        const char* named; // the line naming the shader when the driver says nothing
     };
     const broken_case cases[] = {
-        {false, "failed to load file \"fx/sprite.fsh\"", "compiling shader: \"fx/sprite.fsh\""},
-        {true, "compiling shader: \"fx/sprite.fsh\"", "failed to load file"},
+        {false, "failed to load file \"fx/sprite.fsh\"", "compiling shader: \"fx/sprite.fsh\"",
+         "[error] localhost/renderer_gl: Shader \"fx/sprite.fsh\" was not compiled: its file could not be read\n"},
+        {true, "compiling shader: \"fx/sprite.fsh\"", "failed to load file", "renderer_gl: "},
     };
     for (const broken_case& c : cases) {
         SCOPED_TRACE(c.empty ? "empty" : "missing");
@@ -122,6 +124,9 @@ TEST(GlLifecycle, BrokenShaderFileIsLoggedAndStartStillSucceeds)
         EXPECT_THAT(log, HasSubstr("compiling shader: \"fx/sprite.vsh\""));
         EXPECT_THAT(log, HasSubstr(c.logged));
         EXPECT_THAT(log, Not(HasSubstr(c.not_logged)));
+        EXPECT_THAT(log, HasSubstr(c.named));
+        // Every error line says something.
+        EXPECT_THAT(log, Not(testing::ContainsRegex("\\[error\\] localhost/renderer_gl: *\n")));
         EXPECT_THAT(log, HasSubstr("================= Vertex Shader Dump ================="));
         EXPECT_THAT(log, HasSubstr("uniform vec2 spritePosition;")); // the dumped source
         // The sprite pass draws nothing; the other passes still work.

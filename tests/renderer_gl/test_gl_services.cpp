@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_stderr.h"
 #include "frame_checks.h"
 #include "gl_harness.h"
 
@@ -129,6 +130,43 @@ TEST(GlServices, RefuseANullArgumentVector)
     EXPECT_EQ(session.text_group(k_font_path, 9), 1u);
     EXPECT_EQ(session.text(1, false, 0.0f, 0.0f, L"A"), 1u);
     EXPECT_EQ(session.sprite_from_memory(std::vector<rgba>(4, rgba{255, 0, 0, 255}), 2, 2), 2u); // 1: join.png
+}
+
+}
+
+namespace {
+
+// Images and fonts named by a service call are read from the game's asset
+// folder only: a name outside is refused with one line, the same whether
+// its file exists or not, and nothing is made.
+TEST(GlAssets, NamesOutsideTheGamesFolderAreRefusedAlikeWhetherTheyExist)
+{
+    tarrow_test::renderer_session session;
+    ASSERT_TRUE(session.load());
+    tarrow_test::run("cp '" + session.directory() + "/" + tarrow_test::k_font_path + "' '" + session.directory() +
+                     "/../tarrow-outside-font.ttf'");
+    const std::string absolute_out = session.directory() + "/../tarrow-outside-font.ttf";
+    const struct {
+        std::string name;
+        const char* why;
+    } cases[] = {
+        {"../tarrow-outside-font.ttf", "\"..\" leads out of the asset folders"},
+        {"../tarrow-no-such-font.ttf", "\"..\" leads out of the asset folders"},
+        {absolute_out, "\"..\" leads out of the asset folders"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "an absolute name must lie inside an asset folder"},
+        {"/usr/share/fonts/no-such-font.ttf", "an absolute name must lie inside an asset folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string refusal = "[warning] localhost/renderer_gl: Refused to open \"" + c.name + "\": " + c.why;
+        std::string log = tarrow_test::capture_stderr([&] { EXPECT_EQ(session.text_group(c.name.c_str(), 9), 0u); });
+        EXPECT_EQ(log.substr(0, log.find('\n')), refusal);
+        log = tarrow_test::capture_stderr([&] { EXPECT_EQ(session.sprite_from_file(c.name.c_str()), 0u); });
+        EXPECT_EQ(log.substr(0, log.find('\n')), refusal);
+    }
+    tarrow_test::run("rm -f '" + absolute_out + "'");
+    // The game's own font still loads.
+    EXPECT_NE(session.text_group(tarrow_test::k_font_path, 9), 0u);
 }
 
 }

@@ -222,6 +222,22 @@ TARROW_API int plugins_set_directory(const char* path);
  * plugins_set_directory or game_deinit. */
 TARROW_API const char* plugins_get_directory(void);
 
+/* Asset folders: every file a plugin opens for a menu file or a service
+ * call (menus, fonts, images, shaders) is looked for inside them only. By
+ * default they are the game's own folder (the working directory at their
+ * first use, where the launcher runs) and the engine's installed one
+ * (<executable dir>/../share/tarrow, when it exists), in that order. */
+/* Adds a folder (absolute or relative to the working directory) after the others; 1, or 0 when it is
+ * no folder (logged) or memory runs out. */
+TARROW_API int assets_add_folder(const char* path);
+/* Forgets every folder, the default ones too: only the folders added afterwards are asked. */
+TARROW_API void assets_clear_folders(void);
+/* The path to open for name: in the first folder holding it, else where the first would (an open fails there as
+ * for any missing file); a new string (free_string), or null for a null name, without memory (reported) or when
+ * refused (logged for g and plugin_name with the name and why: absolute outside the folders, ".." or a link
+ * leading out, not a regular file), which the name's and its links' text alone decide, never a file outside. */
+TARROW_API char* assets_resolve(const game* g, const char* plugin_name, const char* name);
+
 /* Lookups: null when there is none. */
 /* The game of that name. */
 TARROW_API game* game_get(const char* name);

@@ -1,0 +1,37 @@
+/* The renderer's services as one table: name, return type, wrapper and
+ * argument types, in registration order. RENDERER_GL_SERVICES(ROW) expands
+ * ROW(name, return type, wrapper, argument types...) once per service, so
+ * that whatever stands in for the renderer (the menu fuzzer's checking
+ * renderer) registers exactly the names and signatures the renderer does. */
+#ifndef RENDERER_GL_SERVICE_TABLE_H
+#define RENDERER_GL_SERVICE_TABLE_H
+
+#define RENDERER_GL_SERVICES(ROW)                                                                                   \
+    ROW("renderer_gl.window_width", "uint32_t", window_width_wrapper)                                               \
+    ROW("renderer_gl.window_height", "uint32_t", window_height_wrapper)                                             \
+    ROW("renderer_gl.shapes_2d_begin", "void", shapes_2d_begin_wrapper)                                             \
+    ROW("renderer_gl.shapes_2d_end", "uint32_t", shapes_2d_end_wrapper)                                             \
+    ROW("renderer_gl.line_2d", "void", line_2d_wrapper, "float", "float", "float", "float", "uint32_t")             \
+    ROW("renderer_gl.box_2d", "void", box_2d_wrapper, "float", "float", "float", "float", "uint32_t")               \
+    ROW("renderer_gl.shapes_2d_destroy", "void", shapes_2d_destroy_wrapper, "uint32_t")                             \
+    ROW("renderer_gl.shapes_2d_show", "void", shapes_2d_show_wrapper, "uint32_t")                                   \
+    ROW("renderer_gl.shapes_2d_hide", "void", shapes_2d_hide_wrapper, "uint32_t")                                   \
+    ROW("renderer_gl.sprite_create", "uint32_t", sprite_create_wrapper, "char*", "uint16_t", "uint16_t",            \
+        "uint16_t")                                                                                                 \
+    ROW("renderer_gl.sprite_create_from_memory", "uint32_t", sprite_create_from_memory_wrapper, "unsigned char*",   \
+        "uint16_t", "uint16_t", "uint16_t", "uint16_t", "uint16_t")                                                 \
+    ROW("renderer_gl.sprite_destroy", "void", sprite_destroy_wrapper, "uint32_t")                                   \
+    ROW("renderer_gl.text_group_create", "uint32_t", text_group_create_wrapper, "const char*", "uint32_t")          \
+    ROW("renderer_gl.text_group_destroy", "void", text_group_destroy_wrapper, "uint32_t")                           \
+    ROW("renderer_gl.text_group_load_character_set", "void", text_group_load_character_set_wrapper, "uint32_t",     \
+        "const wchar_t*")                                                                                           \
+    ROW("renderer_gl.text_create", "uint32_t", text_create_wrapper, "uint32_t", "char", "float", "float",           \
+        "const wchar_t*")                                                                                           \
+    ROW("renderer_gl.text_destroy", "void", text_destroy_wrapper, "uint32_t", "uint32_t")                           \
+    ROW("renderer_gl.text_set_centered", "void", text_set_centered_wrapper, "uint32_t", "char")                     \
+    ROW("renderer_gl.text_set_position", "void", text_set_position_wrapper, "uint32_t", "float", "float")           \
+    ROW("renderer_gl.text_set_string", "void", text_set_string_wrapper, "const wchar_t*")                           \
+    ROW("renderer_gl.text_show", "void", text_show_wrapper, "uint32_t")                                             \
+    ROW("renderer_gl.text_hide", "void", text_hide_wrapper, "uint32_t")
+
+#endif
