@@ -49,7 +49,7 @@ check() {
             *) fault "$file" "run path entry $entry is not relative to \$ORIGIN" ;;
             esac
         done
-    elif grep -qE '\(NEEDED\).*\[lib(quenby|tarrow_util)\.so\]' <<<"$dynamic"; then
+    elif grep -qE '\(NEEDED\).*\[lib(quenby|tarrow_util)\.so(\.[0-9]+)*\]' <<<"$dynamic"; then
         fault "$file" "needs a library of this build but has no RUNPATH with \$ORIGIN"
     fi
 }

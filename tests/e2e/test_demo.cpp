@@ -11,7 +11,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "screenshot.h"
 #include "x11_helper.h"
 
@@ -28,8 +28,10 @@
 #include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
+using tarrow_test::monotonic_seconds;
 using tarrow_test::rgba;
 using tarrow_test::screenshot_write_png;
+using tarrow_test::sleep_ms;
 using tarrow_test::x11_request_close;
 using tarrow_test::x11_window_pixels;
 using testing::HasSubstr;
@@ -218,19 +220,6 @@ std::string run(const std::string& command)
     return out;
 }
 
-double now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void pause_ms(int ms)
-{
-    timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&t, nullptr);
-}
-
 /* In the sanitizer build, LeakSanitizer would report every block that
  * Mesa's GLX library and software driver keep in their globals, because the
  * renderer's shutdown unloads them before the leak check runs: preloading
@@ -309,14 +298,14 @@ protected:
     /* Reads frames until one satisfies the check or the time runs out. */
     bool wait_for(const std::function<bool(const frame&)>& check, double seconds, frame* last)
     {
-        const double deadline = now() + seconds;
+        const double deadline = monotonic_seconds() + seconds;
         do {
             *last = grab();
             if (!last->pixels.empty() && check(*last)) {
                 return true;
             }
-            pause_ms(20);
-        } while (now() < deadline);
+            sleep_ms(20);
+        } while (monotonic_seconds() < deadline);
         return false;
     }
 
@@ -331,19 +320,7 @@ protected:
     void request_close() { ASSERT_TRUE(x11_request_close(window)); }
 
     /* The exit status once the launcher has ended within the time, else -1. */
-    int wait_exit(double seconds)
-    {
-        const double deadline = now() + seconds;
-        do {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            pause_ms(5);
-        } while (now() < deadline);
-        return -1;
-    }
+    int wait_exit(double seconds) { return tarrow_test::child_exit_status(&pid, seconds); }
 
     bool alive() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
 
@@ -401,7 +378,7 @@ TEST_F(DemoGame, ClickThroughTheMenuThenQuit)
     /* Beside every button: nothing may change over the next frames. */
     const frame before = f;
     click(60, 540);
-    pause_ms(300);
+    sleep_ms(300);
     f = grab();
     EXPECT_TRUE(title_screen(f)) << describe(f);
     EXPECT_EQ(f.pixels, before.pixels);
