@@ -33,7 +33,11 @@ int main(int argc, char** argv)
         }
         if (strcmp(arg, "--json") == 0) {
             format = inspect_format::json;
-        } else if ((strcmp(arg, "-c") == 0 || strcmp(arg, "--config") == 0) && i + 1 < argc && argv[i + 1][0] != '\0') {
+        } else if (strcmp(arg, "-c") == 0 || strcmp(arg, "--config") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                LLOG(LLOG_FATAL, nullptr, INSPECT_NAME, "Option \"", arg, "\" needs a file name");
+                return 1;
+            }
             config = argv[++i];
         } else if (strncmp(arg, "--config=", 9) == 0 && arg[9] != '\0') {
             config = arg + 9;
