@@ -1,7 +1,8 @@
-// Test and benchmark helper: many distinct keys with one hash_jenkins_oaat,
-// the way an attacker would make them. The hash's final mixing is a
-// bijection, so two keys that leave its running state equal collide under any
-// common suffix, and k colliding pairs of blocks in a row give 2^k keys.
+// Test and benchmark helper: distinct keys with one hash_jenkins_oaat. A few
+// pairs found by search, and many keys made the way an attacker would: the
+// hash's final mixing is a bijection, so two keys that leave its running
+// state equal collide under any common suffix, and k colliding pairs of
+// blocks in a row give 2^k keys.
 #ifndef TARROW_TESTS_HASH_COLLISIONS_H
 #define TARROW_TESTS_HASH_COLLISIONS_H
 
@@ -13,6 +14,18 @@
 #include <vector>
 
 namespace tarrow_test {
+
+struct colliding_pair {
+    const char* first;
+    const char* second;
+};
+
+// Pairs of distinct keys with one hash, found by search.
+inline constexpr colliding_pair k_colliding_pairs[] = {
+    {"plugins", "kfps4"}, // the settings key the launcher reads, and a stranger
+    {"11840", "50904"},   // two sequence positions
+    {"puwaaa", "thaeaa"},
+};
 
 // The hash's running state after the bytes of text, from state h.
 inline uint32_t oaat_state(uint32_t h, const std::string& text)

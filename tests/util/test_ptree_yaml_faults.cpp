@@ -182,8 +182,9 @@ TEST(YamlFaults, EachAllocationOfASmallLoadHasItsOutcome)
         {false, ""},                                      // the root
         {false, std::string(k_string_failed) + k_syntax}, // the key copy fails the load
         {true, k_string_failed},                          // the value copy drops the entry
-        {true, ""},                                       // the node: entry dropped
         {true, ""},                                       // the root's children storage: entry dropped
+        {true, ""},                                       // the node: entry dropped
+        {true, ""},                                       // the node's key text: entry dropped
         {false, list_failed},                             // filing the document
     };
     std::string messages;
@@ -198,6 +199,12 @@ TEST(YamlFaults, EachAllocationOfASmallLoadHasItsOutcome)
         ptree* document = load_failing("k: v\n", i + 1, &messages);
         EXPECT_EQ(document != nullptr, expected[i].loads) << "allocation " << i + 1;
         EXPECT_EQ(messages, expected[i].messages) << "allocation " << i + 1;
+        // A load that failed for want of memory says so.
+        if (document == nullptr) {
+            EXPECT_STREQ(yaml_last_error(), "out of memory") << "allocation " << i + 1;
+        } else {
+            EXPECT_EQ(yaml_last_error(), nullptr) << "allocation " << i + 1;
+        }
         if (document != nullptr) {
             EXPECT_EQ(document->children.count, 0u);
         }
