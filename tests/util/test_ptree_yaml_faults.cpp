@@ -183,8 +183,7 @@ TEST(YamlFaults, EachAllocationOfASmallLoadHasItsOutcome)
         {false, std::string(k_string_failed) + k_syntax}, // the key copy fails the load
         {true, k_string_failed},                          // the value copy drops the entry
         {true, ""},                                       // the root's children storage: entry dropped
-        {true, ""},                                       // the node: entry dropped
-        {true, ""},                                       // the node's key text: entry dropped
+        {true, ""},                                       // the node with its key: entry dropped
         {false, list_failed},                             // filing the document
     };
     std::string messages;

@@ -334,6 +334,34 @@ void erase_at(ptree* node, uint32_t index)
     children.count = last;
 }
 
+// Where a node made by new_node keeps its key text: right after the record,
+// in the same block. A key anywhere else has a block of its own.
+char* inline_key(ptree* node) { return reinterpret_cast<char*>(node + 1); }
+
+void release_key(ptree* node)
+{
+    if (node->key != inline_key(node)) {
+        free(node->key);
+    }
+    node->key = nullptr;
+}
+
+// A new node holding value and a copy of the key text, marked as being filled
+// when filled is set; null without memory.
+ptree* new_node(void* value, const char* text, size_t length, bool filled)
+{
+    ptree* node = static_cast<ptree*>(memory_malloc(sizeof(ptree) + length + 1));
+    if (node == nullptr) {
+        return nullptr;
+    }
+    ptree_init_ptree(node, value);
+    node->key = inline_key(node);
+    memcpy(node->key, text, length);
+    node->key[length] = '\0';
+    node->fill = filled ? &g_small_fill : nullptr;
+    return node;
+}
+
 void release_value(ptree* node)
 {
     if (node->value == nullptr) {
@@ -358,8 +386,7 @@ void destroy_recurse(ptree* node)
     }
     map_clear_free(&node->children);
     release_table(node);
-    free(node->key);
-    node->key = nullptr;
+    release_key(node);
     release_value(node);
 }
 
@@ -388,25 +415,6 @@ void destroy_detached(ptree* node)
 {
     destroy_recurse(node);
     free(node);
-}
-
-// A new node holding value and a copy of the key text, marked as being filled
-// when filled is set; null without memory.
-ptree* new_node(void* value, const char* text, size_t length, bool filled)
-{
-    ptree* node = ptree_create(value);
-    if (node == nullptr) {
-        return nullptr;
-    }
-    node->key = static_cast<char*>(memory_malloc(length + 1));
-    if (node->key == nullptr) {
-        free(node);
-        return nullptr;
-    }
-    memcpy(node->key, text, length);
-    node->key[length] = '\0';
-    node->fill = filled ? &g_small_fill : nullptr;
-    return node;
 }
 
 // Adds a child under key holding value; null when the key is the reserved one
@@ -741,8 +749,7 @@ TARROW_API int ptree_set_parent(ptree* node, ptree* new_parent, const char* key)
 {
     if (new_parent == nullptr) {
         detach(node);
-        free(node->key);
-        node->key = nullptr;
+        release_key(node);
         return 1;
     }
     if (key == nullptr || new_parent == node || in_subtree(new_parent, node)) {
@@ -764,7 +771,7 @@ TARROW_API int ptree_set_parent(ptree* node, ptree* new_parent, const char* key)
         return 0;
     }
     detach(node);
-    free(node->key);
+    release_key(node);
     node->key = text;
     attach_reserved(new_parent, node, new_key.hash);
     return 1;
