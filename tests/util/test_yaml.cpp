@@ -480,6 +480,7 @@ TEST_F(Yaml, AliasBudgetFollowsTheDocumentsSize)
     };
     for (const auto& test : cases) {
         EXPECT_EQ(load(test.text) != nullptr, test.loads) << test.name << "\n" << stderr_text.substr(0, 200);
+        EXPECT_EQ(stderr_text.rfind("[yaml] Aliases would copy more than ", 0) == 0, !test.loads) << test.name;
     }
     ASSERT_NE(load(cases[2].text), nullptr);
     EXPECT_STREQ(yaml_get_value(doc, "b.19999.k"), "v");
