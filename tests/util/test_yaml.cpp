@@ -267,11 +267,11 @@ TEST_F(Yaml, LoadRefusesWhatIsNotARegularFile)
     for (const std::string& path : {fifo, sub, std::string("/dev/null")}) {
         EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(yaml_load(path.c_str()), nullptr); }),
                   "Failed to open file \"" + path + "\"\n[yaml] Not a regular file\n");
-        EXPECT_EQ(yaml_last_error(), "\"" + path + "\" is not a regular file");
+        EXPECT_STREQ(yaml_last_error(), ("\"" + path + "\" is not a regular file").c_str());
     }
     const std::string absent = dir.path("absent.yml");
     capture_stderr([&] { EXPECT_EQ(yaml_load(absent.c_str()), nullptr); });
-    EXPECT_EQ(yaml_last_error(), "cannot open \"" + absent + "\": " + strerror(ENOENT));
+    EXPECT_STREQ(yaml_last_error(), ("cannot open \"" + absent + "\": " + strerror(ENOENT)).c_str());
     // A link to a regular file is followed.
     dir.write("real.yml", "k: v\n");
     dir.link("link.yml", dir.path("real.yml"));
