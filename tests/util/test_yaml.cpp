@@ -233,6 +233,20 @@ TEST_F(Yaml, LoadFailuresReportTheirCause)
     }
 }
 
+// A long alias name is written whole; the recorded cause is cut to fit.
+TEST_F(Yaml, LongNamesAreReportedWhole)
+{
+    const std::string name(5000, 'n');
+    EXPECT_EQ(load("copy: *" + name + "\n"), nullptr);
+    const std::string cause = "Failed to copy ptree \"" + name + "\" (yaml anchor failed)";
+    EXPECT_EQ(stderr_text, "[yaml] " + cause + "\n" +
+                               "[yaml] Possible solution: References need to be defined before they are used.\n" +
+                               k_syntax);
+    const std::string recorded = yaml_last_error() != nullptr ? yaml_last_error() : "";
+    EXPECT_GT(recorded.size(), 100u);
+    EXPECT_EQ(("line 1, column 7: " + cause).rfind(recorded, 0), 0u) << recorded;
+}
+
 TEST_F(Yaml, LastErrorIsNullBeforeAnyLoadAndPerThread)
 {
     std::thread([] { EXPECT_EQ(yaml_last_error(), nullptr); }).join();

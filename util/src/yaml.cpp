@@ -54,16 +54,21 @@ __attribute__((format(printf, 1, 2))) void record_error(const char* format, ...)
     va_end(arguments);
 }
 
-// Writes "[yaml] <text>" to standard error and records the text as the cause,
-// at the position of the event being loaded.
+// Writes "[yaml] <text>" to standard error in full and records the text
+// (cut to fit) as the cause, at the position of the event being loaded.
 __attribute__((format(printf, 1, 2))) void report(const char* format, ...)
 {
-    char text[400];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    fputs("[yaml] ", stderr);
+    vfprintf(stderr, format, arguments);
+    fputc('\n', stderr);
+    char text[400];
+    vsnprintf(text, sizeof text, format, again);
+    va_end(again);
     va_end(arguments);
-    fprintf(stderr, "[yaml] %s\n", text);
     record_error("line %zu, column %zu: %s", t_mark.line + 1, t_mark.column + 1, text);
 }
 
