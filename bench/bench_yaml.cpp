@@ -1,6 +1,8 @@
-// Property-tree path lookups, and loading a generated ~1 MB YAML document
-// into a tree, against libyaml's bare event parse of the same file (the
-// floor: every event parsed and deleted, nothing built) and yaml-cpp.
+// Property-tree path lookups, loading a generated ~1 MB YAML document into a
+// tree against libyaml's bare event parse of the same file (the floor: every
+// event parsed and deleted, nothing built) and yaml-cpp, and how loading
+// scales with the entries of one mapping or sequence, keys with one hash
+// included.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -8,10 +10,13 @@
 #include <unistd.h>
 #include <yaml.h> /* libyaml's event parser, for the floor */
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
+#include "../tests/util/hash_collisions.h" // keys with one hash, as an attacker makes them
 #include "tarrow/ptree.h"
 #include "tarrow/yaml.h"
 
@@ -108,6 +113,85 @@ void BM_YamlLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document().size()));
 }
 BENCHMARK(BM_YamlLoad)->Unit(benchmark::kMillisecond);
+
+// Loads a document of state.range(0) entries, each line made by line(i)
+// after the header; the time should grow with n log n at most. Only the
+// load is timed; destroying the document is reported as destroy_ms.
+template <typename Line> void load_entries(benchmark::State& state, const std::string& header, Line line)
+{
+    const size_t n = static_cast<size_t>(state.range(0));
+    std::string text = header;
+    for (size_t i = 0; i < n; ++i) {
+        text += line(i);
+    }
+    yaml_init();
+    double destroy_seconds = 0;
+    for (auto _ : state) {
+        FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        ptree* loaded = yaml_load_from_stream(in);
+        fclose(in);
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        yaml_destroy(loaded);
+        destroy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        if (loaded == nullptr) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+    }
+    yaml_deinit();
+    state.counters["destroy_ms"] = benchmark::Counter(destroy_seconds * 1000, benchmark::Counter::kAvgIterations);
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_YamlLoadMappingKeys(benchmark::State& state)
+{
+    load_entries(state, "", [](size_t i) { return "k" + std::to_string(i) + ": v\n"; });
+}
+BENCHMARK(BM_YamlLoadMappingKeys)
+    ->RangeMultiplier(10)
+    ->Range(100000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Dotted keys all land below one node.
+void BM_YamlLoadDottedKeys(benchmark::State& state)
+{
+    load_entries(state, "", [](size_t i) { return "a.k" + std::to_string(i) + ": v\n"; });
+}
+BENCHMARK(BM_YamlLoadDottedKeys)
+    ->RangeMultiplier(10)
+    ->Range(100000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_YamlLoadSequenceItems(benchmark::State& state)
+{
+    load_entries(state, "s:\n", [](size_t i) { return "  - v" + std::to_string(i) + "\n"; });
+}
+BENCHMARK(BM_YamlLoadSequenceItems)
+    ->RangeMultiplier(10)
+    ->Range(100000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Every key of the mapping has the same hash.
+void BM_YamlLoadCollidingKeys(benchmark::State& state)
+{
+    static const std::vector<std::string> keys = tarrow_test::colliding_keys(17, "k");
+    if (static_cast<size_t>(state.range(0)) > keys.size()) {
+        state.SkipWithError("not that many colliding keys");
+        return;
+    }
+    load_entries(state, "", [](size_t i) { return keys[i] + ": v\n"; });
+}
+BENCHMARK(BM_YamlLoadCollidingKeys)
+    ->RangeMultiplier(8)
+    ->Range(16384, 131072)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_LibyamlEventsOnly(benchmark::State& state)
 {

@@ -128,6 +128,26 @@ call_type_info* signature_info(const char* return_type, int32_t argument_count, 
     return info;
 }
 
+/* Calls visit for each record of the vector of S* that member picks out of
+ * every plugin of gs, plugins in creation order; the number visited. The
+ * counts are read afresh on every step, so a visitor that breaks the rule
+ * and changes the lists still stays inside them. */
+template <typename S, typename R>
+uint32_t for_each_record(game_state* gs, ordered_vector plugin_state::*member, void (*visit)(R*, void*),
+                         void* context)
+{
+    uint32_t visited = 0;
+    for (uint32_t p = 0; p < gs->plugins.count; ++p) {
+        plugin_state* ps = static_cast<plugin_state**>(gs->plugins.data)[p];
+        const ordered_vector& records = ps->*member;
+        for (uint32_t i = 0; i < records.count; ++i) {
+            visit(&static_cast<S**>(records.data)[i]->pub, context);
+            ++visited;
+        }
+    }
+    return visited;
+}
+
 /* The owner as a live plugin of a live game, or null. */
 plugin_state* owner_state(plugin* owner)
 {
@@ -271,6 +291,24 @@ TARROW_API event* event_get(game* g, const char* name)
     }
     event_state* es = find_in_chain<event_state>(&gs->events, name);
     return es != nullptr ? &es->pub : nullptr;
+}
+
+TARROW_API uint32_t services_for_each(game* g, service_visit_func visit, void* context)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr || visit == nullptr) {
+        return 0;
+    }
+    return for_each_record<service_state>(gs, &plugin_state::services, visit, context);
+}
+
+TARROW_API uint32_t events_for_each(game* g, event_visit_func visit, void* context)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr || visit == nullptr) {
+        return 0;
+    }
+    return for_each_record<event_state>(gs, &plugin_state::events, visit, context);
 }
 
 TARROW_API int event_register_listener(game* g, const char* event_name, event_listener_func listener)

@@ -296,4 +296,72 @@ TEST_F(Registry, AListenerEndingTheGameLetsTheFiringFinish)
     EXPECT_EQ(game_has_ended(host), 1);
 }
 
+
+/* Names seen by the visitors below, each with its owner. */
+void note_service(service* svc, void* seen)
+{
+    static_cast<std::vector<std::string>*>(seen)->push_back(std::string(svc->owner->name) + ":" + svc->name);
+}
+void note_event(event* evt, void* seen)
+{
+    static_cast<std::vector<std::string>*>(seen)->push_back(std::string(evt->owner->name) + ":" + evt->name);
+}
+
+TEST_F(Registry, ForEachVisitsEveryRecordByPluginThenCreation)
+{
+    /* Created out of name order and interleaved across plugins: the walk
+     * follows the plugins' creation, then each plugin's own. */
+    ASSERT_NE(service_create(q, "q.b", exec_a, void_info()), nullptr);
+    ASSERT_NE(service_create(p, "p.z", exec_a, void_info()), nullptr);
+    ASSERT_NE(service_create(q, "q.a", exec_a, void_info()), nullptr);
+    ASSERT_NE(service_create(p, "p.a", exec_a, void_info()), nullptr);
+    ASSERT_NE(event_create(q, "q.changed", void_info()), nullptr);
+    ASSERT_NE(event_create(p, "p.changed", void_info()), nullptr);
+
+    std::vector<std::string> seen;
+    EXPECT_EQ(services_for_each(host, note_service, &seen), 5u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"quenby:game.quit", "p:p.z", "p:p.a", "q:q.b", "q:q.a"}));
+    seen.clear();
+    EXPECT_EQ(events_for_each(host, note_event, &seen), 3u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"quenby:render", "p:p.changed", "q:q.changed"}));
+
+    plugin_destroy(p);
+    seen.clear();
+    EXPECT_EQ(services_for_each(host, note_service, &seen), 3u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"quenby:game.quit", "q:q.b", "q:q.a"}));
+    seen.clear();
+    EXPECT_EQ(events_for_each(host, note_event, &seen), 2u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"quenby:render", "q:q.changed"}));
+}
+
+TEST_F(Registry, ForEachVisitsOnlyTheGameItIsGiven)
+{
+    game* other = game_create("other", GAME_MODE_HOST);
+    ASSERT_NE(other, nullptr);
+    plugin* o = plugin_create(other, "o", "test", "author", "description", "web");
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(service_create(o, "o.only", exec_a, void_info()), nullptr);
+    ASSERT_NE(service_create(p, "p.only", exec_a, void_info()), nullptr);
+
+    std::vector<std::string> seen;
+    EXPECT_EQ(services_for_each(other, note_service, &seen), 2u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"quenby:game.quit", "o:o.only"}));
+    game_destroy(other);
+}
+
+TEST_F(Registry, ForEachVisitsNothingWithoutAGameOrAVisitor)
+{
+    std::vector<std::string> seen;
+    game* gone = game_create("gone", GAME_MODE_HOST);
+    ASSERT_NE(gone, nullptr);
+    game_destroy(gone);
+    for (game* g : {static_cast<game*>(nullptr), gone}) {
+        EXPECT_EQ(services_for_each(g, note_service, &seen), 0u);
+        EXPECT_EQ(events_for_each(g, note_event, &seen), 0u);
+    }
+    EXPECT_EQ(services_for_each(host, nullptr, &seen), 0u);
+    EXPECT_EQ(events_for_each(host, nullptr, &seen), 0u);
+    EXPECT_TRUE(seen.empty());
+}
+
 }

@@ -12,16 +12,28 @@
 namespace {
 
 // Reads every value string and key of the subtree, so the sanitizers see
-// any dangling or unterminated one.
-size_t walk(ptree* node)
+// any dangling or unterminated one, and counts its nodes in *nodes. Traps
+// unless every child is found again by its own key text and the children are
+// in key order (hash, then text).
+size_t walk(ptree* node, size_t* nodes)
 {
     size_t total = node->value != nullptr ? strlen(static_cast<const char*>(node->value)) : 0;
     for (uint32_t i = 0; i < node->children.count; ++i) {
         ptree* child = static_cast<ptree*>(node->children.data[i].value);
-        if (child->parent != node || yaml_get_hash(child) != node->children.data[i].hash) {
+        if (child->parent != node || yaml_get_hash(child) != node->children.data[i].hash || child->key == nullptr ||
+            ptree_get_node_no_depth(node, child->key) != child) {
             __builtin_trap();
         }
-        total += walk(child);
+        if (i > 0) {
+            const map_entry& before = node->children.data[i - 1];
+            if (before.hash > node->children.data[i].hash ||
+                (before.hash == node->children.data[i].hash &&
+                 strcmp(static_cast<const ptree*>(before.value)->key, child->key) >= 0)) {
+                __builtin_trap();
+            }
+        }
+        ++*nodes;
+        total += walk(child, nodes);
     }
     return total;
 }
@@ -44,21 +56,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    volatile size_t sink = walk(document);
+    // Each byte makes at most one node, and aliases copy at most 16384 nodes
+    // plus one per byte: a few bytes may not grow into millions of nodes.
+    size_t nodes = 0;
+    volatile size_t sink = walk(document, &nodes);
+    if (nodes > 16384 + 2 * size) {
+        __builtin_trap();
+    }
     for (const char* path : {"0", "a", "a.b", "a.0", "name", "screens.0.name", "plugins"}) {
         const char* value = yaml_get_value(document, path);
         sink = sink + (value != nullptr ? strlen(value) : 0);
     }
     ptree* copy = ptree_duplicate_tree(document);
     if (copy != nullptr) {
-        sink = sink + walk(copy);
+        size_t copied = 0;
+        sink = sink + walk(copy, &copied);
+        if (copied != nodes) {
+            __builtin_trap();
+        }
         ptree_destroy(copy);
     }
     yaml_set_value(document, "a.b", "x");
     yaml_remove_value(document, "a");
     yaml_remove_value(document, "0");
     ptree_clean(document);
-    sink = sink + walk(document);
+    nodes = 0;
+    sink = sink + walk(document, &nodes);
     yaml_destroy(document);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Test helper: renders a property tree as sorted lines "path" or
 // "path=value" (values read as strings), so trees compare as plain lists
-// whatever their hash order. Key names are recovered from a list of candidates.
+// whatever their hash order. Keys are the nodes' own key texts; for a node
+// without one the name is recovered from a list of candidates.
 #ifndef TARROW_TESTS_PTREE_LISTING_H
 #define TARROW_TESTS_PTREE_LISTING_H
 
@@ -53,8 +54,9 @@ inline void list_into(const ptree* node, const std::string& prefix, const key_na
 {
     for (uint32_t i = 0; i < node->children.count; ++i) {
         const ptree* child = static_cast<const ptree*>(node->children.data[i].value);
-        std::string path = prefix.empty() ? names.name(node->children.data[i].hash)
-                                          : prefix + "." + names.name(node->children.data[i].hash);
+        // The key's text where the node keeps it, else the name recovered from its hash.
+        const std::string key = child->key != nullptr ? child->key : names.name(node->children.data[i].hash);
+        std::string path = prefix.empty() ? key : prefix + "." + key;
         lines.push_back(child->value != nullptr ? path + "=" + static_cast<const char*>(child->value) : path);
         list_into(child, path, names, lines);
     }

@@ -83,22 +83,44 @@ TEST(FileLoad, MissingFileLeavesTheOutPointerAlone)
     EXPECT_EQ(buffer, &sentinel);
 }
 
-// A directory opens and reports a size, but reading it fails: the loader
-// must release the buffer it already handed out.
+// A sysfs file is regular and reports a page's size, but reading it yields
+// a few bytes: the loader must release the buffer it already handed out.
 TEST(FileLoad, FailedReadReleasesTheBuffer)
 {
-    ScratchDir dir;
-    const std::string sub = dir.mkdir("sub");
-    dir.write("sub/entry", "x");
+    const std::string name = "/sys/devices/system/cpu/online";
     struct stat info;
-    ASSERT_EQ(stat(sub.c_str(), &info), 0);
-    ASSERT_GT(info.st_size, 0) << "this file system gives directories no size";
-
+    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 64) {
+        GTEST_SKIP() << name << " is not a regular file reporting a page's size here";
+    }
     int sentinel = 0;
     void* buffer = &sentinel;
-    EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(file_load_into_memory(sub.c_str(), &buffer, 0), 0u); }),
-              "ReadFile() failed for file \"" + sub + "\"\n");
+    EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(file_load_into_memory(name.c_str(), &buffer, 0), 0u); }),
+              "ReadFile() failed for file \"" + name + "\"\n");
     EXPECT_EQ(buffer, nullptr);
+}
+
+// A FIFO (which would block the open until a writer came), a directory and a
+// device are refused before they are opened for reading.
+TEST(FileLoad, RefusesWhatIsNotARegularFile)
+{
+    ScratchDir dir;
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
+    dir.write("sub/entry", "x");
+    for (const std::string& name : {fifo, dir.path("sub"), std::string("/dev/null")}) {
+        int sentinel = 0;
+        void* buffer = &sentinel;
+        EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(file_load_into_memory(name.c_str(), &buffer, 0), 0u); }),
+                  "CreateFile() failed for file \"" + name + "\"\nerror: not a regular file\n");
+        EXPECT_EQ(buffer, &sentinel) << name;
+    }
+    // A link to a regular file is followed.
+    dir.write("real", "abc");
+    dir.link("alias", dir.path("real"));
+    void* buffer = nullptr;
+    EXPECT_EQ(file_load_into_memory(dir.path("alias").c_str(), &buffer, 0), 3u);
+    EXPECT_STREQ(static_cast<const char*>(buffer), "abc");
+    free_file(buffer);
 }
 
 TEST(FileLoad, RefusesAFileBeyondThirtyTwoBits)

@@ -2,10 +2,13 @@
 // pruning, copies, re-parenting, printing and the missing-free-function report.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include "capture_stderr.h"
+#include "hash_collisions.h"
 #include "ptree_listing.h"
 #include "tarrow/hash.h"
 #include "tarrow/ptree.h"
@@ -18,14 +21,11 @@ using lines = std::vector<std::string>;
 
 namespace {
 
-// Two different segments with one hash, and a segment whose hash is the
-// map's reserved key.
-constexpr const char* k_collide_a = "puwaaa";
-constexpr const char* k_collide_b = "thaeaa";
+// A segment whose hash is the map's reserved key.
 constexpr const char* k_reserved = "lpaaecn";
 
 const key_names g_names{"a", "b", "c", "d", "x", "y", "z", "p", "q", "r", "old", "new", "mid", "leaf", "n",
-                        "a.b", k_collide_a, k_reserved};
+                        "a.b", k_reserved};
 
 int g_freed = 0;
 
@@ -168,15 +168,95 @@ TEST_F(Ptree, AddNodeStopsAtAnEmptySegment)
     EXPECT_EQ(list(), (lines{"a=1", "p", "p.q=2", "x", "x.y=3"}));
 }
 
-TEST_F(Ptree, SegmentsWithEqualHashesAreOneKey)
+// Keys with one hash are still different keys: each gets its own node, and
+// every operation that finds a node by key tells them apart.
+TEST_F(Ptree, SegmentsWithEqualHashesAreDistinctKeys)
 {
-    ASSERT_STRNE(k_collide_a, k_collide_b);
-    ASSERT_EQ(key_hash(k_collide_a), key_hash(k_collide_b));
-    ptree* first = add(root, k_collide_a, "first");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(add(root, k_collide_b, "second"), nullptr);
-    EXPECT_EQ(ptree_get_node(root, k_collide_b), first);
-    EXPECT_EQ(root->children.count, 1u);
+    for (const auto& pair : tarrow_test::k_colliding_pairs) {
+        SCOPED_TRACE(std::string(pair.first) + " / " + pair.second);
+        ASSERT_STRNE(pair.first, pair.second);
+        ASSERT_EQ(key_hash(pair.first), key_hash(pair.second));
+        ptree* tree = ptree_create(nullptr);
+        ASSERT_NE(tree, nullptr);
+        ptree* first = add(tree, pair.first, "first");
+        ptree* second = add(tree, pair.second, "second");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(add(tree, pair.first, "again"), nullptr);
+        EXPECT_EQ(tree->children.count, 2u);
+        EXPECT_EQ(ptree_get_node(tree, pair.first), first);
+        EXPECT_EQ(ptree_get_node(tree, pair.second), second);
+        EXPECT_EQ(ptree_get_node_no_depth(tree, pair.second), second);
+        EXPECT_STREQ(first->key, pair.first);
+
+        // Paths through either of them.
+        const std::string below_first = std::string(pair.first) + ".x";
+        const std::string below_second = std::string(pair.second) + ".x";
+        ASSERT_NE(add(tree, below_second.c_str(), "deep"), nullptr);
+        EXPECT_EQ(ptree_get_node(tree, below_first.c_str()), nullptr);
+        EXPECT_STREQ(value_of(ptree_get_node(tree, below_second.c_str())), "deep");
+
+        // Copies keep both; a merge onto the other key of a pair is no clash.
+        ptree* copy = ptree_duplicate_tree(tree);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(listing(copy, g_names), listing(tree, g_names));
+        ptree* target = ptree_create(nullptr);
+        ASSERT_NE(add(target, pair.first, "theirs"), nullptr);
+        ASSERT_EQ(ptree_remove_node(copy, pair.first), 1);
+        EXPECT_EQ(ptree_duplicate_children_into_existing_node(target, copy), 1);
+        EXPECT_STREQ(value_of(ptree_get_node(target, pair.first)), "theirs");
+        EXPECT_STREQ(value_of(ptree_get_node(target, below_second.c_str())), "deep");
+        EXPECT_EQ(ptree_duplicate_children_into_existing_node(target, copy), 0);
+        ptree_destroy(copy);
+        ptree_destroy(target);
+
+        // Re-parenting onto the other key of a pair, and removing one of them.
+        ptree* moved = add(root, "moved", "m");
+        EXPECT_EQ(ptree_set_parent(moved, tree, pair.first), 0);
+        ASSERT_EQ(ptree_remove_node(tree, pair.first), 1);
+        EXPECT_EQ(ptree_get_node(tree, pair.second), second);
+        ASSERT_EQ(ptree_set_parent(moved, tree, pair.first), 1);
+        EXPECT_EQ(ptree_get_node(tree, pair.first), moved);
+        EXPECT_EQ(ptree_get_node(tree, pair.second), second);
+        EXPECT_TRUE(tarrow_test::parents_consistent(tree));
+        ptree_destroy(tree);
+    }
+}
+
+// Children stay in hash order, and keys of one hash in byte order of their text.
+TEST_F(Ptree, ManyKeysOfOneHashStayApartAndInOrder)
+{
+    const std::vector<std::string> keys = tarrow_test::colliding_keys(8, "k");
+    ASSERT_EQ(keys.size(), 256u);
+    add(root, "a", "plain");
+    // Added from the back, so that each lands before the ones already there.
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        ASSERT_NE(add(root, key->c_str(), key->c_str()), nullptr) << *key;
+    }
+    ASSERT_EQ(root->children.count, keys.size() + 1);
+    for (const std::string& key : keys) {
+        ASSERT_EQ(key_hash(key.c_str()), key_hash(keys[0].c_str()));
+        ptree* found = ptree_get_node(root, key.c_str());
+        ASSERT_NE(found, nullptr) << key;
+        EXPECT_EQ(key, value_of(found));
+    }
+    for (uint32_t i = 1; i < root->children.count; ++i) {
+        const map_entry& before = root->children.data[i - 1];
+        const map_entry& after = root->children.data[i];
+        ASSERT_TRUE(before.hash < after.hash ||
+                    (before.hash == after.hash && strcmp(static_cast<const ptree*>(before.value)->key,
+                                                         static_cast<const ptree*>(after.value)->key) < 0))
+            << i;
+    }
+    // Pruning and removal leave the others where they are.
+    ASSERT_NE(add(root, (keys[7] + ".x.y").c_str()), nullptr);
+    EXPECT_EQ(ptree_remove_node(root, keys[3].c_str()), 1);
+    EXPECT_EQ(root->children.count, keys.size());
+    EXPECT_EQ(ptree_get_node(root, (keys[7] + ".x").c_str()), nullptr);
+    EXPECT_EQ(ptree_get_node(root, keys[3].c_str()), nullptr);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(ptree_get_node(root, keys[i].c_str()) != nullptr, i != 3) << keys[i];
+    }
 }
 
 TEST_F(Ptree, FailedAddTakesBackOnlyAFirstSegmentItMade)

@@ -182,8 +182,8 @@ TEST(YamlFaults, EachAllocationOfASmallLoadHasItsOutcome)
         {false, ""},                                      // the root
         {false, std::string(k_string_failed) + k_syntax}, // the key copy fails the load
         {true, k_string_failed},                          // the value copy drops the entry
-        {true, ""},                                       // the node: entry dropped
         {true, ""},                                       // the root's children storage: entry dropped
+        {true, ""},                                       // the node with its key: entry dropped
         {false, list_failed},                             // filing the document
     };
     std::string messages;
@@ -198,6 +198,12 @@ TEST(YamlFaults, EachAllocationOfASmallLoadHasItsOutcome)
         ptree* document = load_failing("k: v\n", i + 1, &messages);
         EXPECT_EQ(document != nullptr, expected[i].loads) << "allocation " << i + 1;
         EXPECT_EQ(messages, expected[i].messages) << "allocation " << i + 1;
+        // A load that failed for want of memory says so.
+        if (document == nullptr) {
+            EXPECT_STREQ(yaml_last_error(), "out of memory") << "allocation " << i + 1;
+        } else {
+            EXPECT_EQ(yaml_last_error(), nullptr) << "allocation " << i + 1;
+        }
         if (document != nullptr) {
             EXPECT_EQ(document->children.count, 0u);
         }
@@ -206,18 +212,25 @@ TEST(YamlFaults, EachAllocationOfASmallLoadHasItsOutcome)
     yaml_deinit();
 }
 
+// A small document, and one whose mappings outgrow the scan of a node being
+// filled (side tables built and grown) with keys of one hash among them.
+std::string big_document()
+{
+    std::string text = "m:\n";
+    for (int i = 0; i < 40; ++i) {
+        text += "  k" + std::to_string(i) + ": v\n";
+    }
+    text += "  plugins: a\n  kfps4: b\n  11840: c\n  50904: d\n";
+    text += "s: [" ;
+    for (int i = 0; i < 20; ++i) {
+        text += "x, ";
+    }
+    return text + "*m]\nc: *m\n";
+}
+
 TEST(YamlFaults, EveryAllocationOfALoadFailsCleanly)
 {
     yaml_init();
-    const std::string text = "m:\n  k: v\n  p.q: w\ns: [a, {x: 1}, *m]\nc: *m\nz: [b, c]\n";
-    std::string messages;
-    uint64_t total = 0;
-    ptree* full_document = load_failing(text, 0, &messages, &total);
-    ASSERT_NE(full_document, nullptr) << messages;
-    const lines full = listing(full_document, g_names);
-    yaml_destroy(full_document);
-    ASSERT_GT(total, full.size());
-
     const std::string alias_failed = std::string("[yaml] Failed to duplicate tree (anchor copy failed)\n") +
                                      "[yaml] Make sure you're not using the same key more than once\n";
     const std::vector<std::string> failed_load{
@@ -226,32 +239,45 @@ TEST(YamlFaults, EveryAllocationOfALoadFailsCleanly)
         alias_failed + k_syntax,
         std::string(k_string_failed) + alias_failed + k_syntax,
     };
-    uint64_t dropped = 0;
-    uint64_t refused = 0;
-    for (uint64_t n = 1; n <= total; ++n) {
-        ptree* document = load_failing(text, n, &messages);
-        if (n == 1) {
-            EXPECT_EQ(document, nullptr);
-            EXPECT_EQ(messages, "");
-        } else if (n == total) {
-            EXPECT_EQ(document, nullptr);
-            EXPECT_EQ(messages, "malloc() failed in list_push() -- not enough memory\n");
-        } else if (document == nullptr) {
-            ++refused;
-            EXPECT_NE(std::find(failed_load.begin(), failed_load.end(), messages), failed_load.end())
-                << "allocation " << n << ": " << messages;
-        } else {
-            // A value or an entry is dropped, nothing else changes.
-            ++dropped;
-            EXPECT_TRUE(messages.empty() || messages == k_string_failed) << "allocation " << n << ": " << messages;
-            const lines loaded = listing(document, g_names);
-            EXPECT_TRUE(is_subset(loaded, full) && loaded.size() < full.size()) << "allocation " << n;
-            EXPECT_TRUE(tarrow_test::parents_consistent(document));
+    for (const std::string& text : {std::string("m:\n  k: v\n  p.q: w\ns: [a, {x: 1}, *m]\nc: *m\nz: [b, c]\n"),
+                                    big_document()}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        std::string messages;
+        uint64_t total = 0;
+        ptree* full_document = load_failing(text, 0, &messages, &total);
+        ASSERT_NE(full_document, nullptr) << messages;
+        const lines full = listing(full_document, g_names);
+        yaml_destroy(full_document);
+        ASSERT_GT(total, full.size());
+
+        uint64_t dropped = 0;
+        uint64_t refused = 0;
+        for (uint64_t n = 1; n <= total; ++n) {
+            ptree* document = load_failing(text, n, &messages);
+            if (n == 1) {
+                EXPECT_EQ(document, nullptr);
+                EXPECT_EQ(messages, "");
+            } else if (n == total) {
+                EXPECT_EQ(document, nullptr);
+                EXPECT_EQ(messages, "malloc() failed in list_push() -- not enough memory\n");
+            } else if (document == nullptr) {
+                ++refused;
+                EXPECT_NE(std::find(failed_load.begin(), failed_load.end(), messages), failed_load.end())
+                    << "allocation " << n << ": " << messages;
+            } else {
+                // A value or an entry is dropped, nothing else changes.
+                ++dropped;
+                EXPECT_TRUE(messages.empty() || messages == k_string_failed)
+                    << "allocation " << n << ": " << messages;
+                const lines loaded = listing(document, g_names);
+                EXPECT_TRUE(is_subset(loaded, full) && loaded.size() < full.size()) << "allocation " << n;
+                EXPECT_TRUE(tarrow_test::parents_consistent(document));
+            }
+            yaml_destroy(document);
         }
-        yaml_destroy(document);
+        EXPECT_GT(dropped, 0u);
+        EXPECT_GT(refused, 0u);
     }
-    EXPECT_GT(dropped, 0u);
-    EXPECT_GT(refused, 0u);
     yaml_deinit();
 }
 

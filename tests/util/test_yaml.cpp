@@ -3,16 +3,23 @@
 // query and edit operations on loaded documents.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture_stderr.h"
+#include "hash_collisions.h"
 #include "ptree_listing.h"
 #include "scratch_dir.h"
 #include "tarrow/hash.h"
+#include "tarrow/memory.h"
 #include "tarrow/yaml.h"
 
 using tarrow_test::capture_stderr;
@@ -168,6 +175,7 @@ struct failure_case {
     const char* name;
     std::string text;
     std::string messages;
+    const char* last_error; // yaml_last_error() after the load
 };
 
 TEST_F(Yaml, LoadFailuresReportTheirCause)
@@ -176,29 +184,84 @@ TEST_F(Yaml, LoadFailuresReportTheirCause)
                                   "[yaml] Possible solution: References need to be defined before they are used.\n";
     const std::string duplicate = std::string("[yaml] Failed to duplicate tree (anchor copy failed)\n") +
                                   "[yaml] Make sure you're not using the same key more than once\n";
+    const std::string syntax = "[yaml] Syntax error in yaml document\n";
     const failure_case cases[] = {
-        {"top-level sequence", "- a\n- b\n", k_no_key},
-        {"sequence in a sequence", "s: [[a]]\n", k_no_key},
-        {"block sequence in a sequence", "s:\n  - - a\n", k_no_key},
-        {"repeated key with a mapping", "k: {a: 1}\nk: {b: 2}\n", ""},
-        {"repeated key with a sequence", "k: [1]\nk: [2]\n", ""},
-        {"dotted key then its first segment with a mapping", "p.q: v\np: {y: z}\n", ""},
-        {"empty key with a mapping", "\"\": {a: 1}\n", ""},
-        {"dotted-first key with a sequence", "\".a\": [1]\n", ""},
-        {"alias before its node", "copy: *base\nbase: {a: 1}\n", undefined},
-        {"alias to an anchor name only", "other: &base {a: 1}\ncopy: *base\n", undefined},
-        {"alias onto a taken key", "base: {a: 1}\ncopy: {x: 1}\ncopy: *base\n", duplicate},
-        {"indentation error", "a: b\n c: d\n", "[yaml] Syntax error in yaml document\n"},
-        {"unterminated flow mapping", "a: {b: c\n", "[yaml] Syntax error in yaml document\n"},
-        {"bad escape", "a: \"\\q\"\n", "[yaml] Syntax error in yaml document\n"},
+        {"top-level sequence", "- a\n- b\n", k_no_key, "line 1, column 1: Received sequence start without a key"},
+        {"sequence in a sequence", "s: [[a]]\n", k_no_key, "line 1, column 5: Received sequence start without a key"},
+        {"block sequence in a sequence", "s:\n  - - a\n", k_no_key,
+         "line 2, column 5: Received sequence start without a key"},
+        {"repeated key with a mapping", "k: {a: 1}\nk: {b: 2}\n", "", "Syntax error: Failed to parse YAML."},
+        {"repeated key with a sequence", "k: [1]\nk: [2]\n", "", "Syntax error: Failed to parse YAML."},
+        {"dotted key then its first segment with a mapping", "p.q: v\np: {y: z}\n", "",
+         "Syntax error: Failed to parse YAML."},
+        {"empty key with a mapping", "\"\": {a: 1}\n", "", "Syntax error: Failed to parse YAML."},
+        {"dotted-first key with a sequence", "\".a\": [1]\n", "", "Syntax error: Failed to parse YAML."},
+        {"alias before its node", "copy: *base\nbase: {a: 1}\n", undefined,
+         "line 1, column 7: Failed to copy ptree \"base\" (yaml anchor failed)"},
+        {"alias to an anchor name only", "other: &base {a: 1}\ncopy: *base\n", undefined,
+         "line 2, column 7: Failed to copy ptree \"base\" (yaml anchor failed)"},
+        {"alias onto a taken key", "base: {a: 1}\ncopy: {x: 1}\ncopy: *base\n", duplicate,
+         "line 3, column 7: Failed to duplicate tree (anchor copy failed)"},
+        // libyaml's problem and position follow its message on an added line.
+        {"indentation error", "a: b\n c: d\n",
+         syntax + "[yaml] line 2, column 3: mapping values are not allowed in this context\n",
+         "line 2, column 3: mapping values are not allowed in this context"},
+        {"unterminated flow mapping", "a: {b: c\n",
+         syntax + "[yaml] line 2, column 1: did not find expected ',' or '}' while parsing a flow mapping (line 1, "
+                  "column 4)\n",
+         "line 2, column 1: did not find expected ',' or '}' while parsing a flow mapping (line 1, column 4)"},
+        {"bad escape", "a: \"\\q\"\n",
+         syntax + "[yaml] line 1, column 5: found unknown escape character while parsing a quoted scalar (line 1, "
+                  "column 4)\n",
+         "line 1, column 5: found unknown escape character while parsing a quoted scalar (line 1, column 4)"},
         // libyaml's own error codes: 2 a reader error, 4 a parser error.
-        {"invalid first byte", "\x80", "[yaml] Parser error: 2\n"},
-        {"sequence cut off", "a: [", "[yaml] Parser error: 4\n"},
+        {"invalid first byte", "\x80", "[yaml] Parser error: 2\n[yaml] byte 1: invalid leading UTF-8 octet (#80)\n",
+         "byte 1: invalid leading UTF-8 octet (#80)"},
+        {"sequence cut off", "a: [",
+         "[yaml] Parser error: 4\n[yaml] line 2, column 1: did not find expected node content while parsing a flow "
+         "node (line 2, column 1)\n",
+         "line 2, column 1: did not find expected node content while parsing a flow node (line 2, column 1)"},
+        {"nested too deep", nested_mappings(257), k_depth, "line 1, column 1025: Document nested deeper than 256 levels"},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(load(test.text), nullptr) << test.name;
         EXPECT_EQ(stderr_text, test.messages + k_syntax) << test.name;
+        EXPECT_STREQ(yaml_last_error(), test.last_error) << test.name;
+        // Each load starts afresh: a good one clears the cause.
+        ASSERT_NE(load("k: v\n"), nullptr);
+        EXPECT_EQ(yaml_last_error(), nullptr) << test.name;
     }
+}
+
+// A long alias name is written whole; the recorded cause is cut to fit.
+TEST_F(Yaml, LongNamesAreReportedWhole)
+{
+    const std::string name(5000, 'n');
+    EXPECT_EQ(load("copy: *" + name + "\n"), nullptr);
+    const std::string cause = "Failed to copy ptree \"" + name + "\" (yaml anchor failed)";
+    EXPECT_EQ(stderr_text, "[yaml] " + cause + "\n" +
+                               "[yaml] Possible solution: References need to be defined before they are used.\n" +
+                               k_syntax);
+    const std::string recorded = yaml_last_error() != nullptr ? yaml_last_error() : "";
+    EXPECT_GT(recorded.size(), 100u);
+    EXPECT_EQ(("line 1, column 7: " + cause).rfind(recorded, 0), 0u) << recorded;
+}
+
+TEST_F(Yaml, LastErrorIsNullBeforeAnyLoadAndPerThread)
+{
+    std::thread([] { EXPECT_EQ(yaml_last_error(), nullptr); }).join();
+    EXPECT_EQ(load("a: [[b]]\n"), nullptr);
+    ASSERT_NE(yaml_last_error(), nullptr);
+    // Another thread's loads leave this thread's cause alone.
+    std::thread([] {
+        EXPECT_EQ(yaml_last_error(), nullptr);
+        FILE* in = fmemopen(const_cast<char*>("k: v\n"), 5, "rb");
+        ptree* document = yaml_load_from_stream(in);
+        fclose(in);
+        EXPECT_NE(document, nullptr);
+        yaml_destroy(document);
+    }).join();
+    EXPECT_STREQ(yaml_last_error(), "line 1, column 5: Received sequence start without a key");
 }
 
 TEST_F(Yaml, LoadOfAMissingFileReportsThePath)
@@ -206,6 +269,29 @@ TEST_F(Yaml, LoadOfAMissingFileReportsThePath)
     const std::string path = dir.path("absent.yml");
     EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(yaml_load(path.c_str()), nullptr); }),
               "Failed to open file \"" + path + "\"\n");
+}
+
+// A FIFO would block the open until a writer came, a device may never end:
+// anything but a regular file is refused before it is opened for reading.
+TEST_F(Yaml, LoadRefusesWhatIsNotARegularFile)
+{
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sub = dir.mkdir("sub");
+    for (const std::string& path : {fifo, sub, std::string("/dev/null")}) {
+        EXPECT_EQ(capture_stderr([&] { EXPECT_EQ(yaml_load(path.c_str()), nullptr); }),
+                  "Failed to open file \"" + path + "\"\n[yaml] Not a regular file\n");
+        EXPECT_STREQ(yaml_last_error(), ("\"" + path + "\" is not a regular file").c_str());
+    }
+    const std::string absent = dir.path("absent.yml");
+    capture_stderr([&] { EXPECT_EQ(yaml_load(absent.c_str()), nullptr); });
+    EXPECT_STREQ(yaml_last_error(), ("cannot open \"" + absent + "\": " + strerror(ENOENT)).c_str());
+    // A link to a regular file is followed.
+    dir.write("real.yml", "k: v\n");
+    dir.link("link.yml", dir.path("real.yml"));
+    doc = yaml_load(dir.path("link.yml").c_str());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_STREQ(yaml_get_value(doc, "k"), "v");
 }
 
 TEST_F(Yaml, LongSequencesKeepCountingPastAByte)
@@ -227,6 +313,62 @@ TEST_F(Yaml, LongSequencesKeepCountingPastAByte)
     EXPECT_EQ(yaml_get_node(doc, "s")->children.count, 300u);
     EXPECT_STREQ(yaml_get_value(doc, "s.299.v"), "last");
     EXPECT_STREQ(yaml_get_value(doc, "s.128.v"), "x");
+}
+
+// Keys with one hash are different keys in a document too: in mappings, in
+// dotted keys, as sequence positions, and through aliases.
+TEST_F(Yaml, KeysOfOneHashAreKeptApart)
+{
+    for (const auto& pair : tarrow_test::k_colliding_pairs) {
+        const std::string first = pair.first;
+        const std::string second = pair.second;
+        const load_case cases[] = {
+            {"scalars", first + ": 1\n" + second + ": 2\n", {first + "=1", second + "=2"}},
+            {"mappings", first + ": {k: 1}\n" + second + ": {k: 2}\n",
+             {first, first + ".k=1", second, second + ".k=2"}},
+            {"dotted keys", "m." + second + ": 2\nm." + first + ": 1\n", {"m", "m." + first + "=1", "m." + second + "=2"}},
+            {"aliases", "m: {" + first + ": 1, " + second + ": 2}\nc: *m\n",
+             {"c", "c." + first + "=1", "c." + second + "=2", "m", "m." + first + "=1", "m." + second + "=2"}},
+        };
+        for (const auto& test : cases) {
+            ptree* document = load(test.text);
+            ASSERT_NE(document, nullptr) << test.name << " " << first << "\n" << stderr_text;
+            lines expected = test.expected;
+            std::sort(expected.begin(), expected.end());
+            lines loaded = listing(document, g_names);
+            std::sort(loaded.begin(), loaded.end());
+            EXPECT_EQ(loaded, expected) << test.name << " " << first;
+        }
+    }
+
+    // The launcher's settings key is not taken for its twin.
+    ASSERT_NE(load("kfps4: x\nplugins:\n  - renderer_gl\n  - input\n"), nullptr) << stderr_text;
+    EXPECT_STREQ(yaml_get_value(doc, "plugins.0"), "renderer_gl");
+    EXPECT_STREQ(yaml_get_value(doc, "plugins.1"), "input");
+    EXPECT_STREQ(yaml_get_value(doc, "kfps4"), "x");
+
+    // Positions 11840 and 50904 share a hash: a sequence of 60,001 mappings
+    // loads whole.
+    const std::string items = repeat("  - {k: v}\n", 60000) + "  - {k: last}\n";
+    ASSERT_NE(load("s:\n" + items), nullptr) << stderr_text;
+    EXPECT_EQ(stderr_text, "");
+    EXPECT_EQ(yaml_get_node(doc, "s")->children.count, 60001u);
+    EXPECT_STREQ(yaml_get_value(doc, "s.11840.k"), "v");
+    EXPECT_STREQ(yaml_get_value(doc, "s.50904.k"), "v");
+    EXPECT_STREQ(yaml_get_value(doc, "s.60000.k"), "last");
+    EXPECT_NE(yaml_get_node(doc, "s.11840"), yaml_get_node(doc, "s.50904"));
+
+    // 4096 keys of one hash in one mapping, each found with its own value.
+    const std::vector<std::string> keys = tarrow_test::colliding_keys(12, "k");
+    std::string text;
+    for (const std::string& key : keys) {
+        text += key + ": " + key + "\n";
+    }
+    ASSERT_NE(load(text), nullptr) << stderr_text.substr(0, 200);
+    EXPECT_EQ(doc->children.count, keys.size());
+    for (const std::string& key : keys) {
+        ASSERT_STREQ(yaml_get_value(doc, key.c_str()), key.c_str());
+    }
 }
 
 TEST_F(Yaml, NestingIsBoundedAt256Levels)
@@ -282,14 +424,24 @@ TEST_F(Yaml, AliasCopiesStayWithinTheBounds)
     EXPECT_EQ(load(deep + "copy: {" + dotted(56) + ": *deep}\n"), nullptr);
     EXPECT_EQ(stderr_text, std::string(k_depth) + k_syntax);
 
-    // Nested aliases doubling at every level run out of their node budget.
+    // Nested aliases doubling at every level run out of their node budget:
+    // 16384 nodes and one more for every byte read up to the alias.
     std::string laughs = "l0: {a: x, b: x}\n";
     for (int level = 1; level < 24; ++level) {
         const std::string previous = "l" + std::to_string(level - 1);
         laughs += "l" + std::to_string(level) + ": {a: *" + previous + ", b: *" + previous + "}\n";
     }
     EXPECT_EQ(load(laughs), nullptr);
-    EXPECT_EQ(stderr_text, std::string("[yaml] Aliases would copy more than 1048576 nodes\n") + k_syntax);
+    unsigned long long budget = 0;
+    size_t bytes = 0;
+    int parsed = 0;
+    ASSERT_EQ(sscanf(stderr_text.c_str(), "[yaml] Aliases would copy more than %llu nodes into a document of %zu bytes%n",
+                     &budget, &bytes, &parsed),
+              2)
+        << stderr_text;
+    EXPECT_EQ(stderr_text.substr(static_cast<size_t>(parsed)), std::string("\n") + k_syntax);
+    EXPECT_EQ(budget, 16384u + bytes);
+    EXPECT_LE(bytes, laughs.size());
 
     // A few levels of the same stay well within it.
     std::string few = "l0: {a: x, b: x}\n";
@@ -300,6 +452,52 @@ TEST_F(Yaml, AliasCopiesStayWithinTheBounds)
     ASSERT_NE(load(few), nullptr) << stderr_text;
     EXPECT_STREQ(yaml_get_value(doc, "l3.a.b.a.b"), "x");
     EXPECT_EQ(listing(yaml_get_node(doc, "l3"), g_names).size(), 2u + 4u + 8u + 16u);
+}
+
+// Twenty levels of {p: *prev, q: *prev} in some 550 bytes once built a
+// million nodes; the budget follows the document's size instead.
+TEST_F(Yaml, AliasBudgetFollowsTheDocumentsSize)
+{
+    std::string laughs = "l0: {p: x, q: x}\n";
+    for (int level = 1; level <= 20; ++level) {
+        const std::string previous = "l" + std::to_string(level - 1);
+        laughs += "l" + std::to_string(level) + ": {p: *" + previous + ", q: *" + previous + "}\n";
+    }
+    ASSERT_LT(laughs.size(), 600u);
+    memory_fail_nth(0);
+    EXPECT_EQ(load(laughs), nullptr);
+    // A copied node costs at most four allocations: the node, its key, its
+    // value and its parent's children storage (a million nodes before).
+    EXPECT_LT(memory_allocations(), 4 * (16384u + laughs.size()));
+    EXPECT_NE(stderr_text.find("[yaml] Aliases would copy more than "), std::string::npos) << stderr_text;
+    EXPECT_NE(yaml_last_error(), nullptr);
+
+    // A style mapping of the given number of entries.
+    auto style = [](int entries) {
+        std::string text = "style:\n";
+        for (int i = 0; i < entries; ++i) {
+            text += "  k" + std::to_string(i) + ": v\n";
+        }
+        return text;
+    };
+    struct {
+        const char* name;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        // 300 buttons with an 8-entry style each: 2,400 copies, within the floor.
+        {"a menu of styled buttons", style(8) + "b:\n" + repeat("  - *style\n", 300), true},
+        // 20,000 copies of 32 nodes: 640,000 nodes, more than the document's 220 kB allow.
+        {"many copies of a large style", style(32) + "b:\n" + repeat("  - *style\n", 20000), false},
+        // 20,000 copies of one node each, in 240 kB.
+        {"many copies of a small node", "one: {k: v}\nb:\n" + repeat("  - *one\n", 20000), true},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(load(test.text) != nullptr, test.loads) << test.name << "\n" << stderr_text.substr(0, 200);
+        EXPECT_EQ(stderr_text.rfind("[yaml] Aliases would copy more than ", 0) == 0, !test.loads) << test.name;
+    }
+    ASSERT_NE(load(cases[2].text), nullptr);
+    EXPECT_STREQ(yaml_get_value(doc, "b.19999.k"), "v");
 }
 
 TEST_F(Yaml, GetValueAndNodeFollowDottedPaths)

@@ -29,15 +29,47 @@ size_t read_all(int fd, uint8_t* buffer, size_t size)
 }
 }
 
+int open_regular_file(const char* path, int* not_regular)
+{
+    *not_regular = 0;
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *not_regular = 1;
+        return -1;
+    }
+    // Non-blocking, in case the path was swapped for a FIFO since the stat.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *not_regular = 1;
+        return -1;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status != -1) {
+        (void)fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 extern "C" {
 
 // The messages name Windows calls (CreateFile, GetFileSizeEx, GetFileSize,
 // ReadFile) whatever failed here: they are the required texts.
 TARROW_API uint32_t file_load_into_memory(const char* name, void** out, uint32_t flags)
 {
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    int not_regular = 0;
+    const int fd = open_regular_file(name, &not_regular);
     if (fd < 0) {
         fprintf(stderr, "CreateFile() failed for file \"%s\"\n", name);
+        if (not_regular) {
+            fputs("error: not a regular file\n", stderr);
+        }
         return 0;
     }
     struct stat info;

@@ -3,10 +3,15 @@
 // Every message of the loader goes to standard error.
 #include "tarrow/yaml.h"
 
+#include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 #include <yaml.h> /* libyaml's event parser */
 
+#include "platform_internal.h" // open_regular_file
+#include "ptree_fill.h"
 #include "tarrow/linked_list.h"
 #include "tarrow/string.h"
 
@@ -16,11 +21,102 @@ namespace {
 // stream may not open more collections than this inside one another: the
 // loader and the tree walks recurse once per level.
 constexpr uint32_t k_max_depth = 256;
-// Aliases may copy at most this many nodes into one document, so a few lines
-// of nested aliases cannot blow up into billions of nodes.
-constexpr uint64_t k_max_alias_nodes = 1u << 20;
+// Aliases may copy at most this many nodes, plus one for every byte of the
+// document read so far: a few lines of nested aliases cannot blow up into
+// millions of nodes, and a document with many anchors may copy as many nodes
+// as it could have written out.
+constexpr uint64_t k_alias_nodes_floor = 1u << 14;
+constexpr uint64_t k_alias_nodes_per_byte = 1;
 
 list g_open_docs;
+
+// Why the last load on this thread failed; empty when it did not.
+thread_local char t_last_error[512];
+// Where the event being loaded starts, for t_last_error.
+thread_local yaml_mark_t t_mark;
+
+void clear_error()
+{
+    t_last_error[0] = '\0';
+    t_mark = yaml_mark_t{};
+}
+
+// Records why the load failed, unless a cause is already recorded: the first
+// one is the closest to the fault.
+__attribute__((format(printf, 1, 2))) void record_error(const char* format, ...)
+{
+    if (t_last_error[0] != '\0') {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(t_last_error, sizeof t_last_error, format, arguments);
+    va_end(arguments);
+}
+
+// Writes "[yaml] <text>" to standard error in full and records the text
+// (cut to fit) as the cause, at the position of the event being loaded.
+__attribute__((format(printf, 1, 2))) void report(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    fputs("[yaml] ", stderr);
+    vfprintf(stderr, format, arguments);
+    fputc('\n', stderr);
+    char text[400];
+    vsnprintf(text, sizeof text, format, again);
+    va_end(again);
+    va_end(arguments);
+    record_error("line %zu, column %zu: %s", t_mark.line + 1, t_mark.column + 1, text);
+}
+
+// libyaml's own account of its failure into text; false when it records none.
+bool parser_problem(const yaml_parser_t& parser, char* text, size_t size)
+{
+    const char* problem = parser.problem != nullptr ? parser.problem : "unknown problem";
+    switch (parser.error) {
+    case YAML_NO_ERROR:
+        return false;
+    case YAML_MEMORY_ERROR:
+        snprintf(text, size, "libyaml ran out of memory");
+        return true;
+    case YAML_READER_ERROR:
+        if (parser.problem_value != -1) {
+            snprintf(text, size, "byte %zu: %s (#%X)", parser.problem_offset + 1, problem,
+                     static_cast<unsigned>(parser.problem_value));
+        } else {
+            snprintf(text, size, "byte %zu: %s", parser.problem_offset + 1, problem);
+        }
+        return true;
+    default:
+        if (parser.context != nullptr) {
+            snprintf(text, size, "line %zu, column %zu: %s %s (line %zu, column %zu)", parser.problem_mark.line + 1,
+                     parser.problem_mark.column + 1, problem, parser.context, parser.context_mark.line + 1,
+                     parser.context_mark.column + 1);
+        } else {
+            snprintf(text, size, "line %zu, column %zu: %s", parser.problem_mark.line + 1,
+                     parser.problem_mark.column + 1, problem);
+        }
+        return true;
+    }
+}
+
+// Writes the message as report does, then libyaml's account of the failure on
+// an added line; that account is the recorded cause.
+void report_parser_failure(const yaml_parser_t& parser, const char* message)
+{
+    char problem[400];
+    const bool known = parser_problem(parser, problem, sizeof problem);
+    if (known) {
+        record_error("%s", problem);
+    }
+    report("%s", message);
+    if (known) {
+        fprintf(stderr, "[yaml] %s\n", problem);
+    }
+}
 
 enum class load_mode { mapping, sequence };
 enum class step { go_on, stop, fail };
@@ -30,6 +126,7 @@ struct loader {
     ptree* root;
     uint32_t open_collections;
     uint64_t alias_nodes;
+    size_t bytes_read; // up to the end of the event being loaded
 };
 
 void set_functions(ptree* node)
@@ -58,7 +155,7 @@ bool too_deep(uint32_t depth)
     if (depth <= k_max_depth) {
         return false;
     }
-    fprintf(stderr, "[yaml] Document nested deeper than %u levels\n", k_max_depth);
+    report("Document nested deeper than %u levels", k_max_depth);
     return true;
 }
 
@@ -104,7 +201,7 @@ bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const
 {
     const ptree* found = ptree_get_node(ld.root, name);
     if (found == nullptr) {
-        fprintf(stderr, "[yaml] Failed to copy ptree \"%s\" (yaml anchor failed)\n", name);
+        report("Failed to copy ptree \"%s\" (yaml anchor failed)", name);
         fputs("[yaml] Possible solution: References need to be defined before they are used.\n", stderr);
         return false;
     }
@@ -122,9 +219,10 @@ bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const
         if (too_deep(depth + height)) {
             return false;
         }
-        if (ld.alias_nodes + count > k_max_alias_nodes) {
-            fprintf(stderr, "[yaml] Aliases would copy more than %llu nodes\n",
-                    static_cast<unsigned long long>(k_max_alias_nodes));
+        const uint64_t budget = k_alias_nodes_floor + k_alias_nodes_per_byte * ld.bytes_read;
+        if (ld.alias_nodes + count > budget) {
+            report("Aliases would copy more than %llu nodes into a document of %zu bytes",
+                   static_cast<unsigned long long>(budget), ld.bytes_read);
             return false;
         }
         ld.alias_nodes += count;
@@ -132,7 +230,7 @@ bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const
             return true;
         }
     }
-    fputs("[yaml] Failed to duplicate tree (anchor copy failed)\n", stderr);
+    report("Failed to duplicate tree (anchor copy failed)");
     fputs("[yaml] Make sure you're not using the same key more than once\n", stderr);
     return false;
 }
@@ -156,7 +254,11 @@ step on_mapping_event(loader& ld, ptree* node, uint32_t depth, const yaml_event_
         const char* text = reinterpret_cast<const char*>(event.data.scalar.value);
         if (*key == nullptr) {
             *key = malloc_string(text);
-            return *key != nullptr ? step::go_on : step::fail;
+            if (*key == nullptr) {
+                record_error("out of memory");
+                return step::fail;
+            }
+            return step::go_on;
         }
         bool ok = add_scalar(node, *key, depth + path_depth(*key), text);
         free_string(*key);
@@ -170,7 +272,7 @@ step on_mapping_event(loader& ld, ptree* node, uint32_t depth, const yaml_event_
             if (mapping) {
                 return step::go_on;
             }
-            fputs("[yaml] Received sequence start without a key\n", stderr);
+            report("Received sequence start without a key");
             return step::fail;
         }
         bool ok = load_collection(ld, node, *key, depth + path_depth(*key),
@@ -211,7 +313,7 @@ step on_sequence_event(loader& ld, ptree* node, uint32_t depth, const yaml_event
         ++*position;
         return load_collection(ld, node, path, depth + 1, load_mode::mapping) ? step::go_on : step::fail;
     case YAML_SEQUENCE_START_EVENT:
-        fputs("[yaml] Received sequence start without a key\n", stderr);
+        report("Received sequence start without a key");
         return step::fail;
     case YAML_ALIAS_EVENT:
         ++*position;
@@ -230,13 +332,17 @@ bool load_into_ptree(loader& ld, ptree* node, uint32_t depth, load_mode mode)
 {
     yaml_event_t event;
     if (!yaml_parser_parse(ld.parser, &event)) {
-        fprintf(stderr, "[yaml] Parser error: %d\n", static_cast<int>(ld.parser->error));
+        char message[32];
+        snprintf(message, sizeof message, "Parser error: %d", static_cast<int>(ld.parser->error));
+        report_parser_failure(*ld.parser, message);
         return false;
     }
     char* key = nullptr;
     uint32_t position = 0;
     step result = step::go_on;
     while (result == step::go_on) {
+        t_mark = event.start_mark;
+        ld.bytes_read = event.end_mark.index;
         switch (event.type) {
         case YAML_STREAM_START_EVENT:
         case YAML_DOCUMENT_START_EVENT:
@@ -253,7 +359,7 @@ bool load_into_ptree(loader& ld, ptree* node, uint32_t depth, load_mode mode)
             result = step::stop;
             break;
         case YAML_NO_EVENT:
-            fputs("[yaml] Syntax error in yaml document\n", stderr);
+            report_parser_failure(*ld.parser, "Syntax error in yaml document");
             result = step::fail;
             break;
         case YAML_MAPPING_START_EVENT:
@@ -271,7 +377,7 @@ bool load_into_ptree(loader& ld, ptree* node, uint32_t depth, load_mode mode)
                                                 : on_sequence_event(ld, node, depth, event, &position);
             break;
         default:
-            fputs("[yaml] Unknown error\n", stderr);
+            report("Unknown error");
             result = step::fail;
             break;
         }
@@ -297,9 +403,23 @@ TARROW_API ptree* yaml_create(void) { return ptree_create(nullptr); }
 
 TARROW_API ptree* yaml_load(const char* path)
 {
-    FILE* file = fopen(path, "rb");
+    clear_error();
+    int not_regular = 0;
+    const int fd = open_regular_file(path, &not_regular);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (file == nullptr) {
+        const int error = errno;
+        if (fd >= 0) {
+            close(fd);
+        }
         fprintf(stderr, "Failed to open file \"%s\"\n", path);
+        if (not_regular) {
+            fputs("[yaml] Not a regular file\n", stderr);
+            record_error("\"%s\" is not a regular file", path);
+        } else {
+            char text[128];
+            record_error("cannot open \"%s\": %s", path, strerror_r(error, text, sizeof text));
+        }
         return nullptr;
     }
     ptree* document = yaml_load_from_stream(file);
@@ -309,27 +429,35 @@ TARROW_API ptree* yaml_load(const char* path)
 
 TARROW_API ptree* yaml_load_from_stream(FILE* file)
 {
+    clear_error();
     yaml_parser_t parser;
     if (!yaml_parser_initialize(&parser)) {
+        record_error("out of memory");
         return nullptr;
     }
     yaml_parser_set_input_file(&parser, file);
     ptree* root = ptree_create(nullptr);
     if (root == nullptr) {
         yaml_parser_delete(&parser);
+        record_error("out of memory");
         return nullptr;
     }
     set_functions(root);
 
-    loader ld{&parser, root, 0, 0};
+    // Filled out of key order, and put in order once at the end.
+    ptree_fill_begin(root);
+    loader ld{&parser, root, 0, 0, 0};
     bool loaded = load_into_ptree(ld, root, 0, load_mode::mapping);
     yaml_parser_delete(&parser);
     if (!loaded) {
         fputs("Syntax error: Failed to parse YAML.\n", stderr);
+        record_error("Syntax error: Failed to parse YAML.");
         ptree_destroy(root);
         return nullptr;
     }
+    ptree_fill_finish(root);
     if (list_push(&g_open_docs, root) == nullptr) {
+        record_error("out of memory");
         ptree_destroy(root);
         return nullptr;
     }
@@ -382,6 +510,6 @@ TARROW_API void* yaml_dup_node_value_func(void* value) { return malloc_string(st
 
 TARROW_API void yaml_free_node_value_func(void* value) { free_string(value); }
 
-TARROW_API const char* yaml_last_error(void) { return nullptr; }
+TARROW_API const char* yaml_last_error(void) { return t_last_error[0] != '\0' ? t_last_error : nullptr; }
 
 } // extern "C"

@@ -198,6 +198,19 @@ TARROW_API int event_register_listener(game* g, const char* event_name, event_li
  * firing; an event must not be destroyed by one of its own listeners. */
 TARROW_API void event_fire(event* evt, void** argv);
 
+/* Enumeration, for tools that list a game's interface (the records are as service_get and event_get give
+ * them). The visitor must not create or destroy plugins, services or events while it runs. */
+/* Called once per service with the context given to services_for_each. */
+typedef void (*service_visit_func)(service* svc, void* context);
+/* Called once per event with the context given to events_for_each. */
+typedef void (*event_visit_func)(event* evt, void* context);
+/* Calls visit for every service of the game in registry order (plugins in creation order, each plugin's
+ * services in creation order); the number visited, 0 for an unknown game or a null visit. */
+TARROW_API uint32_t services_for_each(game* g, service_visit_func visit, void* context);
+/* Calls visit for every event of the game in registry order, as services_for_each; the number visited, 0
+ * for an unknown game or a null visit. */
+TARROW_API uint32_t events_for_each(game* g, event_visit_func visit, void* context);
+
 /* Logging: one line "[level] game/plugin: pieces" on standard error (a null
  * game or plugin name is left out, a null piece counts as empty), the level
  * coloured when standard error is a terminal. */

@@ -21,7 +21,9 @@ TARROW_BEGIN_C
 
 /* Reads the whole file into a new heap block put in *out (free it with free_file) and yields its size,
  * 0 on failure (also for 4 GiB or more); text mode adds a terminator. *out is written from the allocation
- * on (null when that or the read fails), and an empty file yields 0 too: null *out first, test it after. */
+ * on (null when that or the read fails), and an empty file yields 0 too: null *out first, test it after.
+ * Anything but a regular file (a FIFO, a device, a directory) is refused before it is opened for reading,
+ * as a failed CreateFile with the added line "error: not a regular file". */
 TARROW_API uint32_t file_load_into_memory(const char* name, void** out, uint32_t flags);
 /* Releases a buffer from file_load_into_memory; null does nothing. */
 TARROW_API void free_file(void* buffer);

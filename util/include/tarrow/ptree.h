@@ -11,11 +11,15 @@
 TARROW_BEGIN_C
 
 /* Paths: a path is split at '.' into key segments, one per level below the
- * starting node; a segment is keyed by hash_jenkins_oaat over its bytes, and
- * segments with equal hashes are the same key. An empty segment ends the
+ * starting node; a segment is filed under hash_jenkins_oaat over its bytes,
+ * and each child keeps its segment's text, so two different segments with
+ * one hash are two keys, side by side in children. An empty segment ends the
  * path there ("a..b" and "a." name a, ".a" the starting node), and the empty
- * path names the starting node itself. No key strings are kept, so children
- * are visited in ascending hash order, not in the order they were added.
+ * path names the starting node itself. Children are visited in ascending hash
+ * order, equal hashes in byte order of their text, not in the order they were
+ * added; because hashes may repeat, look children up with ptree_get_node or
+ * ptree_get_node_no_depth rather than map_find on children. A segment whose
+ * hash is the map's reserved key cannot be added.
  *
  * Ownership: a node owns its children; heap nodes come from ptree_create,
  * ptree_add_node or a copy. A node's value is released with its free_func
@@ -36,6 +40,8 @@ typedef struct ptree {
     ptree_dup_func dup_func;   /* null when not set */
     ptree_free_func free_func; /* null when not set */
     map children;              /* key: hash of the child's key segment; value: ptree* */
+    char* key;                 /* the text of the key the node is filed under (owned), or null for a root */
+    struct ptree_fill* fill;   /* the library's own: set only while a load builds the tree */
 } ptree;
 
 /* Life */

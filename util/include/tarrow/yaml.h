@@ -32,16 +32,21 @@ TARROW_API void yaml_deinit(void);
 /* A new empty document (root without value or functions), not put in the list; null without memory. */
 TARROW_API ptree* yaml_create(void);
 /* Loads the file (opened "rb") into a new document put in the list; null on failure, after
- * "Failed to open file \"<path>\"" or the parser's messages and "Syntax error: Failed to parse YAML.". */
+ * "Failed to open file \"<path>\"" or the parser's messages and "Syntax error: Failed to parse YAML.".
+ * Anything but a regular file (a FIFO, a device, a directory) is refused before it is opened for
+ * reading, as a file that failed to open, with the added line "[yaml] Not a regular file". */
 TARROW_API ptree* yaml_load(const char* path);
 /* As yaml_load, from a file open for reading, which stays open. An empty stream gives an empty
- * document; a top-level sequence, a sequence directly in a sequence, a bad alias, or nesting deeper
- * than 256 levels (or aliases copying over 2^20 nodes) fails. */
+ * document; a top-level sequence, a sequence directly in a sequence, a bad alias, nesting deeper
+ * than 256 levels, or aliases copying more than 16384 nodes plus one per byte read so far, fails.
+ * When libyaml itself fails, its problem and position follow its message on an added line. */
 TARROW_API ptree* yaml_load_from_stream(FILE* file);
 /* Removes the document from the list and destroys it with all its strings; null does nothing. */
 TARROW_API void yaml_destroy(ptree* document);
-/* Why the last yaml_load or yaml_load_from_stream failed, with the line and column where the
- * parser knows them; null after a load that succeeded or before any. Valid until the next load. */
+/* Why the last yaml_load or yaml_load_from_stream on this thread failed: libyaml's problem text or
+ * this layer's refusal, as "line L, column C: <why>" (1-based) where a position is known, or
+ * "byte N: <why>" for undecodable input; null after a load that succeeded, or before any. The text is
+ * owned by the library (per thread): valid until the next load on the same thread; do not free it. */
 TARROW_API const char* yaml_last_error(void);
 
 /* Queries and changes by path (paths as in ptree.h) */

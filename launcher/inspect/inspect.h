@@ -1,0 +1,25 @@
+// The inspector's run: the plugins a settings file lists, initialised only
+// (plugin_init, never plugin_start, so no window opens), their services and
+// events printed, then everything unloaded again.
+#ifndef TARROW_INSPECT_INSPECT_H
+#define TARROW_INSPECT_INSPECT_H
+
+#include <stdio.h>
+
+// Name of the inspector's own log lines.
+#define INSPECT_NAME "inspect"
+
+enum class inspect_format { text, json };
+
+// Reads the settings file set with init_set_config_file (the launcher's
+// reading: "plugins", "plugin_directory", "frame_rate"), creates the game
+// "localhost", opens every listed module from the plugin directory as the
+// framework's loader would (the same names refused, the same trust and
+// export checks), runs their plugin_init in list order, writes the listing
+// to out, then runs plugin_deinit in reverse order, destroys the game and
+// closes the modules. Needs init() first. 0 on success; 1 (logged) when the
+// settings list no plugins or do not load, or a module cannot be opened or
+// initialised (those done are undone, nothing is written).
+int inspect_run(inspect_format format, FILE* out);
+
+#endif
