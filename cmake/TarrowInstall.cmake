@@ -34,6 +34,9 @@ endfunction()
 tarrow_relative_origin(program_rpath ${CMAKE_INSTALL_BINDIR})
 tarrow_relative_origin(module_rpath ${TARROW_INSTALL_MODULEDIR})
 set_target_properties(launcher PROPERTIES INSTALL_RPATH "${program_rpath}")
+if(TARGET tarrow_inspect) # installed by its own folder's rules, into bin/ as well
+    set_target_properties(tarrow_inspect PROPERTIES INSTALL_RPATH "${program_rpath}")
+endif()
 set_target_properties(quenby PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS tarrow_util quenby launcher EXPORT TarrowTargets

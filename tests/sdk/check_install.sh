@@ -14,7 +14,7 @@ fault() {
     faults=$((faults + 1))
 }
 
-for file in bin/launcher lib/tarrow/render_module.so lib/tarrow/input_module.so lib/tarrow/menu_module.so \
+for file in bin/launcher bin/tarrow-inspect lib/tarrow/render_module.so lib/tarrow/input_module.so lib/tarrow/menu_module.so \
     include/quenby/quenby.h include/quenby/plugin_module.h include/quenby/version.h include/tarrow/export.h \
     share/tarrow/fx/line_2d.vsh share/tarrow/fx/line_2d.fsh share/tarrow/fx/text_2d.vsh share/tarrow/fx/text_2d.fsh \
     share/tarrow/fx/sprite.vsh share/tarrow/fx/sprite.fsh share/tarrow/ttf/DejaVuSans.ttf \
@@ -36,7 +36,7 @@ for library in libquenby libtarrow_util; do
 done
 
 # Every library resolves from the installed tree alone.
-for file in "$prefix/bin/launcher" "$prefix"/lib/tarrow/*.so; do
+for file in "$prefix/bin/launcher" "$prefix/bin/tarrow-inspect" "$prefix"/lib/tarrow/*.so; do
     if env -u LD_LIBRARY_PATH ldd "$file" | grep -q 'not found'; then
         fault "$file: $(env -u LD_LIBRARY_PATH ldd "$file" | grep 'not found' | tr -s ' \t\n' ' ')"
     fi
