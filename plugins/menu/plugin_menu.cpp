@@ -43,6 +43,8 @@ void stop(glob* record)
 
 extern "C" {
 
+QUENBY_PLUGIN_API_VERSION_EXPORT();
+
 TARROW_API plugin* plugin_init(game* g)
 {
     return scaffold_plugin_init(g_records, g, k_identity, {register_services, register_events});

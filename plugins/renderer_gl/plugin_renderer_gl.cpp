@@ -112,6 +112,8 @@ const plugin_identity k_identity = {"graphics", "The Tarrow developers", "The re
 
 extern "C" {
 
+QUENBY_PLUGIN_API_VERSION_EXPORT();
+
 TARROW_API plugin* plugin_init(game* g)
 {
     plugin* p = scaffold_plugin_init(g_records, g, k_identity, {register_services, register_events});

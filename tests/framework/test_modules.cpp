@@ -156,8 +156,11 @@ TEST_F(ModuleTrust, AModuleOrFolderOfAnotherUserIsRefused)
 TEST_F(ModuleTrust, AMissingPluginFolderOpensNothing)
 {
     ScratchDir d;
+    const std::string last_folder = tarrow_test::default_plugin_folder();
     EXPECT_EQ(load_from(host, d, false),
-              lines{"[error] localhost/quenby: Failed to load plugin \"rec_a\": cannot open " + d.path("plugins/rec_a.so")});
+              (lines{"[error] localhost/quenby: Failed to load plugin \"rec_a\": cannot open " + d.path("plugins/rec_a.so"),
+                     "[error] localhost/quenby: \"rec_a.so\" is in none of the plugin folders: \"" + d.path("plugins") +
+                         "\", \"" + last_folder + "\""}));
 }
 
 }

@@ -54,6 +54,7 @@ pid_t start(const std::string& dir, const std::vector<std::string>& args, int ou
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        unsetenv("TARROW_PLUGIN_PATH"); /* its folders would join every search */
         if (chdir(dir.c_str()) != 0) {
             _exit(125);
         }
@@ -169,6 +170,7 @@ const program_case k_programs[] = {
     {"failing plugins", {}, "cfg/settings.yml", settings_with({"missing"}), 1,
      {"Error loading plugin: *",
       "[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so",
+      "[error] localhost/quenby: \"missing.so\" is in none of the plugin folders: \"" + k_dir + "\", *",
       "[fatal] localhost: Couldn't start all core plugins"},
      false},
     {"-c without a file", {"-c"}, nullptr, "", 1, {"[fatal] Option \"-c\" needs a file name"}, false},
