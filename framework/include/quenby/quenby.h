@@ -237,6 +237,10 @@ TARROW_API const char* plugins_get_directory(void);
 /* Adds a folder (absolute or relative to the working directory) after the others; 1, or 0 when it is
  * no folder (logged) or memory runs out. */
 TARROW_API int assets_add_folder(const char* path);
+/* Makes path (absolute or relative to the working directory) the game's own folder of the defaults in place of
+ * the working directory, also when they were taken already; 1, or 0 when it is no folder (logged) or memory runs
+ * out (nothing changes). */
+TARROW_API int assets_set_game_folder(const char* path);
 /* Forgets every folder, the default ones too: only the folders added afterwards are asked. */
 TARROW_API void assets_clear_folders(void);
 /* The path to open for name: in the first folder holding it, else where the first would (an open fails there as
@@ -244,6 +248,15 @@ TARROW_API void assets_clear_folders(void);
  * refused (logged for g and plugin_name with the name and why: absolute outside the folders, ".." or a link
  * leading out, not a regular file), which the name's and its links' text alone decide, never a file outside. */
 TARROW_API char* assets_resolve(const game* g, const char* plugin_name, const char* name);
+
+/* Game settings: texts a host program (the launcher, from its settings
+ * file) files with a game for its plugins to read, such as "start_image". */
+/* Sets key to a copy of value for the game, replacing an earlier value; 1, or 0 for an unknown game,
+ * a null or empty key, a null value or no memory (the old value stays). */
+TARROW_API int game_set_setting(game* g, const char* key, const char* value);
+/* The game's value of key, or null when it has none; owned by the framework, valid until the key is
+ * set again or the game is destroyed. */
+TARROW_API const char* game_get_setting(const game* g, const char* key);
 
 /* Lookups: null when there is none. */
 /* The game of that name. */
