@@ -3,6 +3,7 @@
 #include "init.h"
 
 #include <errno.h>
+#include <limits.h> /* PATH_MAX */
 #include <fcntl.h> /* open: the settings file without waiting on it */
 #include <stdint.h>
 #include <stdio.h>
@@ -60,13 +61,10 @@ void apply_frame_rate(game* g, ptree* doc)
     games_set_frame_rate(static_cast<uint32_t>(rate));
 }
 
-// The optional "plugin_directory" setting, relative to the settings file.
-void apply_plugin_directory(game* g, ptree* doc)
+// One plugin folder of the settings, relative to the settings file's
+// folder; the first replaces the folders set, the others follow it.
+void add_plugin_directory(game* g, const char* dir, bool first)
 {
-    const char* dir = yaml_get_value(doc, "plugin_directory");
-    if (dir == nullptr || dir[0] == '\0') {
-        return;
-    }
     char* path = nullptr;
     const char* slash = strrchr(g_config_file, '/');
     if (dir[0] == '/' || slash == nullptr) {
@@ -79,10 +77,158 @@ void apply_plugin_directory(game* g, ptree* doc)
             free_string(folder);
         }
     }
-    if (path == nullptr || plugins_set_directory(path) == 0) {
+    if (path == nullptr || (first ? plugins_set_directory(path) : plugins_add_directory(path)) == 0) {
         LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"plugin_directory\": not enough memory");
     }
     free_string(path);
+}
+
+// The optional "plugin_directory" setting: a folder or a sequence of
+// folders, searched in order before TARROW_PLUGIN_PATH and the default.
+void apply_plugin_directory(game* g, ptree* doc)
+{
+    ptree* node = yaml_get_node(doc, "plugin_directory");
+    if (node == nullptr) {
+        return;
+    }
+    if (node->children.count == 0) {
+        const char* dir = static_cast<const char*>(node->value);
+        if (dir != nullptr && dir[0] != '\0') {
+            add_plugin_directory(g, dir, true);
+        }
+        return;
+    }
+    bool first = true;
+    for (uint32_t index = 0;; ++index) {
+        char key[16];
+        snprintf(key, sizeof key, "%u", index);
+        ptree* item = yaml_get_node(node, key);
+        if (item == nullptr) {
+            if (index == 0) {
+                LLOG(LLOG_WARNING, g, nullptr,
+                     "Ignored setting \"plugin_directory\": it is neither a folder nor a sequence of folders");
+            }
+            return;
+        }
+        const char* dir = static_cast<const char*>(item->value);
+        if (dir == nullptr || dir[0] == '\0' || item->children.count > 0) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored item ", key, " of setting \"plugin_directory\": it is not a folder");
+            continue;
+        }
+        add_plugin_directory(g, dir, first);
+        first = false;
+    }
+}
+
+// The game folder: the folder above the settings file's "cfg" folder (G for
+// G/cfg/settings.yml, as game/ is laid out); for a settings file in a folder
+// of any other name, the working directory, as it always was. "." for the
+// working directory.
+char g_game_folder[PATH_MAX] = ".";
+// The menu file handed to "menu.load".
+char g_menu_file[PATH_MAX] = "cfg/menu.yml";
+
+const char* const k_default_menu = "cfg/menu.yml";
+
+void find_game_folder()
+{
+    snprintf(g_game_folder, sizeof g_game_folder, ".");
+    char folder[PATH_MAX] = ".";
+    const char* slash = strrchr(g_config_file, '/');
+    if (slash != nullptr) {
+        const int length = slash == g_config_file ? 1 : static_cast<int>(slash - g_config_file);
+        snprintf(folder, sizeof folder, "%.*s", length, g_config_file);
+    }
+    const char* inner = strrchr(folder, '/');
+    const char* base = inner != nullptr ? inner + 1 : folder;
+    if (strcmp(base, "cfg") == 0 && inner != nullptr) {
+        const int length = inner == folder ? 1 : static_cast<int>(inner - folder);
+        snprintf(g_game_folder, sizeof g_game_folder, "%.*s", length, folder);
+    }
+}
+
+// Whether a path from the settings stays inside the game folder by its text:
+// relative, without a ".." part.
+bool inside_game_folder(const char* path)
+{
+    if (path[0] == '/' || path[0] == '\0') {
+        return false;
+    }
+    for (const char* part = path;; ++part) {
+        if (strncmp(part, "..", 2) == 0 && (part[2] == '/' || part[2] == '\0')) {
+            return false;
+        }
+        part = strchr(part, '/');
+        if (part == nullptr) {
+            return true;
+        }
+    }
+}
+
+// The optional setting key as a path inside the game folder, or null when
+// it is not set or refused (logged).
+const char* game_path_setting(game* g, ptree* doc, const char* key)
+{
+    const char* value = yaml_get_value(doc, key);
+    if (value == nullptr || inside_game_folder(value)) {
+        return value;
+    }
+    LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", key, "\": \"", value,
+         "\" is not a path inside the game folder (relative, without \"..\")");
+    return nullptr;
+}
+
+// g_game_folder joined with a path inside it, absolute unless the game
+// folder is the working directory; false when it does not fit.
+bool in_game_folder(const char* path, char* out, size_t size)
+{
+    if (strcmp(g_game_folder, ".") == 0) {
+        return static_cast<size_t>(snprintf(out, size, "%s", path)) < size;
+    }
+    char real[PATH_MAX];
+    const char* folder = realpath(g_game_folder, real) != nullptr ? real : g_game_folder;
+    return static_cast<size_t>(snprintf(out, size, "%s/%s", folder, path)) < size;
+}
+
+// The game folder's settings: "assets" (the asset folder, default the game
+// folder), "menu" (the start menu, default cfg/menu.yml), both inside the
+// game folder, and "start_image" (a yes/no, default yes) for the renderer.
+void apply_game_folder(game* g, ptree* doc)
+{
+    find_game_folder();
+    const char* assets = game_path_setting(g, doc, "assets");
+    char asset_folder[PATH_MAX];
+    if (assets != nullptr && in_game_folder(assets, asset_folder, sizeof asset_folder)) {
+        if (assets_set_game_folder(asset_folder) == 0) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"assets\": \"", assets, "\" is not a folder");
+        }
+        /* The menu file lies in the game folder (listed once, if it is the asset folder). */
+        assets_add_folder(g_game_folder);
+    } else if (strcmp(g_game_folder, ".") != 0) {
+        assets_set_game_folder(g_game_folder);
+    }
+
+    const char* menu = game_path_setting(g, doc, "menu");
+    if (!in_game_folder(menu != nullptr ? menu : k_default_menu, g_menu_file, sizeof g_menu_file)) {
+        LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"menu\": the path is too long");
+        in_game_folder(k_default_menu, g_menu_file, sizeof g_menu_file);
+    }
+
+    const char* start_image = yaml_get_value(doc, "start_image");
+    if (start_image != nullptr) {
+        const char* const yes[] = {"true", "yes", "on"};
+        const char* const no[] = {"false", "no", "off"};
+        const char* value = nullptr;
+        for (size_t i = 0; i < std::size(yes); ++i) {
+            value = strcmp(start_image, yes[i]) == 0 ? "true" : strcmp(start_image, no[i]) == 0 ? "false" : value;
+        }
+        if (value == nullptr) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"start_image\": \"", start_image,
+                 "\" is not true or false");
+        } else if (game_set_setting(g, "start_image", value) == 0) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"start_image\": not enough memory");
+        }
+    }
 }
 
 // Whether SIGINT or SIGTERM arrived since main's first step (the handlers
@@ -156,6 +302,7 @@ settings_load load_settings_file()
 settings_status init_read_settings(game* host, ptree** plugins)
 {
     *plugins = nullptr;
+    snprintf(g_menu_file, sizeof g_menu_file, "%s", k_default_menu);
     const settings_load load = load_settings_file();
     if (g_settings_doc == nullptr) {
         if (load.missing) {
@@ -168,6 +315,7 @@ settings_status init_read_settings(game* host, ptree** plugins)
     }
     apply_frame_rate(host, g_settings_doc);
     apply_plugin_directory(host, g_settings_doc);
+    apply_game_folder(host, g_settings_doc);
     *plugins = yaml_get_node(g_settings_doc, "plugins");
     if (*plugins == nullptr) {
         LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file, "\" doesn't contain any plugins to load");
@@ -194,7 +342,7 @@ void load_start_menu(game* g)
     }
     // Room for any result type; the result is not used.
     uint64_t result = 0;
-    void* argv[] = {const_cast<char*>("cfg/menu.yml")};
+    void* argv[] = {g_menu_file};
     menu_load->exec(menu_load, &result, argv);
 }
 

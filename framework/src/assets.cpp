@@ -29,6 +29,11 @@ ordered_vector g_folders = {};
 /* Whether the default folders were taken (at the first use); they are
  * taken once, so assets_clear_folders forgets them for good. */
 bool g_defaults_taken = false;
+/* The folder that stands for the game's own instead of the working
+ * directory (canonical, owned), or null; the first folder once taken. */
+char* g_game_folder = nullptr;
+/* Whether folder 0 is the game's own folder of the defaults. */
+bool g_game_folder_first = false;
 
 enum class outcome { found, missing, refused };
 
@@ -289,9 +294,12 @@ bool take_defaults(const char* function)
         ordered_vector_init_vector(&g_folders, sizeof(char*));
     }
     char directory[k_path_size];
-    if (getcwd(directory, sizeof directory) != nullptr && add_canonical(directory, function) < 0) {
+    const char* own = g_game_folder != nullptr ? g_game_folder : getcwd(directory, sizeof directory);
+    const int added = own != nullptr ? add_canonical(own, function) : 0;
+    if (added < 0) {
         return false;
     }
+    g_game_folder_first = added > 0 && g_folders.count == 1;
     char share[k_path_size];
     if (quenby::executable_directory(directory, sizeof directory) &&
         static_cast<size_t>(snprintf(share, sizeof share, "%s/../share/tarrow", directory)) < sizeof share &&
@@ -354,6 +362,33 @@ TARROW_API int assets_add_folder(const char* path)
     return added > 0 ? 1 : 0;
 }
 
+TARROW_API int assets_set_game_folder(const char* path)
+{
+    char canonical[k_path_size];
+    struct stat info;
+    if (path == nullptr || realpath(path, canonical) == nullptr || stat(canonical, &info) != 0 ||
+        !S_ISDIR(info.st_mode)) {
+        LLOG(LLOG_WARNING, nullptr, QUENBY_NAME, "Game folder \"", path, "\" is not a folder");
+        return 0;
+    }
+    const bool replace = g_defaults_taken && g_game_folder_first;
+    char* copy = copy_text(canonical, "assets_set_game_folder");
+    char* first = replace && copy != nullptr ? copy_text(canonical, "assets_set_game_folder") : nullptr;
+    if (copy == nullptr || (replace && first == nullptr)) {
+        free(copy);
+        return 0;
+    }
+    if (replace) {
+        /* Taken already: the folder the working directory gave is replaced. */
+        char** folders = static_cast<char**>(g_folders.data);
+        free(folders[0]);
+        folders[0] = first;
+    }
+    free(g_game_folder);
+    g_game_folder = copy;
+    return 1;
+}
+
 TARROW_API void assets_clear_folders(void)
 {
     for (uint32_t i = 0; i < g_folders.count; ++i) {
@@ -362,6 +397,7 @@ TARROW_API void assets_clear_folders(void)
     ordered_vector_clear_free(&g_folders);
     ordered_vector_init_vector(&g_folders, sizeof(char*));
     g_defaults_taken = true;
+    g_game_folder_first = false;
 }
 
 TARROW_API char* assets_resolve(const game* g, const char* plugin_name, const char* name)

@@ -50,6 +50,12 @@ void game_state_free(game_state* gs)
     map_clear_free(&gs->events);
     ordered_vector_clear_free(&gs->plugins);
     ordered_vector_clear_free(&gs->loaded);
+    game_setting* settings = static_cast<game_setting*>(gs->settings.data);
+    for (uint32_t i = 0; i < gs->settings.count; ++i) {
+        free(settings[i].key);
+        free(settings[i].value);
+    }
+    ordered_vector_clear_free(&gs->settings);
     erase_pointer(&g_games, gs);
     free(const_cast<char*>(gs->pub.name));
     free(gs);
@@ -183,6 +189,7 @@ TARROW_API game* game_create(const char* name, uint32_t mode)
     gs->mode = mode;
     ordered_vector_init_vector(&gs->plugins, sizeof(plugin_state*));
     ordered_vector_init_vector(&gs->loaded, sizeof(loaded_plugin));
+    ordered_vector_init_vector(&gs->settings, sizeof(game_setting));
     map_init_map(&gs->services);
     map_init_map(&gs->events);
     gs->pub.name = copy_text(name, "game_create");
@@ -252,5 +259,50 @@ TARROW_API game* game_get_host(const game* g)
 {
     const game_state* gs = live_game(g);
     return gs != nullptr && gs->host != nullptr ? &gs->host->pub : nullptr;
+}
+
+TARROW_API int game_set_setting(game* g, const char* key, const char* value)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr || !valid_name(key) || value == nullptr) {
+        return 0;
+    }
+    char* copy = copy_text(value, "game_set_setting");
+    if (copy == nullptr) {
+        return 0;
+    }
+    game_setting* settings = static_cast<game_setting*>(gs->settings.data);
+    for (uint32_t i = 0; i < gs->settings.count; ++i) {
+        if (strcmp(settings[i].key, key) == 0) {
+            free(settings[i].value);
+            settings[i].value = copy;
+            return 1;
+        }
+    }
+    game_setting added = {copy_text(key, "game_set_setting"), copy};
+    if (added.key == nullptr || ordered_vector_push(&gs->settings, &added) == 0) {
+        if (added.key != nullptr) {
+            report_no_memory("game_set_setting");
+        }
+        free(added.key);
+        free(copy);
+        return 0;
+    }
+    return 1;
+}
+
+TARROW_API const char* game_get_setting(const game* g, const char* key)
+{
+    const game_state* gs = live_game(g);
+    if (gs == nullptr || key == nullptr) {
+        return nullptr;
+    }
+    const game_setting* settings = static_cast<const game_setting*>(gs->settings.data);
+    for (uint32_t i = 0; i < gs->settings.count; ++i) {
+        if (strcmp(settings[i].key, key) == 0) {
+            return settings[i].value;
+        }
+    }
+    return nullptr;
 }
 }

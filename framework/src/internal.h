@@ -61,6 +61,12 @@ struct loaded_plugin {
     uint64_t start_order;
 };
 
+/* One setting of a game: a key and its text, both owned. */
+struct game_setting {
+    char* key;
+    char* value;
+};
+
 struct game_state {
     game pub;
     uint32_t mode;
@@ -73,6 +79,7 @@ struct game_state {
     ordered_vector loaded;  /* of loaded_plugin, in load order */
     map services;           /* name hash -> service_state* chain */
     map events;             /* name hash -> event_state* chain */
+    ordered_vector settings; /* of game_setting, in the order first set */
 };
 
 namespace quenby {

@@ -33,6 +33,9 @@ const void* object_base_of(const void* address);
 /* Whether symbol, found through the module handle, lies in that module
  * rather than in a library the module links against. */
 bool symbol_in_module(void* handle, const void* symbol);
+/* The address of an optional export of the module itself, or null when it
+ * has none; unlike module_sym, a missing symbol is not reported. */
+const void* optional_symbol(void* handle, const char* name);
 
 /* What file_trust finds of a path. */
 enum class trust {
@@ -48,6 +51,8 @@ enum class trust {
  * other write bits are clear. Allocates nothing and opens nothing, so a FIFO
  * cannot block it. */
 trust file_trust(const char* path, bool file, char* real, size_t size);
+/* Whether anything, a dangling link too, is at path. */
+bool entry_exists(const char* path);
 
 }
 

@@ -35,4 +35,10 @@ trust file_trust(const char* path, bool file, char* real, size_t size)
     return trust::trusted;
 }
 
+bool entry_exists(const char* path)
+{
+    struct stat info {};
+    return lstat(path, &info) == 0;
+}
+
 }

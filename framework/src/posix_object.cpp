@@ -1,7 +1,8 @@
 /* Where the running program and its loaded objects live: the executable's
  * directory (the default plugin directory is found from it), the loaded
  * object that holds a code address (to drop listeners of unloaded modules)
- * and whether a resolved export belongs to the module itself. */
+ * and whether a resolved export belongs to the module itself (also for optional
+ * exports). */
 #include <dlfcn.h> /* dladdr, dladdr1, dlinfo */
 #include <link.h>  /* link_map */
 #include <limits.h>
@@ -50,6 +51,14 @@ bool symbol_in_module(void* handle, const void* symbol)
         return false;
     }
     return symbol_map == module_map;
+}
+
+const void* optional_symbol(void* handle, const char* name)
+{
+    dlerror();
+    void* address = dlsym(handle, name);
+    dlerror(); /* a missing symbol is no error here */
+    return address != nullptr && symbol_in_module(handle, address) ? address : nullptr;
 }
 
 }

@@ -42,3 +42,12 @@ bool listener_rows_register(plugin* p, std::span<const listener_row> rows)
     }
     return true;
 }
+
+bool service_owner_started(const service* svc, bool started, const char* plugin_name)
+{
+    if (!started) {
+        LLOG(LLOG_WARNING, svc->owner->game, plugin_name, "Service \"", svc->name, "\" was called while ", plugin_name,
+             " is not started (before its plugin_start or after its plugin_stop); the call does nothing");
+    }
+    return started;
+}

@@ -56,6 +56,11 @@ service* service_row_register(plugin* p, const service_row& row);
  * that is missing (out of memory); those registered stay with p. */
 bool service_rows_register(plugin* p, std::span<const service_row> rows);
 
+/* Whether a service of the plugin may act: started, as its plugin says. When
+ * not, logs one warning naming the service and the plugin (called before the
+ * plugin started or after it stopped: the call does nothing). */
+bool service_owner_started(const service* svc, bool started, const char* plugin_name);
+
 /* Registers the listeners on the events of p's game in row order. An event
  * the game lacks is skipped: nothing fires it. False, reported as
  * register_event_listeners of the plugin, when an event could not take its

@@ -27,6 +27,8 @@ const plugin_identity k_identity = {"input", "The Tarrow developers", "Input map
 
 extern "C" {
 
+QUENBY_PLUGIN_API_VERSION_EXPORT();
+
 TARROW_API plugin* plugin_init(game* g)
 {
     return scaffold_plugin_init(g_records, g, k_identity, {register_services, register_events});

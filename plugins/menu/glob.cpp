@@ -66,6 +66,16 @@ int get_required_services(plugin* p)
     return 1;
 }
 
+const char* first_missing_service(const glob* record)
+{
+    for (const required_service& row : k_required) {
+        if (record->renderer.*row.handle == nullptr) {
+            return row.name;
+        }
+    }
+    return nullptr;
+}
+
 void get_optional_services(plugin*) {}
 
 void renderer_call(service* svc, void* result, void** argv)

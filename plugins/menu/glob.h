@@ -53,6 +53,9 @@ struct glob {
 /* Looks the fourteen renderer services up in the plugin's game, in order;
  * 0 at the first one missing (the later ones stay null), else 1. */
 int get_required_services(plugin* p);
+/* The name of the first required service whose handle in the record is
+ * null (after a failed get_required_services: the one missing), or null. */
+const char* first_missing_service(const glob* record);
 void get_optional_services(plugin* p);
 
 /* Calls a renderer service through its exec function; a missing service

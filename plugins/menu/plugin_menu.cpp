@@ -14,12 +14,24 @@ namespace {
 
 using step = plugin_step<glob>;
 
+/* The renderer services the menu draws with; a missing one is named in one
+ * line, so the plugin's author sees which and why the start fails. */
+int require_services(glob* record)
+{
+    if (get_required_services(record->plugin) != 0) {
+        return 1;
+    }
+    LLOG(LLOG_ERROR, record->game, MENU_NAME, "Cannot start: the required service \"", first_missing_service(record),
+         "\" is missing (load a renderer that offers it, listed before the menu plugin)");
+    return 0;
+}
+
 /* The start order; plugin_stop undoes it from the bottom: the menus (with
  * their buttons) go, then the text group and the buttons left. Only the
  * lookup of the renderer's services and, without memory, the click listener
  * can fail, before anything is set up. */
 const step k_start_order[] = {
-    step::may_fail("required services", [](glob* record) { return get_required_services(record->plugin); }, nullptr),
+    step::may_fail("required services", require_services, nullptr),
     step::cannot_fail("optional services", [](glob* record) { get_optional_services(record->plugin); }, nullptr),
     step::may_fail("click listener", [](glob* record) { return register_event_listeners(record->plugin) ? 1 : 0; },
                    nullptr),
@@ -42,6 +54,8 @@ void stop(glob* record)
 }
 
 extern "C" {
+
+QUENBY_PLUGIN_API_VERSION_EXPORT();
 
 TARROW_API plugin* plugin_init(game* g)
 {

@@ -22,11 +22,13 @@ const service_row k_services[] = {
     {"menu.set_active_screen", "void", {"const char*", "const char*"}, menu_set_active_screen_wrapper},
 };
 
-/* The started record of the game the service belongs to, or null. */
+/* The started record of the game the service belongs to, or null (a call
+ * while the plugin is not started is logged). */
 glob* started_record(const service* svc)
 {
     glob* record = glob_get(svc->owner->game);
-    return record != nullptr && record->started != 0 ? record : nullptr;
+    const bool started = record != nullptr && record->started != 0;
+    return service_owner_started(svc, started, MENU_NAME) ? record : nullptr;
 }
 
 /* The value filed under argument 0's id in a map of the started record, or null. */

@@ -4,6 +4,7 @@
  * one frame. */
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <string.h> /* strcmp */
 
 #include "2d.h"
 #include "events.h"
@@ -79,9 +80,14 @@ void mark_stopped()
 /* Deliberate, though it looks like a leftover: every start loads this image
  * as a sprite and keeps no id. When the file loads the sprite takes an id
  * (later sprites count on from it) and is drawn like any other; a missing
- * file is only logged. sprite_deinit takes it down with the rest. */
+ * file is only logged. sprite_deinit takes it down with the rest. A game
+ * whose setting "start_image" is "false" starts without it. */
 void load_join_image(glob* record)
 {
+    const char* wanted = game_get_setting(record->game, "start_image");
+    if (wanted != nullptr && strcmp(wanted, "false") == 0) {
+        return;
+    }
     uint32_t id = 0;
     sprite_create(record, "menu/join/join.png", 1, 1, 1, &id);
 }
@@ -111,6 +117,8 @@ const plugin_identity k_identity = {"graphics", "The Tarrow developers", "The re
 }
 
 extern "C" {
+
+QUENBY_PLUGIN_API_VERSION_EXPORT();
 
 TARROW_API plugin* plugin_init(game* g)
 {

@@ -23,11 +23,14 @@ namespace {
 
 glob* record_of(const service* svc) { return glob_get(svc->owner->game); }
 
+/* Whether the renderer runs; a call while it does not is logged. */
+bool running(const service* svc) { return service_owner_started(svc, g_renderer_running, RENDERER_GL_NAME); }
+
 /* Calls operation with the uint32_t id in argument 0, once started. */
 void with_id(const service* svc, void** argv, void (*operation)(uint32_t))
 {
     uint32_t id = 0;
-    if (g_renderer_running && argument_read(svc, argv, 0, id)) {
+    if (running(svc) && argument_read(svc, argv, 0, id)) {
         operation(id);
     }
 }
@@ -46,16 +49,16 @@ void window_width_wrapper(service*, void* result, void**) { result_store<uint32_
 
 void window_height_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_height()); }
 
-void shapes_2d_begin_wrapper(service*, void*, void**)
+void shapes_2d_begin_wrapper(service* svc, void*, void**)
 {
-    if (g_renderer_running) {
+    if (running(svc)) {
         shapes_2d_begin();
     }
 }
 
-void shapes_2d_end_wrapper(service*, void* result, void**)
+void shapes_2d_end_wrapper(service* svc, void* result, void**)
 {
-    result_store<uint32_t>(result, g_renderer_running ? shapes_2d_end() : 0);
+    result_store<uint32_t>(result, running(svc) ? shapes_2d_end() : 0);
 }
 
 /* Services 5 and 6: x1, y1, x2, y2 and the colour word. */
@@ -63,7 +66,7 @@ void with_shape(const service* svc, void** argv, void (*operation)(float, float,
 {
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
     uint32_t colour = 0;
-    if (g_renderer_running && arguments_read(svc, argv, x1, y1, x2, y2, colour)) {
+    if (running(svc) && arguments_read(svc, argv, x1, y1, x2, y2, colour)) {
         operation(x1, y1, x2, y2, colour);
     }
 }
@@ -84,7 +87,7 @@ void sprite_create_wrapper(service* svc, void* result, void** argv)
     glob* record = record_of(svc);
     const char* file_name = nullptr;
     uint16_t frames[3] = {0, 0, 0};
-    if (g_renderer_running && record != nullptr &&
+    if (running(svc) && record != nullptr &&
         arguments_read(svc, argv, file_name, frames[0], frames[1], frames[2])) {
         sprite_create(record, file_name, frames[0], frames[1], frames[2], &id);
     }
@@ -98,7 +101,7 @@ void sprite_create_from_memory_wrapper(service* svc, void* result, void** argv)
     const unsigned char* pixels = nullptr;
     uint16_t width = 0, height = 0;
     uint16_t frames[3] = {0, 0, 0};
-    if (g_renderer_running && record != nullptr &&
+    if (running(svc) && record != nullptr &&
         arguments_read(svc, argv, pixels, width, height, frames[0], frames[1], frames[2])) {
         sprite_create_from_memory(record, pixels, width, height, frames[0], frames[1], frames[2], &id);
     }
@@ -121,7 +124,7 @@ void text_group_create_wrapper(service* svc, void* result, void** argv)
     glob* record = record_of(svc);
     const char* font = nullptr;
     uint32_t size = 0;
-    if (g_renderer_running && record != nullptr && arguments_read(svc, argv, font, size)) {
+    if (running(svc) && record != nullptr && arguments_read(svc, argv, font, size)) {
         id = text_group_create(record, font, size);
     }
     result_store(result, id);
@@ -134,7 +137,7 @@ void text_group_load_character_set_wrapper(service* svc, void*, void** argv)
     glob* record = record_of(svc);
     uint32_t group = 0;
     const wchar_t* characters = nullptr;
-    if (g_renderer_running && record != nullptr && arguments_read(svc, argv, group, characters)) {
+    if (running(svc) && record != nullptr && arguments_read(svc, argv, group, characters)) {
         text_group_load_character_set(record, group, characters);
     }
 }
@@ -147,7 +150,7 @@ void text_create_wrapper(service* svc, void* result, void** argv)
     int8_t centred = 0;
     float x = 0.0f, y = 0.0f;
     const wchar_t* string = nullptr;
-    if (g_renderer_running && record != nullptr && arguments_read(svc, argv, group, centred, x, y, string)) {
+    if (running(svc) && record != nullptr && arguments_read(svc, argv, group, centred, x, y, string)) {
         id = text_wrapper_create(record, group, static_cast<uint8_t>(centred), x, y, string);
     }
     result_store(result, id);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h> /* unsetenv */
 
 #include <string>
 #include <vector>
@@ -51,6 +52,14 @@ inline std::string plugin_list(const std::vector<std::string>& names)
     return text;
 }
 
+// The folder searched last for modules, beside the test program; the folders
+// set are forgotten.
+inline std::string default_plugin_folder()
+{
+    EXPECT_EQ(plugins_set_directory(nullptr), 1);
+    return plugins_get_directory();
+}
+
 // Whether the module file of a test plugin is mapped in this process.
 bool module_is_loaded(const char* name);
 
@@ -60,6 +69,8 @@ class FrameworkFixture : public testing::Test {
 protected:
     void SetUp() override
     {
+        /* Folders from the environment would join every search. */
+        unsetenv("TARROW_PLUGIN_PATH");
         yaml_init();
         game_init();
         ASSERT_EQ(plugins_set_directory(TEST_MODULE_DIR), 1);

@@ -162,11 +162,17 @@ TEST(AssetsFolders, AreAskedInOrderAndAMissingFileBelongsToTheFirst)
     assets_clear_folders();
 }
 
+// A name in single quotes for the shell, unless it is probe arguments already.
+std::string quoted(const std::string& name)
+{
+    return name.find(' ') != std::string::npos ? name : "'" + name + "'";
+}
+
 // The probe program lives in <staged install>/bin with share/tarrow beside
 // it; it prints what each name resolves to (or "refused").
 std::string probe(const ScratchDir& game, const std::string& name)
 {
-    const std::string command = "cd '" + game.path() + "' && '" TARROW_ASSETS_PROBE "' '" + name + "' 2>/dev/null";
+    const std::string command = "cd '" + game.path() + "' && '" TARROW_ASSETS_PROBE "' " + quoted(name) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[512];
@@ -189,6 +195,34 @@ TEST(AssetsFolders, AreTheGamesWorkingDirectoryThenTheEnginesBesideTheProgram)
     EXPECT_EQ(probe(game, "fx/both.vsh"), game.path("fx/both.vsh") + "\n");
     EXPECT_EQ(probe(game, "fx/engine.vsh"), std::string(TARROW_ASSETS_SHARE "/fx/engine.vsh\n"));
     EXPECT_EQ(probe(game, "../share/tarrow/fx/engine.vsh"), "refused\n");
+}
+
+// A game folder set stands in for the working directory among the defaults,
+// also once they were taken; the engine's folder stays, and a path that is no
+// folder changes nothing.
+TEST(AssetsFolders, AGameFolderTakesThePlaceOfTheWorkingDirectory)
+{
+    ScratchDir cwd;
+    ScratchDir game;
+    cwd.write("fx/both.vsh", "cwd");
+    game.write("fx/both.vsh", "game");
+    const std::string set = "--game '" + game.path() + "' ";
+    struct probe_case {
+        std::string args;
+        std::string out;
+    };
+    const probe_case cases[] = {
+        {set + "fx/both.vsh fx/engine.vsh",
+         "game folder 1\n" + game.path("fx/both.vsh") + "\n" TARROW_ASSETS_SHARE "/fx/engine.vsh\n"},
+        {"fx/both.vsh " + set + "fx/both.vsh fx/engine.vsh",
+         cwd.path("fx/both.vsh") + "\ngame folder 1\n" + game.path("fx/both.vsh") + "\n" TARROW_ASSETS_SHARE
+                                   "/fx/engine.vsh\n"},
+        {"--game '" + game.path("fx/both.vsh") + "' fx/both.vsh", "game folder 0\n" + cwd.path("fx/both.vsh") + "\n"},
+    };
+    for (const probe_case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(probe(cwd, c.args), c.out);
+    }
 }
 
 TEST(AssetsFaults, AResolveWithoutMemoryIsReportedAndTheNextOneWorks)

@@ -81,3 +81,36 @@ TEST_F(Games, ADestroyedGameIsGoneAndItsClientsForgetIt)
 }
 
 }
+
+namespace {
+
+// Game settings: a value per key and game, replaced when set again; bad
+// keys, values and games are refused and change nothing.
+TEST_F(Games, SettingsAreKeptPerGameAndReplacedWhenSetAgain)
+{
+    game* other = game_create("other", GAME_MODE_HOST);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(game_get_setting(host, "start_image"), nullptr);
+    ASSERT_EQ(game_set_setting(host, "start_image", "false"), 1);
+    ASSERT_EQ(game_set_setting(host, "menu", "cfg/menu.yml"), 1);
+    ASSERT_EQ(game_set_setting(host, "start_image", "true"), 1);
+    EXPECT_STREQ(game_get_setting(host, "start_image"), "true");
+    EXPECT_STREQ(game_get_setting(host, "menu"), "cfg/menu.yml");
+    EXPECT_EQ(game_get_setting(other, "start_image"), nullptr);
+
+    struct refused {
+        game* g;
+        const char* key;
+        const char* value;
+    };
+    const refused cases[] = {{nullptr, "start_image", "x"}, {host, nullptr, "x"}, {host, "", "x"}, {host, "menu", nullptr}};
+    for (const refused& c : cases) {
+        EXPECT_EQ(game_set_setting(c.g, c.key, c.value), 0);
+    }
+    EXPECT_STREQ(game_get_setting(host, "menu"), "cfg/menu.yml");
+    EXPECT_EQ(game_get_setting(host, nullptr), nullptr);
+    EXPECT_EQ(game_get_setting(nullptr, "menu"), nullptr);
+    game_destroy(other);
+}
+
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "quenby/version.h"
 #include "support.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/ordered_vector.h"
@@ -78,10 +79,14 @@ struct refused_module {
 
 TEST_F(Loader, ARefusedModuleFailsTheListBeforeAnyPluginRuns)
 {
+    const std::string last_folder = tarrow_test::default_plugin_folder();
+    ASSERT_EQ(plugins_set_directory(k_dir.c_str()), 1);
     const refused_module cases[] = {
         {"missing",
          "missing.so",
          {"[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so",
+          "[error] localhost/quenby: \"missing.so\" is in none of the plugin folders: \"" + k_dir + "\", \"" +
+              last_folder + "\"",
           "[progress] rec_a: unload"}},
         {"no_stop",
          "plugin_stop",
@@ -101,6 +106,51 @@ TEST_F(Loader, ARefusedModuleFailsTheListBeforeAnyPluginRuns)
         EXPECT_FALSE(module_is_loaded("rec_a"));
         EXPECT_FALSE(module_is_loaded(c.name));
         EXPECT_EQ(plugin_get(host, "rec_a"), nullptr);
+    }
+}
+
+// What a module says of the plugin API it was built for: another major
+// version is refused before its plugin_init runs; a newer minor version, the
+// SDK's own and none at all load.
+struct api_case {
+    const char* name;
+    const char* refusal; // null: it loads
+};
+
+TEST_F(Loader, AModuleBuiltForAnotherMajorPluginApiIsRefusedBeforeItsInit)
+{
+    const std::string engine =
+        std::to_string(TARROW_PLUGIN_API_VERSION_MAJOR) + "." + std::to_string(TARROW_PLUGIN_API_VERSION_MINOR);
+    const std::string next = std::to_string(TARROW_PLUGIN_API_VERSION_MAJOR + 1) + "." +
+                             std::to_string(TARROW_PLUGIN_API_VERSION_MINOR);
+    const std::string previous = std::to_string(TARROW_PLUGIN_API_VERSION_MAJOR - 1) + "." +
+                                 std::to_string(TARROW_PLUGIN_API_VERSION_MINOR);
+    const std::string refused_next = "it was built for plugin API " + next + ", this engine offers " + engine;
+    const std::string refused_previous = "it was built for plugin API " + previous + ", this engine offers " + engine;
+    const api_case cases[] = {
+        {"api_next_major", refused_next.c_str()},
+        {"api_previous_major", refused_previous.c_str()},
+        {"api_newer_minor", nullptr},
+        {"api_own", nullptr},
+        {"rec_a", nullptr},
+    };
+    for (const api_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = false;
+        const lines logged = capture_stderr_lines([&] { loaded = load(host, plugin_list({c.name})); });
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(loaded);
+            ASSERT_FALSE(logged.empty());
+            EXPECT_EQ(logged[0], std::string("[progress] localhost/") + c.name + ": init");
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(logged, lines{std::string("[error] localhost/quenby: Failed to load plugin \"") + c.name +
+                                    "\": " + c.refusal});
+            EXPECT_FALSE(module_is_loaded(c.name));
+        }
+        capture_stderr([&] { game_destroy(host); });
+        host = game_create("localhost", GAME_MODE_HOST);
+        ASSERT_NE(host, nullptr);
     }
 }
 

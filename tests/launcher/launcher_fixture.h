@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h> /* unsetenv */
+
 #include <memory>
 
 #include "capture_stderr.h"
@@ -21,6 +23,7 @@ class LauncherFixture : public testing::Test {
 protected:
     void SetUp() override
     {
+        unsetenv("TARROW_PLUGIN_PATH"); /* its folders would join every search */
         dir = std::make_unique<ScratchDir>(true);
         init();
     }

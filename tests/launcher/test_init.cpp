@@ -132,11 +132,13 @@ TEST_F(LauncherInit, FailingPluginsStopTheSetUp)
     dir->write("cfg/settings.yml", settings_with({"rec_a", "missing"}));
     lines logged;
     EXPECT_FALSE(set_up(0, &logged));
-    ASSERT_EQ(logged.size(), 4u);
+    ASSERT_EQ(logged.size(), 5u);
     EXPECT_EQ(logged[0].rfind("Error loading plugin: ", 0), 0u) << logged[0];
     EXPECT_EQ(logged[1], "[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so");
-    EXPECT_EQ(logged[2], "[progress] rec_a: unload");
-    EXPECT_EQ(logged[3], "[fatal] localhost: Couldn't start all core plugins");
+    const std::string tried = "[error] localhost/quenby: \"missing.so\" is in none of the plugin folders: \"" + k_dir + "\", \"";
+    EXPECT_EQ(logged[2].rfind(tried, 0), 0u) << logged[2];
+    EXPECT_EQ(logged[3], "[progress] rec_a: unload");
+    EXPECT_EQ(logged[4], "[fatal] localhost: Couldn't start all core plugins");
     EXPECT_EQ(game_get("localhost"), nullptr);
     EXPECT_EQ(game_get("localclient"), nullptr);
     EXPECT_EQ(g_settings_doc, nullptr);

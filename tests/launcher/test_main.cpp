@@ -9,6 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits.h> /* PATH_MAX */
+#include <stdlib.h> /* realpath */
+
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +59,7 @@ pid_t start(const std::string& dir, const std::vector<std::string>& args, int ou
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        unsetenv("TARROW_PLUGIN_PATH"); /* its folders would join every search */
         if (chdir(dir.c_str()) != 0) {
             _exit(125);
         }
@@ -169,6 +175,7 @@ const program_case k_programs[] = {
     {"failing plugins", {}, "cfg/settings.yml", settings_with({"missing"}), 1,
      {"Error loading plugin: *",
       "[error] localhost/quenby: Failed to load plugin \"missing\": cannot open " + k_dir + "/missing.so",
+      "[error] localhost/quenby: \"missing.so\" is in none of the plugin folders: \"" + k_dir + "\", *",
       "[fatal] localhost: Couldn't start all core plugins"},
      false},
     {"-c without a file", {"-c"}, nullptr, "", 1, {"[fatal] Option \"-c\" needs a file name"}, false},
@@ -350,4 +357,101 @@ TEST(LauncherProgram, ASignalDuringStartUpEndsItInOrder)
     }
 }
 
+}
+
+// Game folders: the folder above the settings file's "cfg" folder is the
+// game folder (else the working directory is); "assets" and "menu" are found inside it, and -c
+// runs a game from any working directory. Paths below use @ for the scratch
+// folder's real path.
+struct folder_case {
+    const char* what;
+    const char* working;            // working directory below the scratch folder
+    std::vector<std::string> args;  // after the program name
+    const char* settings_file;      // below the scratch folder
+    std::string extra;              // settings keys before "plugins"
+    std::vector<std::string> files; // more files (empty) below the scratch folder
+    lines expected;                 // lines the run logs, among others
+    lines warnings;                 // every warning it logs
+};
+
+const char* const k_probe_plugins = "plugins:\n  - folder_probe\n  - menu_stub\n  - quitter\n";
+
+const folder_case k_folders[] = {
+    {"the demo layout run from its folder", "", {}, "cfg/settings.yml", "", {"fx/probe.vsh"},
+     {"[progress] localhost/folder_probe: start_image unset",
+      "[progress] localhost/folder_probe: fx/probe.vsh at @/fx/probe.vsh",
+      "[progress] localhost/menu_stub: menu.load cfg/menu.yml"},
+     {}},
+    {"-c naming a game's settings from another folder", "elsewhere", {"-c", "../game/cfg/settings.yml"},
+     "game/cfg/settings.yml", "", {"game/fx/probe.vsh", "fx/probe.vsh"},
+     {"[progress] localhost/folder_probe: fx/probe.vsh at @/game/fx/probe.vsh",
+      "[progress] localhost/menu_stub: menu.load @/game/cfg/menu.yml"},
+     {}},
+    /* Only a cfg/ folder makes its parent the game folder. */
+    {"a settings file outside a cfg folder keeps the working directory", "", {"-c", "game/settings.yml"},
+     "game/settings.yml", "", {"game/fx/probe.vsh", "fx/probe.vsh"},
+     {"[progress] localhost/folder_probe: fx/probe.vsh at @/fx/probe.vsh",
+      "[progress] localhost/menu_stub: menu.load cfg/menu.yml"},
+     {}},
+    {"an asset folder, a menu file and no start image", "", {"-c", "game/cfg/settings.yml"}, "game/cfg/settings.yml",
+     "assets: data\nmenu: menus/start.yml\nstart_image: off\n", {"game/data/fx/probe.vsh", "game/fx/probe.vsh"},
+     {"[progress] localhost/folder_probe: start_image false",
+      "[progress] localhost/folder_probe: fx/probe.vsh at @/game/data/fx/probe.vsh",
+      "[progress] localhost/menu_stub: menu.load @/game/menus/start.yml"},
+     {}},
+    {"plugin folders in order, relative to the settings file", "", {}, "cfg/settings.yml",
+     "plugin_directory:\n  - ../none\n  - " + k_dir + "\n", {},
+     {"[progress] localhost/folder_probe: start_image unset"},
+     {}},
+    {"paths that leave the game folder and a yes-or-no that is neither", "", {}, "cfg/settings.yml",
+     "assets: ../other\nmenu: /etc/passwd\nstart_image: maybe\n", {"fx/probe.vsh", "other/fx/probe.vsh"},
+     {"[progress] localhost/folder_probe: start_image unset",
+      "[progress] localhost/folder_probe: fx/probe.vsh at @/fx/probe.vsh",
+      "[progress] localhost/menu_stub: menu.load cfg/menu.yml"},
+     {"[warning] localhost: Ignored setting \"assets\": \"../other\" is not a path inside the game folder (relative, "
+      "without \"..\")",
+      "[warning] localhost: Ignored setting \"menu\": \"/etc/passwd\" is not a path inside the game folder (relative, "
+      "without \"..\")",
+      "[warning] localhost: Ignored setting \"start_image\": \"maybe\" is not true or false"}},
+};
+
+// text with every @ replaced by root.
+std::string at_root(const std::string& text, const std::string& root)
+{
+    std::string out;
+    for (char c : text) {
+        out += c == '@' ? root : std::string(1, c);
+    }
+    return out;
+}
+
+TEST(LauncherProgram, TheSettingsChooseTheGameFolderItsAssetsAndItsMenu)
+{
+    for (const folder_case& c : k_folders) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
+        const std::string root = real;
+        const bool own_directory = c.extra.find("plugin_directory") != std::string::npos;
+        dir.write(c.settings_file, (own_directory ? "" : "plugin_directory: " + k_dir + "\n") + c.extra + k_probe_plugins);
+        for (const std::string& file : c.files) {
+            dir.write(file, "");
+        }
+        std::filesystem::create_directories(dir.path(c.working));
+        const outcome result = run(dir.path(c.working), c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        const lines logged = lines_of(result.err);
+        for (const std::string& line : c.expected) {
+            EXPECT_NE(std::find(logged.begin(), logged.end(), at_root(line, root)), logged.end())
+                << at_root(line, root) << "\n" << result.err;
+        }
+        lines warnings;
+        for (const std::string& line : logged) {
+            if (line.rfind("[warning]", 0) == 0) {
+                warnings.push_back(line);
+            }
+        }
+        EXPECT_EQ(warnings, c.warnings);
+    }
 }

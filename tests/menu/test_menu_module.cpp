@@ -144,11 +144,30 @@ TEST_F(MenuModule, MenuStartFailsWithoutABoxService)
     const std::string log = tarrow_test::capture_stderr(
         [&] { EXPECT_FALSE(load_modules(g, TARROW_MODULE_DIR, {"input_module", "menu_module"})); });
     EXPECT_THAT(log, HasSubstr("Failed to load plugin \"menu_module\": plugin_start failed"));
+    EXPECT_THAT(log, HasSubstr("[error] module-test/menu: Cannot start: the required service \"renderer_gl.box_2d\" is "
+                               "missing (load a renderer that offers it, listed before the menu plugin)\n"));
     /* Nothing was set up: no text group, and the plugins are gone again. */
     EXPECT_TRUE(renderer().calls_of("text_group_create").empty());
     EXPECT_TRUE(renderer().calls.empty());
     EXPECT_EQ(service_get(g, "menu.load"), nullptr);
     EXPECT_EQ(event_get(g, "input.mouse_clicked"), nullptr);
+}
+
+TEST_F(MenuModule, AMenuServiceCalledBeforeTheMenuStartedSaysSoAndDoesNothing)
+{
+    ASSERT_TRUE(load_modules(g, TARROW_STAND_IN_DIR, {"stand_in_renderer"}));
+    /* One list, so early_caller's init runs before menu_module's start. */
+    ASSERT_EQ(plugins_set_directory(TARROW_MODULE_DIR), 1);
+    ASSERT_EQ(plugins_add_directory(TARROW_STAND_IN_DIR), 1);
+    ptree* list = yaml_create();
+    yaml_set_value(list, "0", "input_module");
+    yaml_set_value(list, "1", "menu_module");
+    yaml_set_value(list, "2", "early_caller");
+    const std::string log = tarrow_test::capture_stderr([&] { EXPECT_TRUE(load_plugins_from_yaml(g, list)); });
+    yaml_destroy(list);
+    EXPECT_THAT(log, HasSubstr("[warning] module-test/menu: Service \"menu.button_create\" was called while menu is not "
+                               "started (before its plugin_start or after its plugin_stop); the call does nothing\n"));
+    EXPECT_THAT(log, HasSubstr("[progress] module-test/early_caller: no button"));
 }
 
 TEST_F(MenuModule, EachGameKeepsItsOwnMenuRecord)

@@ -176,3 +176,26 @@ TEST(GlLifecycle, NoDisplayFailsTheStart)
 }
 
 }
+
+// The game setting "start_image": only "false" starts the renderer without
+// menu/join/join.png, whose sprite otherwise takes id 1.
+struct start_image_case {
+    const char* setting; // null: not set
+    uint32_t next_sprite;
+};
+
+TEST(GlLifecycle, TheStartImageIsLoadedUnlessTheGameSettingSaysFalse)
+{
+    const start_image_case cases[] = {{nullptr, 2u}, {"true", 2u}, {"no", 2u}, {"false", 1u}};
+    for (const start_image_case& c : cases) {
+        SCOPED_TRACE(c.setting != nullptr ? c.setting : "not set");
+        renderer_session session;
+        if (c.setting != nullptr) {
+            ASSERT_EQ(game_set_setting(session.the_game(), "start_image", c.setting), 1);
+        }
+        bool loaded = false;
+        capture_stderr([&] { loaded = session.load(); });
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(session.sprite_from_memory(std::vector<rgba>(4, rgba{0, 255, 0, 255}), 2, 2), c.next_sprite);
+    }
+}

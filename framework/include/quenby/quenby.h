@@ -129,7 +129,7 @@ TARROW_API void game_destroy(game* g);
 TARROW_API void game_end(game* g);
 
 /* Plugin modules. node is a YAML sequence of module names; each name is
- * loaded from <plugin directory>/<name>.so. All or nothing: every module is
+ * loaded from <plugin folder>/<name>.so (see plugins_set_directory). All or nothing: every module is
  * opened and resolved, then all are initialised in list order, then started
  * in list order; on the first failure (logged with the module's name and the
  * reason) the ones done are stopped, deinitialised and unloaded in reverse
@@ -226,13 +226,20 @@ TARROW_API void llog(uint32_t level, const game* g, const char* plugin_name, uin
  * bytes): the way to report that memory ran out. */
 TARROW_API void llog_critical_use_no_memory(const char* message);
 
-/* Where modules are loaded from. By default <executable dir>/../lib/tarrow;
- * a path replaces it (copied; 1, or 0 without memory), null restores the
- * default. */
-/* Sets the directory (with or without a final '/'); without memory the old one stays. */
+/* Where modules are loaded from: an ordered list of folders, the first one
+ * holding <name>.so wins (and must pass the trust checks, or the load fails).
+ * The list is the folders set here, then those of the environment variable
+ * TARROW_PLUGIN_PATH (colon-separated, empty parts skipped), then the
+ * default <executable dir>/../lib/tarrow. A module found in none is reported
+ * with every folder tried. */
+/* Replaces the folders set with path (copied; with or without a final '/'); null forgets them. 1, or 0
+ * without memory (the old ones stay). */
 TARROW_API int plugins_set_directory(const char* path);
-/* The directory in use ("lib/tarrow" when the executable cannot be found); valid until the next
- * plugins_set_directory or game_deinit. */
+/* Appends path (copied) to the folders set, searched after those before it; 1, or 0 for a null or
+ * empty path or without memory. */
+TARROW_API int plugins_add_directory(const char* path);
+/* The first folder set, else the default ("lib/tarrow" when the executable cannot be found); valid until
+ * the next plugins_set_directory or game_deinit. */
 TARROW_API const char* plugins_get_directory(void);
 
 /* Asset folders: every file a plugin opens for a menu file or a service
@@ -243,6 +250,10 @@ TARROW_API const char* plugins_get_directory(void);
 /* Adds a folder (absolute or relative to the working directory) after the others; 1, or 0 when it is
  * no folder (logged) or memory runs out. */
 TARROW_API int assets_add_folder(const char* path);
+/* Makes path (absolute or relative to the working directory) the game's own folder of the defaults in place of
+ * the working directory, also when they were taken already; 1, or 0 when it is no folder (logged) or memory runs
+ * out (nothing changes). */
+TARROW_API int assets_set_game_folder(const char* path);
 /* Forgets every folder, the default ones too: only the folders added afterwards are asked. */
 TARROW_API void assets_clear_folders(void);
 /* The path to open for name: in the first folder holding it, else where the first would (an open fails there as
@@ -250,6 +261,15 @@ TARROW_API void assets_clear_folders(void);
  * refused (logged for g and plugin_name with the name and why: absolute outside the folders, ".." or a link
  * leading out, not a regular file), which the name's and its links' text alone decide, never a file outside. */
 TARROW_API char* assets_resolve(const game* g, const char* plugin_name, const char* name);
+
+/* Game settings: texts a host program (the launcher, from its settings
+ * file) files with a game for its plugins to read, such as "start_image". */
+/* Sets key to a copy of value for the game, replacing an earlier value; 1, or 0 for an unknown game,
+ * a null or empty key, a null value or no memory (the old value stays). */
+TARROW_API int game_set_setting(game* g, const char* key, const char* value);
+/* The game's value of key, or null when it has none; owned by the framework, valid until the key is
+ * set again or the game is destroyed. */
+TARROW_API const char* game_get_setting(const game* g, const char* key);
 
 /* Lookups: null when there is none. */
 /* The game of that name. */
