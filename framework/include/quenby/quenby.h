@@ -139,6 +139,11 @@ TARROW_API void game_end(game* g);
  * leading '.', or one the game already loaded, fails; an empty list loads
  * nothing and succeeds; a failed call leaves the plugins of earlier calls. */
 TARROW_API bool load_plugins_from_yaml(game* g, ptree* node);
+/* As load_plugins_from_yaml, but stops after plugin_init: the listed plugins are opened, checked and
+ * initialised in list order and never started (no window opens; nothing listens for the close-window
+ * event), for tools that list what plugins offer. All or nothing; false (logged) as there. The game's
+ * plugins are deinitialised and closed in reverse order by game_destroy or game_deinit. */
+TARROW_API bool plugins_init_from_yaml(game* g, ptree* node);
 /* Runs every game until all have ended (SIGINT and SIGTERM end them all), then stops and unloads
  * their plugins; the games stay. Returns at once (logged) when already running. */
 TARROW_API void games_run_all(void);

@@ -1,7 +1,7 @@
 // tarrow-inspect's run in this process: the demo's services and events as
 // text and as JSON (read back through the YAML layer, of which JSON is a
-// part), and what its loader does with test modules: init only, undone in
-// reverse, and the messages of lists it refuses.
+// part), and the framework's init-only load of test modules: init only,
+// undone in reverse, and the messages of lists it refuses.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -189,22 +189,29 @@ struct refused_list {
 TEST_F(Inspect, AListItCannotLoadIsNamedAndUndone)
 {
     const std::string missing = k_test_modules + "/no_such_plugin.so";
+    ASSERT_EQ(plugins_set_directory(nullptr), 1); /* the folder searched last, beside the test program */
+    const std::string last_folder = plugins_get_directory();
     const refused_list cases[] = {
         {"unknown module", settings_with({"rec_a", "no_such_plugin"}),
-         {"[error] localhost/inspect: Failed to load plugin \"no_such_plugin\": cannot open " + missing,
+         {"Error loading plugin: " + missing + ": cannot open shared object file: No such file or directory",
+          "[error] localhost/quenby: Failed to load plugin \"no_such_plugin\": cannot open " + missing,
+          "[error] localhost/quenby: \"no_such_plugin.so\" is in none of the plugin folders: \"" + k_test_modules +
+              "\", \"" + last_folder + "\"",
           "[progress] rec_a: unload"}},
         {"path in the name", settings_with({"../rec_a"}),
-         {"[error] localhost/inspect: Failed to load plugin \"../rec_a\": module names must not contain '/' or "
+         {"[error] localhost/quenby: Failed to load plugin \"../rec_a\": module names must not contain '/' or "
           "begin with '.'"}},
         {"listed twice", settings_with({"rec_a", "rec_a"}),
-         {"[error] localhost/inspect: Failed to load plugin \"rec_a\": it is already loaded in this game",
+         {"[error] localhost/quenby: Failed to load plugin \"rec_a\": it is already loaded in this game",
           "[progress] rec_a: unload"}},
         {"init fails", settings_with({"rec_a", "init_null"}),
          {"[progress] localhost/rec_a: init", "[progress] localhost/init_null: init",
-          "[error] localhost/inspect: Failed to load plugin \"init_null\": plugin_init returned no plugin record",
-          "[progress] localhost/rec_a: deinit", "[progress] init_null: unload", "[progress] rec_a: unload"}},
+          "[error] localhost/quenby: Failed to load plugin \"init_null\": plugin_init returned no plugin record",
+          "[progress] localhost/rec_a: deinit",
+          "[warning] localhost/quenby: Plugin \"init_null\" was not destroyed by its module; the framework destroyed it",
+          "[progress] init_null: unload", "[progress] rec_a: unload"}},
         {"no sequence", settings_with({}, "") + "  name: rec_a\n",
-         {"[error] localhost/inspect: The plugin list is not a sequence of module names"}},
+         {"[error] localhost/quenby: The plugin list is not a sequence of module names"}},
     };
     for (const refused_list& c : cases) {
         SCOPED_TRACE(c.what);
