@@ -433,4 +433,56 @@ TEST(GlShapes, HostileLinesDrawOnlyWhatLiesInTheWindow)
     EXPECT_EQ(find_extent(frame, {-1, -1, 800, 600}, lit).count, 601 + 550);
 }
 
+// The colour word blended over a pixel, as the fills are.
+rgba over(rgba below, uint32_t colour)
+{
+    const float a = static_cast<float>(colour & 0xFFu) / 255.0f;
+    auto mix = [a](int top, int bottom) {
+        return static_cast<uint8_t>(static_cast<float>(top) * a + static_cast<float>(bottom) * (1.0f - a) + 0.5f);
+    };
+    return {mix(static_cast<int>(colour >> 24), below.r), mix(static_cast<int>((colour >> 16) & 0xFFu), below.g),
+            mix(static_cast<int>((colour >> 8) & 0xFFu), below.b), 255};
+}
+
+testing::AssertionResult pixel_near(const std::vector<rgba>& frame, int x, int y, rgba want)
+{
+    const rgba p = pixel_at(frame, x, y);
+    if (near(p, want.r, want.g, want.b)) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p.r) << ", " << int(p.g)
+                                       << ", " << int(p.b) << "), not (" << int(want.r) << ", " << int(want.g)
+                                       << ", " << int(want.b) << ")";
+}
+
+// The scene of docs/images/shapes.png shows each of its parts.
+TEST(GlShapes, ShapesSceneShowsItsParts)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    tarrow_test::build_shapes_scene(session);
+    const std::vector<rgba> frame = session.frame();
+    const rgba panel = over(tarrow_test::k_clear, 0xFFFFFF20u);
+    EXPECT_TRUE(pixel_is(frame, 10, 10, is_clear, "the clear colour"));
+    EXPECT_TRUE(pixel_near(frame, 400, 330, panel));
+    for (size_t i = 0; i < 4; ++i) {
+        const pixel_rect& r = tarrow_test::k_swatch_rects[i];
+        const uint32_t c = tarrow_test::k_swatch_colours[i];
+        EXPECT_TRUE(pixel_near(frame, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, over(panel, c)));
+        EXPECT_TRUE(pixel_is(frame, r.x0 - 4, (r.y0 + r.y1) / 2, is_white, "white (an outline)"));
+        EXPECT_TRUE(pixel_near(frame, r.x0 - 5, (r.y0 + r.y1) / 2, panel));
+        EXPECT_TRUE(pixel_is(frame, (r.x0 + r.x1) / 2, r.y1 + 5, is_white, "white (an outline)"));
+    }
+    // The discs: red alone, and all three over each other.
+    const rgba red = over(panel, 0xFF000080u);
+    EXPECT_TRUE(pixel_near(frame, 180, 230, red));
+    EXPECT_TRUE(pixel_near(frame, 255, 210, over(over(red, 0x00FF0080u), 0x0000FF80u)));
+    // The grid: opaque 1-pixel lines, the panel between them.
+    const pixel_rect& g = tarrow_test::k_grid_rect;
+    EXPECT_TRUE(is(pixel_at(frame, g.x0 + 20, g.y0 + 10), 0xC0, 0xC0, 0xC0));
+    EXPECT_TRUE(is(pixel_at(frame, g.x0 + 30, g.y0 + 40), 0xC0, 0xC0, 0xC0));
+    EXPECT_TRUE(pixel_near(frame, g.x0 + 21, g.y0 + 10, panel));
+    EXPECT_TRUE(pixel_near(frame, g.x0 + 19, g.y0 + 10, panel));
+}
+
 }
