@@ -62,8 +62,9 @@ struct frame {
 int red(uint32_t p) { return static_cast<int>((p >> 16) & 0xff); }
 int green(uint32_t p) { return static_cast<int>((p >> 8) & 0xff); }
 int blue(uint32_t p) { return static_cast<int>(p & 0xff); }
-/* A white line pixel; an edge on a pixel boundary is spread over two
- * half-covered pixels by multisampling, so half white counts. */
+/* A white line pixel, or one at least half white: these checks find the
+ * outlines wherever they fall; TitleScreenOutlinesAreOnePixelWide checks
+ * that they are crisp. */
 bool is_line(uint32_t p) { return red(p) >= 100 && green(p) >= 100 && blue(p) >= 150; }
 bool is_bright(uint32_t p) { return red(p) + green(p) + blue(p) >= 450; }
 /* The clear colour (0, 0, 0.4): dark blue. */

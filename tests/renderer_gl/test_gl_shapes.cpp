@@ -2,6 +2,7 @@
 // colour, hidden, shown and destroyed; lines that need an open collection;
 // overlapping collections drawn in list order; filled and rounded boxes,
 // their blending and order, lines that cover whole pixels, and hostile values.
+#include <GL/gl.h> /* glViewport, to draw into part of the window */
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -268,6 +269,34 @@ TEST(GlShapes, LinesCoverOnePixelRowOrColumnAtFullIntensity)
         EXPECT_TRUE(pixel_is(frame, column, 401, is_clear, "the clear colour"));
         s->by_id("renderer_gl.shapes_2d_destroy", h);
         s->by_id("renderer_gl.shapes_2d_destroy", v);
+    }
+}
+
+// Lines are placed on the pixels of the viewport they are drawn into, as a
+// resized window's would be: in a 400 x 300 viewport (the window's left
+// half, rows 150 to 449) a line a quarter pixel into its column 100 or row
+// 50 covers that column or row whole, where placing it for the 800 x 600
+// window would leave it a quarter pixel off. (The viewport lies evenly
+// about the window's middle row, where the frame target's flip keeps it.)
+TEST(GlShapes, LinesFollowTheViewportTheyAreDrawnInto)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    const float x = 100.25f / 200.0f - 1.0f;
+    const float y = 50.25f / 150.0f - 1.0f;
+    ASSERT_EQ(session.line(x, -1.0f, x, 1.0f), 1u);
+    ASSERT_EQ(session.line(-1.0f, y, 1.0f, y), 2u);
+    glViewport(0, 150, 400, 300);
+    const std::vector<rgba> frame = session.frame();
+    for (int row : {160, 300, 440}) {
+        EXPECT_TRUE(pixel_is(frame, 100, row, is_white, "white"));
+        EXPECT_TRUE(pixel_is(frame, 99, row, is_clear, "the clear colour"));
+        EXPECT_TRUE(pixel_is(frame, 101, row, is_clear, "the clear colour"));
+    }
+    for (int column : {10, 200, 390}) {
+        EXPECT_TRUE(pixel_is(frame, column, 200, is_white, "white"));
+        EXPECT_TRUE(pixel_is(frame, column, 199, is_clear, "the clear colour"));
+        EXPECT_TRUE(pixel_is(frame, column, 201, is_clear, "the clear colour"));
     }
 }
 
