@@ -306,10 +306,11 @@ int shapes_add_filled_rounded_box(shape_collection* shapes, float x, float y, fl
         const double ry = r * 2.0 / pixels_y;
         /* Corner centres counter-clockwise from the bottom right. */
         const double centres[4][2] = {{x1 - rx, y0 + ry}, {x1 - rx, y1 - ry}, {x0 + rx, y1 - ry}, {x0 + rx, y0 + ry}};
-        added = push_vertex(shapes, x, y, c);
+        added = push_vertex(shapes, (x0 + x1) * 0.5f, (y0 + y1) * 0.5f, c); /* inside even once cut */
         for (uint32_t corner = 0; corner < 4 && added; ++corner) {
             for (uint32_t k = 0; k <= segments && added; ++k) {
-                const double angle = (static_cast<double>(corner) - 1.0 + static_cast<double>(k) / segments) * M_PI / 2.0;
+                const double quarter = static_cast<double>(corner) - 1.0 + static_cast<double>(k) / segments;
+                const double angle = quarter * M_PI / 2.0;
                 added = push_vertex(shapes, static_cast<float>(centres[corner][0] + rx * cos(angle)),
                                     static_cast<float>(centres[corner][1] + ry * sin(angle)), c);
             }

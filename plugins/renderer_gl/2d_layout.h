@@ -62,7 +62,7 @@ struct shape_batch {
     uint32_t viewport_height;
     uint32_t synced_vertices;      /* vertices the GPU copy holds as they are here */
     uint32_t capacity;             /* vertices the GPU buffer has room for */
-    uint8_t relayout;              /* a destroy left a hole: lay out afresh */
+    uint8_t relayout;              /* a destroy left a hole or the viewport changed: lay out afresh */
     uint8_t draw_list_changed;
 };
 
@@ -91,15 +91,17 @@ int shapes_add_box(shape_collection* shapes, float x1, float y1, float x2, float
 #define SHAPES_CORNER_SEGMENTS 16u
 
 /* Appends the filled rectangle centred on (x, y), w by h in window space,
- * cut to the square of SHAPES_REACH, as two triangles. 1 also when there is nothing to fill (a size not above
- * 0, or a value that is not finite: nothing added); 0 (nothing added) when
- * the collection has no room or memory runs out. */
+ * cut to the square of SHAPES_REACH, as two triangles. 1 also when there is
+ * nothing to fill (a size not above 0, a value that is not finite, or all of
+ * it beyond the reach: nothing added); 0 (nothing added) when the
+ * collection has no room or memory runs out. */
 int shapes_add_filled_box(shape_collection* shapes, float x, float y, float w, float h, uint32_t colour);
 /* As shapes_add_filled_box, with corners rounded by radius pixels, for a
  * window of pixels_x by pixels_y pixels; the radius is cut to half the
- * shorter side (of the rectangle cut to SHAPES_REACH), and one not above 0 (or NaN, or an unknown window size)
- * gives square corners. A corner takes 1 to SHAPES_CORNER_SEGMENTS
- * segments, about one per 2 pixels of radius. */
+ * shorter side (of the rectangle as cut to SHAPES_REACH), and one not above
+ * 0 (or NaN, or an unknown window size) gives square corners. A corner
+ * takes 1 to SHAPES_CORNER_SEGMENTS segments, about one per 2 pixels of
+ * radius; the box is a fan of triangles around its centre. */
 int shapes_add_filled_rounded_box(shape_collection* shapes, float x, float y, float w, float h, float radius,
                                   uint32_t pixels_x, uint32_t pixels_y, uint32_t colour);
 

@@ -376,7 +376,8 @@ TEST_F(ShapeList, RunsFollowTheOrderShapesAreAddedIn)
     shapes_add_line(shapes, 0, 0, 1, 1, 0xFFFFFFFFu);
     const std::vector<shape_run> runs = runs_of(shapes);
     ASSERT_EQ(runs.size(), 3u);
-    const shape_run expected[] = {{SHAPE_LINES, 0, 10, 0, 10}, {SHAPE_TRIANGLES, 10, 8, 10, 12}, {SHAPE_LINES, 18, 2, 22, 2}};
+    const shape_run expected[] = {
+        {SHAPE_LINES, 0, 10, 0, 10}, {SHAPE_TRIANGLES, 10, 8, 10, 12}, {SHAPE_LINES, 18, 2, 22, 2}};
     for (uint32_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(runs[i].kind, expected[i].kind);
@@ -469,6 +470,22 @@ TEST_F(ShapeList, RadiusIsCutToHalfTheShorterSide)
         }
     }
     EXPECT_NEAR((top_right - top_left) * 400.0f, 50.0f, 0.01f);
+}
+
+TEST_F(ShapeList, RoundedFillCutToTheReachFansFromInside)
+{
+    // Centred far right and reaching back past the left: cut to -16..16,
+    // the fan's centre in the middle of what is left.
+    shape_collection* shapes = shapes_open();
+    ASSERT_EQ(shapes_add_filled_rounded_box(shapes, 100.0f, 0.0f, 250.0f, 1.0f, 10.0f, 800, 600, 0xFFFFFFFFu), 1);
+    const std::vector<vertex_xy> v = xys(shapes->vertices);
+    ASSERT_GT(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(v[0].y, 0.0f);
+    for (const vertex_xy& p : v) {
+        EXPECT_GE(p.x, -SHAPES_REACH);
+        EXPECT_LE(p.x, SHAPES_REACH);
+    }
 }
 
 TEST_F(ShapeList, FillsAreRefusedWholePastTheIndexSpace)
