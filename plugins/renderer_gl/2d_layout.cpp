@@ -41,8 +41,8 @@ void batch_init(void)
 const shape_run* runs_of(const shape_collection* shapes) { return static_cast<const shape_run*>(shapes->runs.data); }
 
 /* Places the collection's vertices at the batch's end, its lines cut to
- * the reach of shapes and their ends where the viewport wants them; false without memory, with the batch as it
- * was. */
+ * the reach of shapes and their ends where the viewport wants them; false
+ * without memory, with the batch as it was. */
 bool batch_append(shape_collection* shapes)
 {
     unordered_vector* vertices = &g_shapes_batch.vertices;
