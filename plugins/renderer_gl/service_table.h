@@ -32,6 +32,10 @@
     ROW("renderer_gl.text_set_position", "void", text_set_position_wrapper, "uint32_t", "float", "float")           \
     ROW("renderer_gl.text_set_string", "void", text_set_string_wrapper, "const wchar_t*")                           \
     ROW("renderer_gl.text_show", "void", text_show_wrapper, "uint32_t")                                             \
-    ROW("renderer_gl.text_hide", "void", text_hide_wrapper, "uint32_t")
+    ROW("renderer_gl.text_hide", "void", text_hide_wrapper, "uint32_t")                                             \
+    /* Filled shapes, after the specified rows. */                                                                  \
+    ROW("renderer_gl.fill_box_2d", "void", fill_box_2d_wrapper, "float", "float", "float", "float", "uint32_t")     \
+    ROW("renderer_gl.fill_rounded_box_2d", "void", fill_rounded_box_2d_wrapper, "float", "float", "float", "float", \
+        "float", "uint32_t")
 
 #endif

@@ -2,7 +2,8 @@
  * its window read back through X and clicked with xdotool. The title screen
  * shows Start and Quit, Start switches to the options screen, Back returns,
  * a click beside the buttons changes nothing, and both Quit and the
- * window's close request end the launcher cleanly with the plugins stopped.
+ * window's close request end the launcher cleanly with the plugins stopped,
+ * and every edge of the title screen's outlines is one full-white pixel wide.
  * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png and
  * screen-options.png there. */
 #include <fcntl.h>
@@ -61,8 +62,9 @@ struct frame {
 int red(uint32_t p) { return static_cast<int>((p >> 16) & 0xff); }
 int green(uint32_t p) { return static_cast<int>((p >> 8) & 0xff); }
 int blue(uint32_t p) { return static_cast<int>(p & 0xff); }
-/* A white line pixel; an edge on a pixel boundary is spread over two
- * half-covered pixels by multisampling, so half white counts. */
+/* A white line pixel, or one at least half white: these checks find the
+ * outlines wherever they fall; TitleScreenOutlinesAreOnePixelWide checks
+ * that they are crisp. */
 bool is_line(uint32_t p) { return red(p) >= 100 && green(p) >= 100 && blue(p) >= 150; }
 bool is_bright(uint32_t p) { return red(p) + green(p) + blue(p) >= 450; }
 /* The clear colour (0, 0, 0.4): dark blue. */
@@ -191,6 +193,53 @@ std::string describe(const frame& f)
             << ", inside clear " << inside_is_clear(f, *b) << "; ";
     }
     out << "margins clear " << margins_clear(f);
+    return out.str();
+}
+
+/* Crossing one edge of an outline at (x, y), 4 pixels either way along
+ * (dx, dy): how many pixels are not the background, and whether each of
+ * them is the outline's full white. */
+struct edge_cross {
+    int lit = 0;
+    bool all_white = true;
+};
+
+edge_cross cross_edge(const frame& f, int x, int y, int dx, int dy)
+{
+    edge_cross c;
+    for (int d = -4; d <= 4; ++d) {
+        const uint32_t p = f.at(x + d * dx, y + d * dy);
+        if (!is_background(p)) {
+            ++c.lit;
+            c.all_white = c.all_white && p == 0xFFFFFFu;
+        }
+    }
+    return c;
+}
+
+/* Where some crossing of the button's four edges is not exactly one white
+ * pixel, the first such place; empty when every edge is crisp. */
+std::string blurred_edge(const frame& f, const button_place& b)
+{
+    std::ostringstream out;
+    for (int i = 1; i <= 7; ++i) {
+        const int x = b.left() + (b.right() - b.left()) * i / 8;
+        const int y = b.top() + (b.bottom() - b.top()) * i / 8;
+        const struct {
+            const char* edge;
+            int x, y, dx, dy;
+        } crossings[] = {{"left", b.left(), y, 1, 0},
+                         {"right", b.right(), y, 1, 0},
+                         {"top", x, b.top(), 0, 1},
+                         {"bottom", x, b.bottom(), 0, 1}};
+        for (const auto& c : crossings) {
+            const edge_cross found = cross_edge(f, c.x, c.y, c.dx, c.dy);
+            if (found.lit != 1 || !found.all_white) {
+                out << b.caption << " " << c.edge << " edge at (" << c.x << ", " << c.y << "): " << found.lit
+                    << " pixels lit, " << (found.all_white ? "all" : "not all") << " full white; ";
+            }
+        }
+    }
     return out.str();
 }
 
@@ -387,6 +436,20 @@ TEST_F(DemoGame, ClickThroughTheMenuThenQuit)
     click(k_quit.centre_x(), k_quit.centre_y());
     EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
     expect_clean_end();
+}
+
+/* A 1-pixel outline at a pixel-aligned place covers one pixel row or
+ * column at full intensity: the buttons' left and right edges fall on
+ * borders between pixel columns, the top and bottom ones on pixel centres. */
+TEST_F(DemoGame, TitleScreenOutlinesAreOnePixelWide)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    EXPECT_EQ(blurred_edge(f, k_start), "");
+    EXPECT_EQ(blurred_edge(f, k_quit), "");
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
 }
 
 TEST_F(DemoGame, CloseRequestEndsTheLauncher)

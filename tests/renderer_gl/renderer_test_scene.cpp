@@ -1,6 +1,7 @@
-// Renders the renderer test scene and saves one frame as a PNG picture.
+// Renders the renderer test scene (or, with --shapes, the shapes scene) and
+// saves one frame as a PNG picture.
 // Usage (needs a display, e.g. under scripts/with-xvfb):
-//   renderer_test_scene OUTPUT.png
+//   renderer_test_scene [--shapes] OUTPUT.png
 #include <stdio.h>
 
 #include <filesystem>
@@ -14,17 +15,23 @@ using tarrow_test::rgba;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: renderer_test_scene OUTPUT.png\n");
+    const bool shapes = argc == 3 && std::string(argv[1]) == "--shapes";
+    if (argc != 2 && !shapes) {
+        fprintf(stderr, "usage: renderer_test_scene [--shapes] OUTPUT.png\n");
         return 2;
     }
-    const std::string output = std::filesystem::absolute(argv[1]).string(); // the session changes directory
+    // The session changes directory.
+    const std::string output = std::filesystem::absolute(argv[argc - 1]).string();
     renderer_session session;
     if (!session.load()) {
         fprintf(stderr, "renderer_test_scene: render_module did not start\n");
         return 1;
     }
-    tarrow_test::build_test_scene(session);
+    if (shapes) {
+        tarrow_test::build_shapes_scene(session);
+    } else {
+        tarrow_test::build_test_scene(session);
+    }
     const std::vector<rgba> frame = session.frame(2);
     if (!tarrow_test::screenshot_write_png(output.c_str(), frame, 800, 600)) {
         fprintf(stderr, "renderer_test_scene: cannot write %s\n", output.c_str());
