@@ -99,7 +99,7 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
     const std::vector<lines> services = table_rows(text, "Services");
     const std::vector<lines> events = table_rows(text, "Events");
     EXPECT_EQ(services.size(), 29u);
-    EXPECT_EQ(events.size(), 19u);
+    EXPECT_EQ(events.size(), 22u);
     for (const auto* table : {&services, &events}) {
         EXPECT_TRUE(std::is_sorted(table->begin(), table->end(),
                                    [](const lines& a, const lines& b) { return a[0] < b[0]; }));
@@ -118,6 +118,7 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
     const std::vector<lines> some_events = {
         {"render", "quenby", "void", "-"},
         {"input.mouse_clicked", "input", "void", "char, double, double"},
+        {"input.mouse_press_at", "input", "void", "uint32_t, char, double, double"},
         {"renderer_gl.mouse_move", "renderer_gl", "void", "double, double"},
     };
     for (const lines& row : some_events) {
