@@ -228,7 +228,7 @@ bool read_codes(ptree* node, const char* key, const name_kind& kind, action_code
         }
         const char* name = static_cast<const char*>(item->value);
         if (name == nullptr || name[0] == '\0') {
-            warn("Ignored setting \"input.%s\": it names no %s", key, kind.noun);
+            warn("Ignored setting \"input.%s\": it is empty, not a %s", key, kind.noun);
             return false;
         }
         const int32_t code = kind.code_of(name);
