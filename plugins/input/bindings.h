@@ -38,6 +38,8 @@ struct action_codes {
     uint8_t count[ACTION_COUNT];
 };
 
+/* One game's bindings: the key and pad button codes of each action, the stick
+ * and the timing of repeats. Plain data, copied by value. */
 struct input_bindings {
     action_codes keys;
     action_codes pad_buttons;

@@ -14,6 +14,7 @@
 /* The most gamepads polled (GLFW's joystick slots). */
 inline constexpr int k_pad_slots = 16;
 
+/* The input plugin's state for one game (allocated zero-filled). */
 struct glob {
     struct plugin* plugin;
     /* This game's events, fired for input seen in this game; null where

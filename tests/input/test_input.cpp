@@ -367,8 +367,15 @@ TEST(InputWithoutRenderer, StartsAndNeverFires)
     game* g = game_create("input-alone", GAME_MODE_HOST);
     EXPECT_TRUE(load_modules(g, TARROW_MODULE_DIR, {"input_module"}));
     event_register_listener(g, "input.mouse_clicked", on_clicked);
+    g_fired_others.clear();
+    for (const char* name : k_action_events) {
+        event_register_listener(g, name, on_other);
+    }
     EXPECT_NE(event_get(g, "input.mouse_clicked"), nullptr);
+    /* Its frame runs without a window or GLFW: no pad, no key, nothing fires. */
+    event_fire(event_get(g, "render"), nullptr);
     EXPECT_TRUE(g_clicks.empty());
+    EXPECT_TRUE(g_fired_others.empty());
     game_destroy(g);
     yaml_deinit();
     game_deinit();
