@@ -231,6 +231,19 @@ void apply_game_folder(game* g, ptree* doc)
     }
 }
 
+// The sections filed whole with the game for the plugin that reads them:
+// "input" (key and gamepad bindings, read by the input plugin). One that
+// cannot be filed is warned about; the plugin then keeps its defaults.
+void apply_setting_sections(game* g, ptree* doc)
+{
+    for (const char* key : {"input"}) {
+        ptree* section = yaml_get_node(doc, key);
+        if (section != nullptr && game_set_setting_node(g, key, section) == 0) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", key, "\": not enough memory");
+        }
+    }
+}
+
 // Whether SIGINT or SIGTERM arrived since main's first step (the handlers
 // are installed here if they are not yet). Start-up then goes no further and
 // the run loop ends the game at once, in order.
@@ -316,6 +329,7 @@ settings_status init_read_settings(game* host, ptree** plugins)
     apply_frame_rate(host, g_settings_doc);
     apply_plugin_directory(host, g_settings_doc);
     apply_game_folder(host, g_settings_doc);
+    apply_setting_sections(host, g_settings_doc);
     *plugins = yaml_get_node(g_settings_doc, "plugins");
     if (*plugins == nullptr) {
         LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file, "\" doesn't contain any plugins to load");

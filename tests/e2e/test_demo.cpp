@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "launched_game.h"
 #include "screenshot.h"
 #include "x11_helper.h"
 
@@ -245,30 +246,6 @@ std::string blurred_edge(const frame& f, const button_place& b)
 
 int x_error(Display*, XErrorEvent*) { return 0; } /* e.g. reading a window not mapped yet */
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-/* Runs a shell command and returns its standard output. */
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        out += buffer;
-    }
-    pclose(pipe);
-    return out;
-}
-
 /* In the sanitizer build, LeakSanitizer would report every block that
  * Mesa's GLX library and software driver keep in their globals, because the
  * renderer's shutdown unloads them before the leak check runs: preloading
@@ -300,44 +277,20 @@ protected:
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display: run under scripts/with-xvfb";
         XCloseDisplay(display);
-        char pattern[] = "/tmp/tarrow-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* part : {"cfg", "fx", "menu", "ttf"}) {
-            fs::copy(fs::path(TARROW_GAME_DIR) / part, dir / part, fs::copy_options::recursive);
-        }
+        dir = tarrow_test::copy_game(TARROW_GAME_DIR);
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(fs::exists(dir / "ttf" / "DejaVuSans.ttf")) << "build the demo_assets target";
     }
 
-    void TearDown() override
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { tarrow_test::end_launched_game(&pid, dir); }
 
     /* Starts the launcher in the copy, its output going to launcher.log,
      * and waits for its window. */
     void launch()
     {
-        pid = fork();
+        pid = tarrow_test::start_launcher(TARROW_LAUNCHER, dir, keep_mesa_loaded);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int log_fd = open((dir / "launcher.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (log_fd < 0 || chdir(dir.c_str()) != 0) {
-                _exit(127);
-            }
-            dup2(log_fd, STDOUT_FILENO);
-            dup2(log_fd, STDERR_FILENO);
-            keep_mesa_loaded();
-            execl(TARROW_LAUNCHER, TARROW_LAUNCHER, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const std::string found = run("timeout 60 xdotool search --sync --name '^Tarrow$' 2>/dev/null");
-        window = strtoul(found.c_str(), nullptr, 10);
+        window = tarrow_test::find_tarrow_window();
         ASSERT_NE(window, 0u) << "no Tarrow window; launcher log:\n" << log();
     }
 
@@ -373,7 +326,7 @@ protected:
 
     bool alive() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
 
-    std::string log() { return read_file(dir / "launcher.log"); }
+    std::string log() { return tarrow_test::read_file(dir / "launcher.log"); }
 
     void save(const frame& f, const char* name)
     {

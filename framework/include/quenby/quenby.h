@@ -275,6 +275,13 @@ TARROW_API int game_set_setting(game* g, const char* key, const char* value);
 /* The game's value of key, or null when it has none; owned by the framework, valid until the key is
  * set again or the game is destroyed. */
 TARROW_API const char* game_get_setting(const game* g, const char* key);
+/* Files a copy of a whole section of the settings file (a YAML node with its children, such as
+ * "input") under key, replacing an earlier one; a null node forgets it. 1, or 0 for an unknown game, a
+ * null or empty key or no memory (reported; the old section stays). Texts and sections are apart. */
+TARROW_API int game_set_setting_node(game* g, const char* key, const ptree* node);
+/* The game's section filed under key, or null when it has none; owned by the framework (read it, do not
+ * change it), valid until the key is filed again or the game is destroyed. */
+TARROW_API ptree* game_get_setting_node(const game* g, const char* key);
 
 /* Lookups: null when there is none. */
 /* The game of that name. */
