@@ -32,6 +32,9 @@
     ROW("renderer_gl.text_set_position", "void", text_set_position_wrapper, "uint32_t", "float", "float")           \
     ROW("renderer_gl.text_set_string", "void", text_set_string_wrapper, "const wchar_t*")                           \
     ROW("renderer_gl.text_show", "void", text_show_wrapper, "uint32_t")                                             \
-    ROW("renderer_gl.text_hide", "void", text_hide_wrapper, "uint32_t")
+    ROW("renderer_gl.text_hide", "void", text_hide_wrapper, "uint32_t")                                             \
+    /* The window's: screenshots and fullscreen. */                                                                 \
+    ROW("renderer_gl.screenshot", "uint32_t", screenshot_wrapper)                                                   \
+    ROW("renderer_gl.window_toggle_fullscreen", "void", window_toggle_fullscreen_wrapper)
 
 #endif
