@@ -231,6 +231,53 @@ void apply_game_folder(game* g, ptree* doc)
     }
 }
 
+// The renderer's window and screenshot settings: filed as game settings
+// ("window.width" ...) as they stand, for the renderer checks them.
+const char* const k_window_keys[] = {"width",      "height",         "title", "vsync",
+                                     "resizable",  "fullscreen",     "fullscreen_key", "scale"};
+const char* const k_screenshot_keys[] = {"folder", "key"};
+
+// Files every key of the group ("window", "screenshot") the settings give;
+// one the renderer does not know is ignored with a warning.
+template <size_t N> void file_group(game* g, ptree* doc, const char* group, const char* const (&keys)[N])
+{
+    ptree* node = yaml_get_node(doc, group);
+    if (node == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < node->children.count; ++i) {
+        const ptree* child = static_cast<const ptree*>(node->children.data[i].value);
+        bool known = false;
+        for (const char* key : keys) {
+            known = known || strcmp(child->key, key) == 0;
+        }
+        if (!known) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", group, ".", child->key, "\": the renderer has no such setting");
+        }
+    }
+    for (const char* key : keys) {
+        char path[64];
+        snprintf(path, sizeof path, "%s.%s", group, key);
+        const char* value = yaml_get_value(doc, path);
+        if (value != nullptr && game_set_setting(g, path, value) == 0) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", path, "\": not enough memory");
+        }
+    }
+}
+
+// The settings the renderer reads, and what its messages and screenshots
+// need besides: the settings file's name and the game folder's real path.
+void apply_renderer_settings(game* g, ptree* doc)
+{
+    file_group(g, doc, "window", k_window_keys);
+    file_group(g, doc, "screenshot", k_screenshot_keys);
+    char real[PATH_MAX];
+    const char* folder = realpath(g_game_folder, real) != nullptr ? real : g_game_folder;
+    if (game_set_setting(g, "settings_file", g_config_file) == 0 || game_set_setting(g, "game_folder", folder) == 0) {
+        LLOG(LLOG_WARNING, g, nullptr, "Settings file and game folder not filed: not enough memory");
+    }
+}
+
 // Whether SIGINT or SIGTERM arrived since main's first step (the handlers
 // are installed here if they are not yet). Start-up then goes no further and
 // the run loop ends the game at once, in order.
@@ -316,6 +363,7 @@ settings_status init_read_settings(game* host, ptree** plugins)
     apply_frame_rate(host, g_settings_doc);
     apply_plugin_directory(host, g_settings_doc);
     apply_game_folder(host, g_settings_doc);
+    apply_renderer_settings(host, g_settings_doc);
     *plugins = yaml_get_node(g_settings_doc, "plugins");
     if (*plugins == nullptr) {
         LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file, "\" doesn't contain any plugins to load");
