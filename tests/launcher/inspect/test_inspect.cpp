@@ -95,11 +95,11 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
     EXPECT_EQ(r.err, "") << "initialising alone logs nothing and opens no window";
     const lines text = lines_of(r.out);
     ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text[0], "Services (29)");
+    EXPECT_EQ(text[0], "Services (31)");
     const std::vector<lines> services = table_rows(text, "Services");
     const std::vector<lines> events = table_rows(text, "Events");
-    EXPECT_EQ(services.size(), 29u);
-    EXPECT_EQ(events.size(), 19u);
+    EXPECT_EQ(services.size(), 31u);
+    EXPECT_EQ(events.size(), 20u);
     for (const auto* table : {&services, &events}) {
         EXPECT_TRUE(std::is_sorted(table->begin(), table->end(),
                                    [](const lines& a, const lines& b) { return a[0] < b[0]; }));
@@ -111,6 +111,7 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
         {"menu.button_create", "menu", "uint32_t", "const char*, float, float, float, float"},
         {"renderer_gl.box_2d", "renderer_gl", "void", "float, float, float, float, uint32_t"},
         {"renderer_gl.window_width", "renderer_gl", "uint32_t", "-"},
+        {"renderer_gl.screenshot", "renderer_gl", "uint32_t", "-"},
     };
     for (const lines& row : some_services) {
         EXPECT_NE(std::find(services.begin(), services.end(), row), services.end()) << row[0];
@@ -119,6 +120,7 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
         {"render", "quenby", "void", "-"},
         {"input.mouse_clicked", "input", "void", "char, double, double"},
         {"renderer_gl.mouse_move", "renderer_gl", "void", "double, double"},
+        {"renderer_gl.window_resized", "renderer_gl", "void", "uint32_t, uint32_t"},
     };
     for (const lines& row : some_events) {
         EXPECT_NE(std::find(events.begin(), events.end(), row), events.end()) << row[0];
