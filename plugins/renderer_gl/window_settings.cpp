@@ -91,6 +91,7 @@ struct reader {
         *out = answer == 1;
     }
 
+    /* A yes or no (one refresh or none), or a single digit up to the limit. */
     void swap_interval(int32_t* out) const
     {
         const char* value = get("window.vsync");
@@ -100,20 +101,11 @@ struct reader {
         const int answer = yes_no(value);
         if (answer >= 0) {
             *out = answer;
-            return;
-        }
-        uint32_t n = 0;
-        const char* why = "is not true, false or a swap interval from 0 to 8 frames";
-        if (value[0] >= '0' && value[0] <= '9' && value[1] == '\0') {
-            n = static_cast<uint32_t>(value[0] - '0');
+        } else if (value[0] >= '0' && value[0] <= '0' + k_swap_interval_limit && value[1] == '\0') {
+            *out = value[0] - '0';
         } else {
-            n = k_swap_interval_limit + 1;
+            refuse("window.vsync", value, "is not true, false or a swap interval from 0 to 8 frames");
         }
-        if (n > k_swap_interval_limit) {
-            refuse("window.vsync", value, why);
-            return;
-        }
-        *out = static_cast<int32_t>(n);
     }
 
     void key(const char* name, int32_t* out) const
