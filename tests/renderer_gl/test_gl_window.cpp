@@ -5,9 +5,13 @@
 // bars beside), reports its new size and fires the resize event; text
 // keeps its pixel size; a HiDPI screen gets a larger window with larger
 // text; fullscreen by setting and by key. Screenshots by service and key
-// match the frame read back and never replace a file.
+// match the frame read back and never replace a file. Set
+// TARROW_GL_SCREENSHOTS to a folder to keep the resized demo menu's
+// screenshots there (docs/window-aspect.png is one).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdlib.h> /* getenv */
 
 #include <filesystem>
 #include <fstream>
@@ -263,6 +267,11 @@ TEST_P(GlWindowResize, ButtonsStayUnderTheirWindowSpacePointsAndTextKeepsItsSize
     const uint32_t shot = session.call("renderer_gl.screenshot");
     ASSERT_EQ(shot, 1u);
     EXPECT_EQ(differences(png_file("screenshots/screenshot-0001.png"), after), 0);
+    // TARROW_GL_SCREENSHOTS names a folder to keep it in, as window-<scale>.png.
+    if (const char* keep = getenv("TARROW_GL_SCREENSHOTS")) {
+        fs::copy_file("screenshots/screenshot-0001.png", std::string(keep) + "/window-" + c.scale + ".png",
+                      fs::copy_options::overwrite_existing);
+    }
 
     // Where Start lay in the 800 x 600 window is beside it now: no click.
     auto click = [&](int x, int y) {
