@@ -35,6 +35,23 @@ uint32_t g_screenshot_counter = 1;
 /* The windowed place and size, kept while fullscreen. */
 int g_windowed_x = 0, g_windowed_y = 0, g_windowed_width = 0, g_windowed_height = 0;
 
+/* Whether this frame drew bars: drawing is confined to the view. */
+bool g_bars_drawn = false;
+/* The viewport last set, so that a frame of the same size sets none. */
+GLint g_viewport[4] = {-1, -1, -1, -1};
+
+void set_viewport(int32_t x, int32_t y, uint32_t width, uint32_t height)
+{
+    const GLint wanted[4] = {x, y, static_cast<GLint>(width), static_cast<GLint>(height)};
+    if (wanted[0] != g_viewport[0] || wanted[1] != g_viewport[1] || wanted[2] != g_viewport[2] ||
+        wanted[3] != g_viewport[3]) {
+        glViewport(wanted[0], wanted[1], wanted[2], wanted[3]);
+        for (int i = 0; i < 4; ++i) {
+            g_viewport[i] = wanted[i];
+        }
+    }
+}
+
 /* The window's own buffers are single-sampled; the 4 samples live in the
  * frame target (see frame_target.h). Without one, frames are drawn
  * straight into the window. */
@@ -124,6 +141,10 @@ int window_init(glob* record)
 {
     g_window = window_state{};
     g_window.content_scale = 1.0f;
+    for (GLint& value : g_viewport) {
+        value = -1; /* a new context has its own */
+    }
+    g_bars_drawn = false;
     g_window_game = record->game;
     g_presented_width = 0;
     g_presented_height = 0;
@@ -211,23 +232,26 @@ void window_begin_frame(void)
     frame_target_begin(&g_frame_target);
     const window_view& view = g_window.view;
     if (window_view_covers(&g_window)) {
-        glViewport(0, 0, width, height);
+        set_viewport(0, 0, g_window.width, g_window.height);
         return;
     }
     /* Bars: black around the view, and nothing drawn reaches them. */
-    glViewport(0, 0, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
-    glViewport(view.x, view.y, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
+    set_viewport(view.x, view.y, view.width, view.height);
     glScissor(view.x, view.y, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
     glEnable(GL_SCISSOR_TEST);
+    g_bars_drawn = true;
 }
 
 void window_present(void)
 {
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, static_cast<GLsizei>(g_window.width), static_cast<GLsizei>(g_window.height));
+    if (g_bars_drawn) {
+        glDisable(GL_SCISSOR_TEST);
+        set_viewport(0, 0, g_window.width, g_window.height);
+        g_bars_drawn = false;
+    }
     frame_target_resolve(&g_frame_target);
     glfwSwapBuffers(g_window.window);
     g_presented_width = g_frame_target.framebuffer != 0 ? static_cast<uint32_t>(g_frame_target.width) : g_window.width;
