@@ -411,6 +411,12 @@ TEST(GlWindow, FullscreenBySettingAndByItsKey)
     ASSERT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.window_resized").empty(); }));
     EXPECT_EQ(session.events_named("renderer_gl.window_resized").back().values, (std::vector<double>{800, 600}));
     EXPECT_EQ(session.call("renderer_gl.window_width"), 800u);
+    // The service does what the key does.
+    session.clear_events();
+    session.call("renderer_gl.window_toggle_fullscreen");
+    ASSERT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.window_resized").empty(); }));
+    EXPECT_EQ(session.call("renderer_gl.window_width"), 1024u);
+    EXPECT_EQ(session.call("renderer_gl.window_height"), 768u);
 }
 
 // With Xft.dpi at 192 the content scale is 2: the 400 x 300 of the settings
@@ -418,7 +424,7 @@ TEST(GlWindow, FullscreenBySettingAndByItsKey)
 // maps by the pixels.
 TEST(GlWindow, AHiDpiScreenGetsAsLargeAWindowWithSharperText)
 {
-    auto caption_height = [](const char* dpi_resources, uint32_t* width) {
+    auto caption_height = [](const char* dpi_resources, uint32_t* width, double* cursor_x, double* cursor_y) {
         EXPECT_TRUE(tarrow_test::x11_set_resources(dpi_resources));
         session_options options;
         if (dpi_resources[0] != '\0') {
@@ -431,15 +437,32 @@ TEST(GlWindow, AHiDpiScreenGetsAsLargeAWindowWithSharperText)
         session.text(group, true, 0.0f, 0.5f, L"Hello");
         const picture p = read_frame(session);
         *width = p.width;
+        // The pointer at pixel (200, 450) of the window.
+        const x11_window window = x11_find_window("Tarrow");
+        session.record_events();
+        EXPECT_TRUE(run("xdotool mousemove " + std::to_string(window.root_x + 200) + " " +
+                        std::to_string(window.root_y + 450)));
+        EXPECT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.mouse_move").empty(); }));
+        const std::vector<recorded_event> moves = session.events_named("renderer_gl.mouse_move");
+        *cursor_x = moves.empty() ? 99 : moves.back().values[0];
+        *cursor_y = moves.empty() ? 99 : moves.back().values[1];
         return ink_in(p, 0, 0, static_cast<int>(p.width) - 1, static_cast<int>(p.height) / 2).height();
     };
     uint32_t plain_width = 0;
     uint32_t scaled_width = 0;
-    const int plain = caption_height("", &plain_width);
-    const int scaled = caption_height("Xft.dpi: 192\n", &scaled_width);
+    double x = 0, y = 0;
+    ASSERT_TRUE(run("xdotool mousemove 1010 760"));
+    const int plain = caption_height("", &plain_width, &x, &y);
+    EXPECT_DOUBLE_EQ(x, -0.5);
+    EXPECT_DOUBLE_EQ(y, -0.5);
+    ASSERT_TRUE(run("xdotool mousemove 1010 760"));
+    const int scaled = caption_height("Xft.dpi: 192\n", &scaled_width, &x, &y);
     tarrow_test::x11_set_resources("");
     EXPECT_EQ(plain_width, 800u);
     EXPECT_EQ(scaled_width, 800u);
+    // The window's pixels, not the 400 x 300 of the settings, map the cursor.
+    EXPECT_DOUBLE_EQ(x, -0.5);
+    EXPECT_DOUBLE_EQ(y, -0.5);
     ASSERT_GT(plain, 10);
     EXPECT_NEAR(scaled, plain * 2, 2);
 }
