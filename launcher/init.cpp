@@ -233,26 +233,47 @@ void apply_game_folder(game* g, ptree* doc)
 
 // The renderer's window and screenshot settings: filed as game settings
 // ("window.width" ...) as they stand, for the renderer checks them.
-const char* const k_window_keys[] = {"width",      "height",         "title", "vsync",
-                                     "resizable",  "fullscreen",     "fullscreen_key", "scale"};
+const char* const k_window_keys[] = {"width",      "height",     "title",          "vsync",
+                                     "resizable",  "fullscreen", "fullscreen_key", "scale"};
 const char* const k_screenshot_keys[] = {"folder", "key"};
 
+// Whether a key from the settings file is fit to be repeated in a message:
+// short, printable ASCII.
+bool printable_key(const char* key)
+{
+    size_t length = 0;
+    for (; key[length] != '\0'; ++length) {
+        if (length >= 64 || key[length] < 0x20 || key[length] >= 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Files every key of the group ("window", "screenshot") the settings give;
-// one the renderer does not know is ignored with a warning.
+// one the renderer does not know is ignored with a warning, and so is a
+// group that holds no keys but a value.
 template <size_t N> void file_group(game* g, ptree* doc, const char* group, const char* const (&keys)[N])
 {
     ptree* node = yaml_get_node(doc, group);
     if (node == nullptr) {
         return;
     }
+    const char* own = static_cast<const char*>(node->value);
+    if (node->children.count == 0 && own != nullptr && own[0] != '\0') {
+        LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", group, "\": it holds no keys such as ", group, ".",
+             keys[0]);
+    }
     for (uint32_t i = 0; i < node->children.count; ++i) {
         const ptree* child = static_cast<const ptree*>(node->children.data[i].value);
         bool known = false;
         for (const char* key : keys) {
-            known = known || strcmp(child->key, key) == 0;
+            known = known || (child->key != nullptr && strcmp(child->key, key) == 0);
         }
         if (!known) {
-            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", group, ".", child->key, "\": the renderer has no such setting");
+            const bool shown = child->key != nullptr && printable_key(child->key);
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", group, ".", shown ? child->key : "...",
+                 "\": the renderer has no such setting");
         }
     }
     for (const char* key : keys) {

@@ -423,6 +423,11 @@ const folder_case k_folders[] = {
       "[progress] localhost/folder_probe: settings_file game/cfg/settings.yml",
       "[progress] localhost/folder_probe: game_folder @/game"},
      {"[warning] localhost: Ignored setting \"window.colour\": the renderer has no such setting"}},
+    {"a window group that is a value, a screenshot key not fit to repeat", "", {}, "cfg/settings.yml",
+     "window: big\nscreenshot:\n  \"sh\\x01ot\": 1\n", {},
+     {"[progress] localhost/folder_probe: settings_file cfg/settings.yml"},
+     {"[warning] localhost: Ignored setting \"window\": it holds no keys such as window.width",
+      "[warning] localhost: Ignored setting \"screenshot....\": the renderer has no such setting"}},
 };
 
 // text with every @ replaced by root.
