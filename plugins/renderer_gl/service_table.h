@@ -36,6 +36,9 @@
     /* Filled shapes, after the specified rows. */                                                                  \
     ROW("renderer_gl.fill_box_2d", "void", fill_box_2d_wrapper, "float", "float", "float", "float", "uint32_t")     \
     ROW("renderer_gl.fill_rounded_box_2d", "void", fill_rounded_box_2d_wrapper, "float", "float", "float", "float", \
-        "float", "uint32_t")
+        "float", "uint32_t")                                                                                        \
+    /* The window's: screenshots and fullscreen. */                                                                 \
+    ROW("renderer_gl.screenshot", "uint32_t", screenshot_wrapper)                                                   \
+    ROW("renderer_gl.window_toggle_fullscreen", "void", window_toggle_fullscreen_wrapper)
 
 #endif

@@ -45,9 +45,9 @@ void with_text(const service* svc, void** argv, void (*operation)(text*))
     }
 }
 
-void window_width_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_width()); }
+void window_width_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_pixel_width()); }
 
-void window_height_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_height()); }
+void window_height_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_pixel_height()); }
 
 void shapes_2d_begin_wrapper(service* svc, void*, void**)
 {
@@ -194,6 +194,18 @@ void text_set_string_wrapper(service*, void*, void**) {}
 void text_show_wrapper(service* svc, void*, void** argv) { with_text(svc, argv, text_show); }
 
 void text_hide_wrapper(service* svc, void*, void** argv) { with_text(svc, argv, text_hide); }
+
+void screenshot_wrapper(service* svc, void* result, void**)
+{
+    result_store<uint32_t>(result, running(svc) ? window_screenshot() : 0);
+}
+
+void window_toggle_fullscreen_wrapper(service* svc, void*, void**)
+{
+    if (running(svc)) {
+        window_toggle_fullscreen();
+    }
+}
 
 #define RENDERER_GL_SERVICE_ROW(name, return_type, wrapper, ...) {name, return_type, {__VA_ARGS__}, wrapper},
 const service_row k_services[] = {RENDERER_GL_SERVICES(RENDERER_GL_SERVICE_ROW)};

@@ -286,6 +286,9 @@ TEST(GlShapes, LinesFollowTheViewportTheyAreDrawnInto)
     const float y = 50.25f / 150.0f - 1.0f;
     ASSERT_EQ(session.line(x, -1.0f, x, 1.0f), 1u);
     ASSERT_EQ(session.line(-1.0f, y, 1.0f, y), 2u);
+    /* The window sets the viewport to its view only when the view changes;
+     * after a first frame, one set between frames stays for the next. */
+    session.render();
     glViewport(0, 150, 400, 300);
     const std::vector<rgba> frame = session.frame();
     for (int row : {160, 300, 440}) {

@@ -112,6 +112,7 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
         {"menu.button_create", "menu", "uint32_t", "const char*, float, float, float, float"},
         {"renderer_gl.box_2d", "renderer_gl", "void", "float, float, float, float, uint32_t"},
         {"renderer_gl.window_width", "renderer_gl", "uint32_t", "-"},
+        {"renderer_gl.screenshot", "renderer_gl", "uint32_t", "-"},
     };
     for (const lines& row : some_services) {
         EXPECT_NE(std::find(services.begin(), services.end(), row), services.end()) << row[0];
@@ -121,6 +122,7 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
         {"input.mouse_clicked", "input", "void", "char, double, double"},
         {"input.mouse_press_at", "input", "void", "uint32_t, char, double, double"},
         {"renderer_gl.mouse_move", "renderer_gl", "void", "double, double"},
+        {"renderer_gl.window_resized", "renderer_gl", "void", "uint32_t, uint32_t"},
     };
     for (const lines& row : some_events) {
         EXPECT_NE(std::find(events.begin(), events.end(), row), events.end()) << row[0];
