@@ -531,6 +531,78 @@ TEST_F(Yaml, GetHashIsTheKeyUnderTheParent)
     EXPECT_EQ(yaml_get_hash(yaml_get_node(doc, "s.0")), key_hash("0"));
 }
 
+// "line:column" of the node at path, "none" without a place, "absent" without a node.
+std::string place_of(ptree* document, const char* path)
+{
+    const ptree* node = yaml_get_node(document, path);
+    if (node == nullptr) {
+        return "absent";
+    }
+    uint32_t line = 0;
+    uint32_t column = 0;
+    if (yaml_get_mark(node, &line, &column) == 0) {
+        return "none";
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+TEST_F(Yaml, MarksPlaceEveryNodeWhereItsTextStarts)
+{
+    const std::string text = "name: main\n"             // line 1
+                             "base: {y: 3}\n"            // 2
+                             "screens:\n"                // 3
+                             "  - name: title\n"         // 4
+                             "    position.x: 0.5\n"     // 5
+                             "    size: {x: 1, y: 2}\n"  // 6
+                             "    argv: [a, 'b']\n"      // 7
+                             "    copy: *base\n"         // 8
+                             "    empty:\n";             // 9
+    struct {
+        const char* path;
+        const char* place;
+    } cases[] = {
+        {"", "1:1"},
+        {"name", "1:7"},
+        {"base.y", "2:11"},
+        {"screens", "4:3"},            // the sequence starts at its first dash
+        {"screens.0", "4:5"},          // the item's mapping starts at its first key
+        {"screens.0.name", "4:11"},
+        {"screens.0.position", "5:5"}, // a level of a dotted key: the key
+        {"screens.0.position.x", "5:17"},
+        {"screens.0.size", "6:11"},
+        {"screens.0.size.y", "6:21"},
+        {"screens.0.argv.1", "7:15"},
+        {"screens.0.copy", "8:11"},    // the alias itself
+        {"screens.0.copy.y", "2:11"},  // its copies keep the places they copy
+        {"screens.0.empty", "9:11"},
+    };
+    for (const bool from_memory : {false, true}) {
+        ptree* document = from_memory ? load_from_memory(text) : load(text);
+        ASSERT_NE(document, nullptr) << stderr_text;
+        for (const auto& test : cases) {
+            EXPECT_EQ(place_of(document, test.path), test.place) << test.path;
+        }
+    }
+
+    // Nodes no load placed, and the null node, have no place and leave the outputs alone.
+    ASSERT_NE(yaml_set_value(doc, "added.x", "v"), nullptr);
+    EXPECT_EQ(place_of(doc, "added"), "none");
+    EXPECT_EQ(place_of(doc, "added.x"), "none");
+    uint32_t line = 77;
+    uint32_t column = 88;
+    EXPECT_EQ(yaml_get_mark(nullptr, &line, &column), 0);
+    EXPECT_EQ(yaml_get_mark(yaml_get_node(doc, "added"), &line, &column), 0);
+    EXPECT_EQ(line, 77u);
+    EXPECT_EQ(column, 88u);
+    // Either output may be left out.
+    EXPECT_EQ(yaml_get_mark(yaml_get_node(doc, "name"), nullptr, &column), 1);
+    EXPECT_EQ(column, 7u);
+    ptree* created = yaml_create();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(yaml_get_mark(created, &line, &column), 0);
+    yaml_destroy(created);
+}
+
 TEST_F(Yaml, SetValueAddsButNeverReplaces)
 {
     ASSERT_NE(load("k: v\n"), nullptr);
