@@ -1,5 +1,5 @@
 /* A test plugin for the launcher program: at start it logs the game's
- * "start_image" setting and where the asset folders put fx/probe.vsh, so a
+ * "start_image" and "menu_watch" settings and where the asset folders put fx/probe.vsh, so a
  * run shows which game folder and asset folder the settings chose. */
 #include "../framework/plugins/plain_plugin.h" /* g_self, PLAIN_PLUGIN_STOP_AND_DEINIT */
 #include "tarrow/string.h"                      /* free_string */
@@ -14,6 +14,8 @@ TARROW_API int plugin_start(game* g)
 {
     const char* start_image = game_get_setting(g, "start_image");
     LLOG(LLOG_PROGRESS, g, "folder_probe", "start_image ", start_image != NULL ? start_image : "unset");
+    const char* menu_watch = game_get_setting(g, "menu_watch");
+    LLOG(LLOG_PROGRESS, g, "folder_probe", "menu_watch ", menu_watch != NULL ? menu_watch : "unset");
     char* shader = assets_resolve(g, "folder_probe", "fx/probe.vsh");
     LLOG(LLOG_PROGRESS, g, "folder_probe", "fx/probe.vsh at ", shader != NULL ? shader : "nowhere");
     free_string(shader);
