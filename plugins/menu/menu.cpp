@@ -49,22 +49,20 @@ bool place_text(const ptree* node, char* text, size_t size)
 
 /* Logs the pieces (aloud) and then the line naming the file and the node's
  * place, or (quietly) counts a fault and keeps the first with its place. A
- * warning that is no fault (fault false) is dropped quietly. */
+ * warning that is no fault (fault false, an unknown key) is logged either
+ * way: a reload is not refused for it, but the typo is worth seeing. */
 template <typename... Pieces>
 void say(const load_run& run, uint32_t level, const ptree* node, bool fault, Pieces... pieces)
 {
     char place[48];
     const bool placed = node != nullptr && place_text(node, place, sizeof place);
-    if (run.report == nullptr) {
+    if (run.report == nullptr || !fault) {
         llog(level, run.record->game, k_plugin_name, static_cast<uint32_t>(sizeof...(pieces)), pieces...);
         if (placed) {
             LLOG(level, run.record->game, k_plugin_name, "at \"", run.file, "\" ", place);
         } else {
             LLOG(level, run.record->game, k_plugin_name, "in \"", run.file, "\"");
         }
-        return;
-    }
-    if (!fault) {
         return;
     }
     if (run.report->faults++ > 0) {

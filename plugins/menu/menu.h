@@ -21,9 +21,9 @@ struct menu {
 
 /* How a load tells what is wrong with the file. Aloud (no report given),
  * every message is logged, each followed by a line with the file, line and
- * column it is about. Quietly (for a reload), nothing is logged: the faults
- * are counted and the first one kept with its place. Unknown keys are
- * warned about aloud but are no fault. */
+ * column it is about. Quietly (for a reload), no fault is logged: the faults
+ * are counted and the first one kept with its place. Unknown keys are no
+ * fault, and are warned about either way. */
 struct menu_load_report {
     uint32_t faults;  /* what a reload refuses: the file is no menu, or a part of it was skipped or not bound */
     char first[512];  /* the first fault: "line L, column C: what" (or "what" without a place); "" if none */

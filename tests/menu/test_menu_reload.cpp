@@ -198,6 +198,9 @@ TEST_F(MenuReload, UnknownKeysDoNotStopAReload)
     edit(example_with("      - text: Quit\n", "      - text: Leave\n        tooltip: bye\n"));
     std::string out;
     EXPECT_EQ(reload(m, &out), 1) << out;
+    EXPECT_EQ(out, menu_line("warning", "Unknown key \"tooltip\" in a button is ignored") +
+                       menu_line("warning", "at \"" + loaded_path + "\" line 19, column 18") +
+                       menu_line("progress", "Reloaded menu \"main\" from \"" + loaded_path + "\""));
     EXPECT_THAT(renderer.visible_texts(), UnorderedElementsAre("Start", "Leave"));
 }
 
@@ -304,4 +307,18 @@ TEST_F(MenuReload, NotedFilesAreWatchedWithTheMenu)
     write_file("other.yml", "changed\n");
     EXPECT_EQ(frame(), menu_line("progress", "Reloaded menu \"main\" from \"" + loaded_path + "\""));
     EXPECT_EQ(file_watch_files(record->watch), 1u) << "the new file names nothing";
+}
+
+TEST_F(MenuReload, NamesOutsideTheAssetFoldersAreNotWatched)
+{
+    menu* m = load(k_example_menu);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(menu_note_asset(m, "../../etc/passwd"), 1);
+    ASSERT_EQ(menu_note_asset(m, "/etc/hostname"), 1);
+    menu_watch_stop(m);
+    const std::string out = capture_stderr([&] { menu_watch_start(m); });
+    EXPECT_EQ(file_watch_files(record->watch), 1u) << "only the menu file";
+    EXPECT_EQ(file_watch_armed_folders(record->watch), 1u);
+    EXPECT_THAT(out, testing::HasSubstr("Refused to open \"../../etc/passwd\""));
+    EXPECT_THAT(out, testing::HasSubstr("Refused to open \"/etc/hostname\""));
 }
