@@ -411,7 +411,7 @@ ptree* load_document(const load_run& run, const char* file_name)
     bool refused = false;
     const uint32_t size = asset_load(record->game, k_plugin_name, file_name, &text, FILE_LOAD_BINARY, &refused);
     if (text == nullptr) {
-        if (!refused) {
+        if (!refused && run.report == nullptr) {
             fprintf(stderr, "Failed to open file \"%s\"\n", file_name);
         }
         if (run.report != nullptr) {
@@ -427,7 +427,8 @@ ptree* load_document(const load_run& run, const char* file_name)
         report_no_memory();
         return nullptr;
     }
-    ptree* document = yaml_load_from_stream(stream);
+    /* Quietly, the YAML layer's cause goes into the one line of the reload. */
+    ptree* document = run.report != nullptr ? yaml_load_from_stream_quietly(stream) : yaml_load_from_stream(stream);
     fclose(stream);
     if (document == nullptr) {
         const char* why = yaml_last_error() != nullptr ? yaml_last_error() : "not a YAML document";

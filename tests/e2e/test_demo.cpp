@@ -437,6 +437,7 @@ TEST_F(DemoGame, AnEditOfTheMenuFileShowsAndABrokenOneIsRefused)
         sleep_ms(20);
     }
     ASSERT_THAT(log(), HasSubstr(refused));
+    EXPECT_THAT(log(), Not(HasSubstr("Syntax error"))) << "the reload's one line says it all";
     f = grab();
     EXPECT_TRUE(title_screen(f)) << describe(f);
     EXPECT_EQ(caption_area(f, k_start), caption_area(edited, k_start)) << "the edited menu is still shown";

@@ -171,12 +171,9 @@ TEST_F(MenuReload, ABrokenEditKeepsTheOldMenuAndSaysWhereInOneLine)
         EXPECT_EQ(reload(m, &out), 0);
         const std::string lead = "[error] menu-test/menu: Reload of \"" + loaded_path +
                                  "\" refused, the menu stays as it was: " + r.why;
-        /* The menu's own line is one and last; the YAML layer's come before it. */
-        const size_t at = out.rfind("[error] menu-test/menu: ");
-        ASSERT_NE(at, std::string::npos) << out;
-        EXPECT_EQ(out.substr(at, lead.size()), lead) << out;
-        EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
-        EXPECT_EQ(out.find("menu-test/menu"), at + strlen("[error] ")) << "nothing else of the menu is logged: " << out;
+        /* One line, the YAML layer's cause included: nothing else is written. */
+        EXPECT_EQ(out.substr(0, lead.size()), lead) << out;
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
         EXPECT_EQ(renderer.visible_texts(), shown);
         EXPECT_EQ(record->buttons.count, 3u);
         EXPECT_TRUE(renderer.unknown_ids.empty());

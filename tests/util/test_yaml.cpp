@@ -102,14 +102,17 @@ protected:
     }
 
     // Loads text from an in-memory stream.
-    ptree* load_from_memory(const std::string& text)
+    ptree* load_from_memory(const std::string& text, ptree* (*loader)(FILE*) = yaml_load_from_stream)
     {
         yaml_destroy(doc);
         FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-        stderr_text = capture_stderr([&] { doc = yaml_load_from_stream(in); });
+        stderr_text = capture_stderr([&] { doc = loader(in); });
         fclose(in);
         return doc;
     }
+
+    // As load_from_memory, through yaml_load_from_stream_quietly.
+    ptree* load_quietly(const std::string& text) { return load_from_memory(text, yaml_load_from_stream_quietly); }
 
     tarrow_test::ScratchDir dir;
     std::string file;
@@ -230,7 +233,15 @@ TEST_F(Yaml, LoadFailuresReportTheirCause)
         // Each load starts afresh: a good one clears the cause.
         ASSERT_NE(load("k: v\n"), nullptr);
         EXPECT_EQ(yaml_last_error(), nullptr) << test.name;
+        // Quietly: the same cause, nothing written; the next load speaks again.
+        EXPECT_EQ(load_quietly(test.text), nullptr) << test.name;
+        EXPECT_EQ(stderr_text, "") << test.name;
+        EXPECT_STREQ(yaml_last_error(), test.last_error) << test.name;
+        EXPECT_EQ(load(test.text), nullptr) << test.name;
+        EXPECT_EQ(stderr_text, test.messages + k_syntax) << test.name;
     }
+    ASSERT_NE(load_quietly("k: v\n"), nullptr);
+    EXPECT_STREQ(yaml_get_value(doc, "k"), "v");
 }
 
 // A long alias name is written whole; the recorded cause is cut to fit.

@@ -34,6 +34,21 @@ list g_open_docs;
 thread_local char t_last_error[512];
 // Where the event being loaded starts, for t_last_error.
 thread_local yaml_mark_t t_mark;
+// Whether the load in progress on this thread keeps its messages to itself
+// (yaml_load_from_stream_quietly): the cause is only recorded.
+thread_local bool t_quiet;
+
+// Standard error, or nothing during a quiet load.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
+{
+    if (t_quiet) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+}
 
 void clear_error()
 {
@@ -62,9 +77,11 @@ __attribute__((format(printf, 1, 2))) void report(const char* format, ...)
     va_start(arguments, format);
     va_list again;
     va_copy(again, arguments);
-    fputs("[yaml] ", stderr);
-    vfprintf(stderr, format, arguments);
-    fputc('\n', stderr);
+    if (!t_quiet) {
+        fputs("[yaml] ", stderr);
+        vfprintf(stderr, format, arguments);
+        fputc('\n', stderr);
+    }
     char text[400];
     vsnprintf(text, sizeof text, format, again);
     va_end(again);
@@ -114,7 +131,7 @@ void report_parser_failure(const yaml_parser_t& parser, const char* message)
     }
     report("%s", message);
     if (known) {
-        fprintf(stderr, "[yaml] %s\n", problem);
+        say("[yaml] %s\n", problem);
     }
 }
 
@@ -225,7 +242,7 @@ bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const
     const ptree* found = ptree_get_node(ld.root, name);
     if (found == nullptr) {
         report("Failed to copy ptree \"%s\" (yaml anchor failed)", name);
-        fputs("[yaml] Possible solution: References need to be defined before they are used.\n", stderr);
+        say("[yaml] Possible solution: References need to be defined before they are used.\n");
         return false;
     }
     if (too_deep(depth)) {
@@ -255,7 +272,7 @@ bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const
         }
     }
     report("Failed to duplicate tree (anchor copy failed)");
-    fputs("[yaml] Make sure you're not using the same key more than once\n", stderr);
+    say("[yaml] Make sure you're not using the same key more than once\n");
     return false;
 }
 
@@ -477,7 +494,7 @@ TARROW_API ptree* yaml_load_from_stream(FILE* file)
     bool loaded = load_into_ptree(ld, root, 0, load_mode::mapping);
     yaml_parser_delete(&parser);
     if (!loaded) {
-        fputs("Syntax error: Failed to parse YAML.\n", stderr);
+        say("Syntax error: Failed to parse YAML.\n");
         record_error("Syntax error: Failed to parse YAML.");
         ptree_destroy(root);
         return nullptr;
@@ -489,6 +506,14 @@ TARROW_API ptree* yaml_load_from_stream(FILE* file)
         return nullptr;
     }
     return root;
+}
+
+TARROW_API ptree* yaml_load_from_stream_quietly(FILE* file)
+{
+    t_quiet = true;
+    ptree* document = yaml_load_from_stream(file);
+    t_quiet = false;
+    return document;
 }
 
 TARROW_API void yaml_destroy(ptree* document)

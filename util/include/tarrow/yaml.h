@@ -41,6 +41,9 @@ TARROW_API ptree* yaml_load(const char* path);
  * than 256 levels, or aliases copying more than 16384 nodes plus one per byte read so far, fails.
  * When libyaml itself fails, its problem and position follow its message on an added line. */
 TARROW_API ptree* yaml_load_from_stream(FILE* file);
+/* As yaml_load_from_stream, but writes no message of this layer: why a load failed is only in
+ * yaml_last_error (for a caller that reports it its own way, such as a reload). */
+TARROW_API ptree* yaml_load_from_stream_quietly(FILE* file);
 /* Removes the document from the list and destroys it with all its strings; null does nothing. */
 TARROW_API void yaml_destroy(ptree* document);
 /* Why the last yaml_load or yaml_load_from_stream on this thread failed: libyaml's problem text or
