@@ -3,8 +3,9 @@
  * shows Start and Quit, Start switches to the options screen, Back returns,
  * a click beside the buttons changes nothing, and both Quit and the
  * window's close request end the launcher cleanly with the plugins stopped;
- * an edit of the menu file while the game runs is shown, and a broken edit
- * keeps the screen and logs where the file is wrong.
+ * an edit of the menu file while the game runs is shown, a broken edit
+ * keeps the screen and logs where the file is wrong, and a storm of writes
+ * ends on the last one, on the screen that was shown.
  * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png and
  * screen-options.png there. */
 #include <fcntl.h>
@@ -446,6 +447,30 @@ TEST_F(DemoGame, AnEditOfTheMenuFileShowsAndABrokenOneIsRefused)
     /* The old menu still works: its Start goes to options. */
     click(k_start.centre_x(), k_start.centre_y());
     ASSERT_TRUE(wait_for(options_screen, 10.0, &f)) << describe(f);
+
+    /* A storm: 100 writes over about a second, the last moving Back up
+     * (clear of the start image). The options screen stays shown through
+     * every reload, by name; a write the game reads while the next one has
+     * truncated the file is refused with its line, and the last is taken. */
+    const std::string demo = read_file(fs::path(TARROW_GAME_DIR) / "cfg" / "menu.yml");
+    for (int i = 0; i < 100; ++i) {
+        std::string storm = demo;
+        storm.replace(storm.find("text: Back"), 10, "text: Back " + std::to_string(i));
+        std::ofstream(menu_file, std::ios::binary | std::ios::trunc) << storm;
+        sleep_ms(10);
+    }
+    std::string moved = demo;
+    const std::string back_at = "position: {x: 0.0, y: 0.0}";
+    ASSERT_NE(moved.find(back_at), std::string::npos);
+    moved.replace(moved.find(back_at), back_at.size(), "position: {x: 0.0, y: 0.75}");
+    std::ofstream(menu_file, std::ios::binary | std::ios::trunc) << moved;
+    const button_place moved_back = {"Back", 0.0, 0.75, 0.6, 0.15};
+    const auto back_moved = [&](const frame& g) {
+        return button_shown(g, moved_back) && outline_absent(g, k_back) && button_gone(g, k_start);
+    };
+    ASSERT_TRUE(wait_for(back_moved, 20.0, &f)) << describe(f) << "\nlog:\n" << log();
+    save(f, "screen-storm.png");
+    EXPECT_TRUE(alive());
     request_close();
     EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
     const std::string end = log();
