@@ -28,14 +28,16 @@ struct watch_notice {
 /* A new non-blocking notification queue (close with watch_queue_close); -1
  * with errno set when the kernel refuses one (too many, no memory). */
 int watch_queue_open();
+/* Closes the queue, which ends every watch on it; -1 does nothing. */
 void watch_queue_close(int queue);
 /* Watches the folder for the notices above; its watch number, or -1 with
  * errno set (a folder that does not exist: ENOENT). */
 int32_t watch_queue_add_folder(int queue, const char* folder);
 /* Ends a folder's watch; one that is already over is no error. */
 void watch_queue_forget(int queue, int32_t folder);
-/* Reads what is queued into buffer (without waiting) and calls visit on
- * each notice, in order; false when nothing was queued. */
+/* Reads what is queued into buffer (aligned for the kernel's records, at
+ * least a few hundred bytes) without waiting, and calls visit on each
+ * notice in order; false when nothing was queued. */
 bool watch_queue_read(int queue, char* buffer, size_t size, void (*visit)(const watch_notice& notice, void* data),
                       void* data);
 

@@ -87,6 +87,20 @@ screen* reload_pick_screen(uint32_t old_active_key, const menu* fresh)
     return same != nullptr ? same : fresh->active_screen;
 }
 
+void reload_carry_over(const menu* old, menu* fresh)
+{
+    screen* shown = reload_pick_screen(menu_active_key(old), fresh);
+    if (shown != fresh->active_screen) {
+        if (fresh->active_screen != nullptr) {
+            screen_hide(fresh->active_screen);
+        }
+        screen_show(shown);
+        fresh->active_screen = shown;
+    }
+    /* The place for what else the player had: once screens have a focused
+     * button, the focus goes here to the fresh button of the same caption. */
+}
+
 int menu_reload(menu* m)
 {
     glob* record = m->record;
@@ -100,16 +114,7 @@ int menu_reload(menu* m)
              "\" refused, the menu stays as it was: ", report.first[0] != '\0' ? report.first : "not enough memory");
         return 0;
     }
-    /* The screen that was active stays active when the new file has it;
-     * this is also where a focus would be carried over, by button. */
-    screen* shown = reload_pick_screen(menu_active_key(m), fresh);
-    if (shown != fresh->active_screen) {
-        if (fresh->active_screen != nullptr) {
-            screen_hide(fresh->active_screen);
-        }
-        screen_show(shown);
-        fresh->active_screen = shown;
-    }
+    reload_carry_over(m, fresh);
     menu_watch_stop(m);
     menu_take_over(m, fresh);
     menu_watch_start(m);

@@ -32,6 +32,10 @@ int menu_reload(menu* m);
  * active screen (its start screen, or null). */
 screen* reload_pick_screen(uint32_t old_active_key, const menu* fresh);
 
+/* Carries what the player had in old over to fresh before it takes old's
+ * place: the shown screen (reload_pick_screen), shown and the other hidden. */
+void reload_carry_over(const menu* old, menu* fresh);
+
 /* Listener on the framework's "render": once per frame, loads again every
  * menu whose watched files changed, each at most once. */
 void on_frame(event* e, void** argv);

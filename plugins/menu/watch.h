@@ -45,8 +45,9 @@ void file_watch_apply(file_watch* w, const watch_notice& notice);
  * then forgotten. Never waits. False when tags could not grow (some tags
  * are then lost). */
 bool file_watch_poll(file_watch* w, ordered_vector* tags);
-/* The number of files watched, and of folders whose watch is armed. */
+/* The number of files watched. */
 uint32_t file_watch_files(const file_watch* w);
+/* The number of folders whose watch is armed (not gone). */
 uint32_t file_watch_armed_folders(const file_watch* w);
 
 #endif
