@@ -190,9 +190,32 @@ bool in_game_folder(const char* path, char* out, size_t size)
     return static_cast<size_t>(snprintf(out, size, "%s/%s", folder, path)) < size;
 }
 
+// A yes/no setting of the file (true/yes/on, false/no/off), filed as the game
+// setting of the same key as "true" or "false"; anything else is warned about
+// and ignored, and without the key nothing is filed (the plugin's default).
+void apply_switch(game* g, ptree* doc, const char* key)
+{
+    const char* text = yaml_get_value(doc, key);
+    if (text == nullptr) {
+        return;
+    }
+    const char* const yes[] = {"true", "yes", "on"};
+    const char* const no[] = {"false", "no", "off"};
+    const char* value = nullptr;
+    for (size_t i = 0; i < std::size(yes); ++i) {
+        value = strcmp(text, yes[i]) == 0 ? "true" : strcmp(text, no[i]) == 0 ? "false" : value;
+    }
+    if (value == nullptr) {
+        LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", key, "\": \"", text, "\" is not true or false");
+    } else if (game_set_setting(g, key, value) == 0) {
+        LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", key, "\": not enough memory");
+    }
+}
+
 // The game folder's settings: "assets" (the asset folder, default the game
 // folder), "menu" (the start menu, default cfg/menu.yml), both inside the
-// game folder, and "start_image" (a yes/no, default yes) for the renderer.
+// game folder, "start_image" (a yes/no, default yes) for the renderer and
+// "menu_watch" (a yes/no, default yes) for the menu's live reload.
 void apply_game_folder(game* g, ptree* doc)
 {
     find_game_folder();
@@ -214,21 +237,8 @@ void apply_game_folder(game* g, ptree* doc)
         in_game_folder(k_default_menu, g_menu_file, sizeof g_menu_file);
     }
 
-    const char* start_image = yaml_get_value(doc, "start_image");
-    if (start_image != nullptr) {
-        const char* const yes[] = {"true", "yes", "on"};
-        const char* const no[] = {"false", "no", "off"};
-        const char* value = nullptr;
-        for (size_t i = 0; i < std::size(yes); ++i) {
-            value = strcmp(start_image, yes[i]) == 0 ? "true" : strcmp(start_image, no[i]) == 0 ? "false" : value;
-        }
-        if (value == nullptr) {
-            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"start_image\": \"", start_image,
-                 "\" is not true or false");
-        } else if (game_set_setting(g, "start_image", value) == 0) {
-            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"start_image\": not enough memory");
-        }
-    }
+    apply_switch(g, doc, "start_image");
+    apply_switch(g, doc, "menu_watch");
 }
 
 // The renderer's window and screenshot settings: filed as game settings

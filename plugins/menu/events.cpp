@@ -4,6 +4,7 @@
 #include "button.h"
 #include "glob.h"
 #include "plugin_rows.h"
+#include "reload.h"
 
 namespace {
 
@@ -12,7 +13,10 @@ const event_row<glob> k_events[] = {
     {"menu.button_clicked", {"uint32_t"}, nullptr, &glob::evt_button_clicked},
 };
 
-const listener_row k_listeners[] = {{"input.mouse_clicked", on_mouse_clicked}};
+/* The frame listener (live reload) comes first: when memory runs out for the
+ * click listener, the one left behind does nothing without a started record,
+ * and no click is ever taken by a plugin that did not start. */
+const listener_row k_listeners[] = {{"render", on_frame}, {"input.mouse_clicked", on_mouse_clicked}};
 
 }
 

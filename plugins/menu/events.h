@@ -8,8 +8,8 @@
  * and keeps its handle in the game's record; null when another plugin holds
  * the name. False (reported) when memory ran out. */
 bool register_events(plugin* p);
-/* Registers on_mouse_clicked on "input.mouse_clicked"; a missing input
- * plugin is not detected. False (reported) when memory ran out. */
+/* Registers on_frame on "render" (live reload) and on_mouse_clicked on
+ * "input.mouse_clicked"; a missing input plugin is not detected. False (reported) when memory ran out. */
 bool register_event_listeners(plugin* p);
 
 #endif

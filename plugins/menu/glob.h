@@ -29,6 +29,7 @@ struct renderer_services {
 };
 
 struct click_dispatch;
+struct file_watch;
 
 struct glob {
     struct game* game;
@@ -44,6 +45,10 @@ struct glob {
     uint8_t started;
     /* The innermost bound-service call of a click, or null (see button.cpp). */
     click_dispatch* dispatch;
+    /* The watch on the loaded menus' files (reload.h), or null. */
+    file_watch* watch;
+    /* 1 once the kernel refused a watch (logged): no menu is watched then. */
+    uint8_t watch_refused;
 };
 
 /* glob_create (with empty maps), glob_destroy (what the record held must be

@@ -6,7 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list> /* the pieces of a message, walked */
+
 #include "button.h"
+#include "reload.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/hash.h"
 #include "tarrow/memory.h" /* memory_calloc */
@@ -24,6 +27,86 @@ const char* const k_plugin_name = "menu";
 uint32_t name_hash(const char* name) { return hash_jenkins_oaat(name, static_cast<int32_t>(strlen(name))); }
 
 void report_no_memory() { plugin_report_no_memory(k_plugin_name, "menu_load"); }
+
+/* One load of a menu file: where its messages go. */
+struct load_run {
+    glob* record;
+    const char* file;
+    menu_load_report* report; /* null: aloud */
+};
+
+/* The place of a node as "line L, column C" into text; false for a node without one. */
+bool place_text(const ptree* node, char* text, size_t size)
+{
+    uint32_t line = 0;
+    uint32_t column = 0;
+    if (yaml_get_mark(node, &line, &column) == 0) {
+        return false;
+    }
+    snprintf(text, size, "line %u, column %u", line, column);
+    return true;
+}
+
+/* Logs the pieces (aloud) and then the line naming the file and the node's
+ * place, or (quietly) counts a fault and keeps the first with its place. A
+ * warning that is no fault (fault false, an unknown key) is logged either
+ * way: a reload is not refused for it, but the typo is worth seeing. */
+template <typename... Pieces>
+void say(const load_run& run, uint32_t level, const ptree* node, bool fault, Pieces... pieces)
+{
+    char place[48];
+    const bool placed = node != nullptr && place_text(node, place, sizeof place);
+    if (run.report == nullptr || !fault) {
+        llog(level, run.record->game, k_plugin_name, static_cast<uint32_t>(sizeof...(pieces)), pieces...);
+        if (placed) {
+            LLOG(level, run.record->game, k_plugin_name, "at \"", run.file, "\" ", place);
+        } else {
+            LLOG(level, run.record->game, k_plugin_name, "in \"", run.file, "\"");
+        }
+        return;
+    }
+    if (run.report->faults++ > 0) {
+        return;
+    }
+    char* out = run.report->first;
+    size_t room = sizeof run.report->first;
+    const int lead = placed ? snprintf(out, room, "%s: ", place) : 0;
+    size_t used = lead > 0 ? static_cast<size_t>(lead) : 0;
+    for (const char* piece : {static_cast<const char*>(pieces)...}) {
+        if (used + 1 >= room) {
+            break;
+        }
+        const int n = snprintf(out + used, room - used, "%s", piece != nullptr ? piece : "(null)");
+        used += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    if (used >= room) {
+        out[room - 1] = '\0';
+    }
+}
+
+/* Warns about each child of node whose key is not one of known: the file
+ * still loads without it (what holds the keys is named in the warning). */
+template <size_t N>
+void warn_unknown_keys(const load_run& run, const ptree* node, const char* const (&known)[N], const char* holder)
+{
+    for (uint32_t i = 0; i < node->children.count; ++i) {
+        const ptree* child = static_cast<const ptree*>(node->children.data[i].value);
+        const char* key = child->key != nullptr ? child->key : "";
+        bool found = false;
+        for (const char* k : known) {
+            found = found || strcmp(k, key) == 0;
+        }
+        if (!found) {
+            say(run, LLOG_WARNING, child, false, "Unknown key \"", key, "\" in ", holder, " is ignored");
+        }
+    }
+}
+
+const char* const k_menu_keys[] = {"name", "screens", "start_screen"};
+const char* const k_screen_keys[] = {"name", "buttons"};
+const char* const k_button_keys[] = {"text", "position", "size", "action"};
+const char* const k_pair_keys[] = {"x", "y"};
+const char* const k_action_keys[] = {"service", "argv"};
 
 /* Whether an argument vector can be built from strings for the signature
  * at all: it refuses unknown and void argument types. */
@@ -110,11 +193,12 @@ bool reads_as_number(const char* text, int32_t type)
     return end != text;
 }
 
-void report_unbound(glob* record, const binding_place& place, const char* service_name, const char* why)
+void report_unbound(const load_run& run, const ptree* node, const binding_place& place, const char* service_name,
+                    const char* why)
 {
     const button_words button = words_for(place, true);
-    LLOG(LLOG_WARNING, record->game, k_plugin_name, button.lead, button.caption, button.close, " of screen \"",
-         place.screen, "\" in \"", place.file, "\" is not bound to service \"", service_name, "\": ", why);
+    say(run, LLOG_WARNING, node, true, button.lead, button.caption, button.close, " of screen \"", place.screen,
+        "\" in \"", place.file, "\" is not bound to service \"", service_name, "\": ", why);
 }
 
 /* Binds the button to the action's service when it exists and the "argv"
@@ -122,16 +206,19 @@ void report_unbound(glob* record, const binding_place& place, const char* servic
  * unbound (the cause is reported here or by the vector builder, with a line
  * naming the button, its screen and file). False only when memory ran out
  * (reported). */
-bool bind_action(glob* record, button* b, ptree* action, const binding_place& place)
+bool bind_action(const load_run& run, button* b, ptree* action, const binding_place& place)
 {
+    glob* record = run.record;
+    warn_unknown_keys(run, action, k_action_keys, "an action");
+    const ptree* service_node = yaml_get_node(action, "service");
     const char* service_name = yaml_get_value(action, "service");
     if (service_name == nullptr) {
         return true;
     }
     service* svc = service_get(record->game, service_name);
     if (svc == nullptr) {
-        LLOG(LLOG_WARNING, record->game, k_plugin_name, "Tried to bind button to service \"", service_name,
-             "\", but the service was not found.");
+        say(run, LLOG_WARNING, service_node, true, "Tried to bind button to service \"", service_name,
+            "\", but the service was not found.");
         return true;
     }
     const call_type_info* info = svc->type_info;
@@ -143,10 +230,10 @@ bool bind_action(glob* record, button* b, ptree* action, const binding_place& pl
         char index[16];
         snprintf(index, sizeof index, "%d", raw);
         const button_words button = words_for(place, false);
-        LLOG(LLOG_WARNING, record->game, k_plugin_name, "Refused to bind ", button.lead, button.caption,
-             button.close, " of screen \"", place.screen, "\" in \"", place.file, "\" to service \"",
-             service_name, "\": its argument ", index, " (\"", info->argument_type_strs[raw],
-             "\") is a raw buffer, which a menu file cannot give.");
+        say(run, LLOG_WARNING, service_node, true, "Refused to bind ", button.lead, button.caption, button.close,
+            " of screen \"", place.screen, "\" in \"", place.file, "\" to service \"", service_name,
+            "\": its argument ", index, " (\"", info->argument_type_strs[raw],
+            "\") is a raw buffer, which a menu file cannot give.");
         return true;
     }
 
@@ -163,24 +250,34 @@ bool bind_action(glob* record, button* b, ptree* action, const binding_place& pl
         }
         const char* value = static_cast<const char*>(item->value);
         if (value == nullptr) {
-            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Argument ", key, " for service \"", service_name,
-                 "\" has no value. The button will not be bound.");
-            report_unbound(record, place, service_name, "an argument has no value");
+            say(run, LLOG_WARNING, item, true, "Argument ", key, " for service \"", service_name,
+                "\" has no value. The button will not be bound.");
+            if (run.report == nullptr) {
+                report_unbound(run, item, place, service_name, "an argument has no value");
+            }
             return true;
         }
         if (n < info->argument_count && is_numeric_type(info->argument_types[n]) &&
             !reads_as_number(value, info->argument_types[n])) {
             const button_words button = words_for(place, false);
-            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Argument ", key, " (\"", value, "\") for service \"",
-                 service_name, "\" is not a number (", info->argument_type_strs[n], "): ", button.lead,
-                 button.caption, button.close, " of screen \"", place.screen, "\" in \"", place.file,
-                 "\" will not be bound.");
+            say(run, LLOG_WARNING, item, true, "Argument ", key, " (\"", value, "\") for service \"", service_name,
+                "\" is not a number (", info->argument_type_strs[n], "): ", button.lead, button.caption,
+                button.close, " of screen \"", place.screen, "\" in \"", place.file, "\" will not be bound.");
             return true;
         }
         if (ordered_vector_push(&strings, &value) == 0) {
             report_no_memory();
             return false;
         }
+    }
+    const ptree* strings_node = argv_node != nullptr ? argv_node : action;
+    if (run.report != nullptr && strings.count != info->argument_count) {
+        /* Quietly: the vector builder would write its own lines. */
+        char counts[48];
+        snprintf(counts, sizeof counts, "it takes %u arguments, the file gives %u", info->argument_count,
+                 strings.count);
+        report_unbound(run, strings_node, place, service_name, counts);
+        return true;
     }
     void** arguments = dynamic_call_create_argument_vector_from_strings(info, &strings);
     if (arguments == nullptr) {
@@ -193,7 +290,7 @@ bool bind_action(glob* record, button* b, ptree* action, const binding_place& pl
         char counts[48];
         snprintf(counts, sizeof counts, "it takes %u arguments, the file gives %u", info->argument_count,
                  strings.count);
-        report_unbound(record, place, service_name,
+        report_unbound(run, strings_node, place, service_name,
                        strings.count != info->argument_count ? counts : "an argument type cannot be given as text");
         return true;
     }
@@ -204,10 +301,20 @@ bool bind_action(glob* record, button* b, ptree* action, const binding_place& pl
 
 /* Makes the buttons of one screen entry, in tree order; false when memory
  * ran out (reported). */
-bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, const char* screen_name)
+bool load_buttons(const load_run& run, screen* s, ptree* buttons, const char* screen_name)
 {
+    glob* record = run.record;
+    const char* const file = run.file;
+    const char* const number_paths[] = {"position.x", "position.y", "size.x", "size.y"};
     for (uint32_t i = 0; i < buttons->children.count; ++i) {
         ptree* entry = static_cast<ptree*>(buttons->children.data[i].value);
+        warn_unknown_keys(run, entry, k_button_keys, "a button");
+        for (const char* pair : {"position", "size"}) {
+            const ptree* holder = ptree_get_node_no_depth(entry, pair);
+            if (holder != nullptr) {
+                warn_unknown_keys(run, holder, k_pair_keys, pair[0] == 'p' ? "a button's position" : "a button's size");
+            }
+        }
         const char* text = yaml_get_value(entry, "text");
         const char* x = yaml_get_value(entry, "position.x");
         const char* y = yaml_get_value(entry, "position.y");
@@ -215,9 +322,15 @@ bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, con
         const char* height = yaml_get_value(entry, "size.y");
         ptree* action = yaml_get_node(entry, "action");
         if (x == nullptr || y == nullptr || width == nullptr || height == nullptr) {
-            LLOG(LLOG_WARNING, record->game, k_plugin_name,
-                 "Not enough data to create button. Need at least position and size.");
+            say(run, LLOG_WARNING, entry, true, "Not enough data to create button. Need at least position and size.");
             continue;
+        }
+        for (const char* path : number_paths) {
+            const char* value = yaml_get_value(entry, path);
+            if (!reads_as_number(value, TYPE_FLOAT)) {
+                say(run, LLOG_WARNING, yaml_get_node(entry, path), true, "The button's ", path, " \"", value,
+                    "\" is not a number; it is read as 0");
+            }
         }
         button* b = button_create(record, text, static_cast<float>(atof(x)), static_cast<float>(atof(y)),
                                   static_cast<float>(atof(width)), static_cast<float>(atof(height)));
@@ -229,7 +342,7 @@ bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, con
             button_destroy(b);
             return false;
         }
-        if (action != nullptr && !bind_action(record, b, action, binding_place{file, screen_name, text})) {
+        if (action != nullptr && !bind_action(run, b, action, binding_place{file, screen_name, text})) {
             return false;
         }
     }
@@ -238,23 +351,28 @@ bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, con
 
 /* Makes the screens of the document, skipping unnamed and duplicate ones;
  * false when memory ran out (reported). */
-bool load_screens(menu* m, ptree* screens, const char* file)
+bool load_screens(const load_run& run, menu* m, ptree* screens)
 {
-    glob* record = m->record;
     map seen;
     map_init_map(&seen);
     const tarrow::scope_guard release_seen([&seen] { map_clear_free(&seen); });
     for (uint32_t i = 0; i < screens->children.count; ++i) {
         ptree* entry = static_cast<ptree*>(screens->children.data[i].value);
+        warn_unknown_keys(run, entry, k_screen_keys, "a screen");
         const char* name = yaml_get_value(entry, "name");
         if (name == nullptr) {
-            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Screen missing the \"name\" property. Skipping.");
+            say(run, LLOG_WARNING, entry, true, "Screen missing the \"name\" property. Skipping.");
             continue;
         }
         const uint32_t hash = name_hash(name);
         if (map_key_exists(&seen, hash)) {
-            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Screen with duplicate name found: ", name);
-            LLOG(LLOG_WARNING, record->game, k_plugin_name, "Screen will not be created");
+            const ptree* name_node = ptree_get_node_no_depth(entry, "name");
+            if (run.report == nullptr) {
+                LLOG(LLOG_WARNING, run.record->game, k_plugin_name, "Screen with duplicate name found: ", name);
+            }
+            say(run, LLOG_WARNING, name_node, true, run.report == nullptr ? "Screen will not be created"
+                                                                          : "Screen with duplicate name found: ",
+                run.report == nullptr ? "" : name);
             continue;
         }
         if (hash == MAP_INVALID_KEY) {
@@ -274,7 +392,7 @@ bool load_screens(menu* m, ptree* screens, const char* file)
             return false;
         }
         ptree* buttons = yaml_get_node(entry, "buttons");
-        if (buttons != nullptr && !load_buttons(record, s, buttons, file, name)) {
+        if (buttons != nullptr && !load_buttons(run, s, buttons, name)) {
             return false;
         }
         screen_hide(s);
@@ -286,14 +404,20 @@ bool load_screens(menu* m, ptree* screens, const char* file)
  * null when the name is refused, the file cannot be read (reported as
  * the YAML layer does for a file it cannot open, after the reader's own
  * line) or is no YAML document (reported by the YAML layer). */
-ptree* load_document(glob* record, const char* file_name)
+ptree* load_document(const load_run& run, const char* file_name)
 {
+    glob* record = run.record;
     void* text = nullptr;
     bool refused = false;
     const uint32_t size = asset_load(record->game, k_plugin_name, file_name, &text, FILE_LOAD_BINARY, &refused);
     if (text == nullptr) {
-        if (!refused) {
+        if (!refused && run.report == nullptr) {
             fprintf(stderr, "Failed to open file \"%s\"\n", file_name);
+        }
+        if (run.report != nullptr) {
+            ++run.report->faults;
+            snprintf(run.report->first, sizeof run.report->first, "%s",
+                     refused ? "the asset folders refuse the name" : "the file cannot be read");
         }
         return nullptr;
     }
@@ -303,8 +427,18 @@ ptree* load_document(glob* record, const char* file_name)
         report_no_memory();
         return nullptr;
     }
-    ptree* document = yaml_load_from_stream(stream);
+    /* Quietly, the YAML layer's cause goes into the one line of the reload. */
+    ptree* document = run.report != nullptr ? yaml_load_from_stream_quietly(stream) : yaml_load_from_stream(stream);
     fclose(stream);
+    if (document == nullptr) {
+        const char* why = yaml_last_error() != nullptr ? yaml_last_error() : "not a YAML document";
+        if (run.report != nullptr) {
+            ++run.report->faults;
+            snprintf(run.report->first, sizeof run.report->first, "%s", why);
+        } else {
+            LLOG(LLOG_ERROR, record->game, k_plugin_name, "Cannot load menu file \"", file_name, "\": ", why);
+        }
+    }
     return document;
 }
 
@@ -312,6 +446,30 @@ void report_screen_not_found(const menu* m, const char* screen_name)
 {
     LLOG(LLOG_ERROR, m->record->game, k_plugin_name, "Failed to set the active screen to \"", screen_name,
          "\": Screen name not found");
+}
+
+/* The screen filed under the name's key, or null. */
+screen* find_screen(const menu* m, const char* screen_name)
+{
+    return screen_name != nullptr ? static_cast<screen*>(map_find(&m->screens, name_hash(screen_name))) : nullptr;
+}
+
+void show_screen(menu* m, screen* s)
+{
+    if (m->active_screen != nullptr) {
+        screen_hide(m->active_screen);
+    }
+    screen_show(s);
+    m->active_screen = s;
+}
+
+void release_assets(menu* m)
+{
+    for (uint32_t i = 0; i < m->assets.count; ++i) {
+        free_string(static_cast<char**>(m->assets.data)[i]);
+    }
+    ordered_vector_clear_free(&m->assets);
+    ordered_vector_init_vector(&m->assets, sizeof(char*));
 }
 
 }
@@ -324,6 +482,64 @@ void menu_deinit(glob* record)
         menu_destroy(static_cast<menu*>(map_get_any(&record->menus)));
     }
     map_clear_free(&record->menus);
+    menu_watch_deinit(record);
+}
+
+menu* menu_build(glob* record, const char* file_name, const menu* same_id, menu_load_report* report)
+{
+    const load_run run{record, file_name, report};
+    ptree* document = load_document(run, file_name);
+    if (document == nullptr) {
+        return nullptr;
+    }
+    const tarrow::scope_guard release_document([document] { yaml_destroy(document); });
+    ptree* screens = yaml_get_node(document, "screens");
+    if (screens == nullptr) {
+        say(run, LLOG_ERROR, document, true, "Failed to find \"screens\" node");
+        return nullptr;
+    }
+    const char* name = yaml_get_value(document, "name");
+    if (name == nullptr) {
+        say(run, LLOG_ERROR, document, true, "Failed to find \"name\" node");
+        return nullptr;
+    }
+    warn_unknown_keys(run, document, k_menu_keys, "the menu");
+
+    menu* m = static_cast<menu*>(memory_calloc(1, sizeof(menu)));
+    if (m == nullptr) {
+        report_no_memory();
+        return nullptr;
+    }
+    map_init_map(&m->screens);
+    ordered_vector_init_vector(&m->assets, sizeof(char*));
+    m->id = same_id != nullptr ? same_id->id : ++record->last_menu_id;
+    m->record = record;
+    m->active_screen = nullptr;
+    /* From here faulty screens and buttons are skipped, but a menu that ran
+     * out of memory is not kept half-made: it goes as every menu goes. */
+    tarrow::scope_guard discard([m] { menu_destroy(m); });
+    m->name = malloc_string(name);
+    m->file_name = malloc_string(file_name);
+    if (m->name == nullptr || m->file_name == nullptr) {
+        report_no_memory();
+        return nullptr;
+    }
+    if (!load_screens(run, m, screens)) {
+        return nullptr;
+    }
+
+    const char* start_screen = yaml_get_value(document, "start_screen");
+    if (start_screen == nullptr) {
+        say(run, LLOG_WARNING, document, true,
+            "You didn't specify start_screen: \"name\" in your YAML file. Don't know which screen to begin with.");
+    } else if (screen* start = find_screen(m, start_screen); start != nullptr) {
+        show_screen(m, start);
+    } else {
+        say(run, LLOG_ERROR, yaml_get_node(document, "start_screen"), true, "Failed to set the active screen to \"",
+            start_screen, "\": Screen name not found");
+    }
+    discard.dismiss();
+    return m;
 }
 
 menu* menu_load(glob* record, const char* file_name)
@@ -332,57 +548,53 @@ menu* menu_load(glob* record, const char* file_name)
     if (file_name == nullptr) {
         return nullptr;
     }
-    ptree* document = load_document(record, file_name);
-    if (document == nullptr) {
-        return nullptr;
-    }
-    const tarrow::scope_guard release_document([document] { yaml_destroy(document); });
-    ptree* screens = yaml_get_node(document, "screens");
-    if (screens == nullptr) {
-        LLOG(LLOG_ERROR, record->game, k_plugin_name, "Failed to find \"screens\" node");
-        return nullptr;
-    }
-    const char* name = yaml_get_value(document, "name");
-    if (name == nullptr) {
-        LLOG(LLOG_ERROR, record->game, k_plugin_name, "Failed to find \"name\" node");
-        return nullptr;
-    }
-
-    menu* m = static_cast<menu*>(memory_calloc(1, sizeof(menu)));
+    menu* m = menu_build(record, file_name, nullptr, nullptr);
     if (m == nullptr) {
-        report_no_memory();
         return nullptr;
     }
-    map_init_map(&m->screens);
-    m->id = ++record->last_menu_id;
-    m->record = record;
-    m->active_screen = nullptr;
-    /* From here faulty screens and buttons are skipped, but a menu that ran
-     * out of memory is not kept half-made: it goes as every menu goes. */
-    tarrow::scope_guard discard([m] { menu_destroy(m); });
-    m->name = malloc_string(name);
-    if (m->name == nullptr) {
-        report_no_memory();
-        return nullptr;
-    }
-    if (!load_screens(m, screens, file_name)) {
-        return nullptr;
-    }
-
-    const char* start_screen = yaml_get_value(document, "start_screen");
-    if (start_screen == nullptr) {
-        LLOG(LLOG_WARNING, record->game, k_plugin_name,
-             "You didn't specify start_screen: \"name\" in your YAML file. Don't know which screen to begin with.");
-    } else {
-        menu_set_active_screen(m, start_screen);
-    }
-
     if (map_insert(&record->menus, m->id, m) == 0) {
         report_no_memory();
+        menu_destroy(m);
         return nullptr;
     }
-    discard.dismiss();
+    menu_watch_start(m);
     return m;
+}
+
+void menu_take_over(menu* m, menu* fresh)
+{
+    for (uint32_t i = 0; i < m->screens.count; ++i) {
+        screen_destroy(static_cast<screen*>(m->screens.data[i].value));
+    }
+    map_clear_free(&m->screens);
+    free_string(m->name);
+    release_assets(m);
+    m->name = fresh->name;
+    m->screens = fresh->screens;
+    m->active_screen = fresh->active_screen;
+    m->assets = fresh->assets;
+    free_string(fresh->file_name);
+    free(fresh);
+}
+
+uint32_t menu_active_key(const menu* m)
+{
+    for (uint32_t i = 0; i < m->screens.count; ++i) {
+        if (m->screens.data[i].value == m->active_screen) {
+            return m->screens.data[i].hash;
+        }
+    }
+    return 0;
+}
+
+int menu_note_asset(menu* m, const char* name)
+{
+    char* copy = malloc_string(name);
+    if (copy == nullptr || ordered_vector_push(&m->assets, &copy) == 0) {
+        free_string(copy);
+        return 0;
+    }
+    return 1;
 }
 
 void menu_destroy(menu* m)
@@ -392,21 +604,21 @@ void menu_destroy(menu* m)
     }
     map_clear_free(&m->screens);
     free_string(m->name);
-    map_erase(&m->record->menus, m->id);
+    release_assets(m);
+    if (map_find(&m->record->menus, m->id) == m) {
+        menu_watch_stop(m);
+        map_erase(&m->record->menus, m->id);
+    }
+    free_string(m->file_name);
     free(m);
 }
 
 void menu_set_active_screen(menu* m, const char* screen_name)
 {
-    screen* found = screen_name != nullptr ? static_cast<screen*>(map_find(&m->screens, name_hash(screen_name)))
-                                           : nullptr;
+    screen* found = find_screen(m, screen_name);
     if (found == nullptr) {
         report_screen_not_found(m, screen_name);
         return;
     }
-    if (m->active_screen != nullptr) {
-        screen_hide(m->active_screen);
-    }
-    screen_show(found);
-    m->active_screen = found;
+    show_screen(m, found);
 }

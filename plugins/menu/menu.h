@@ -7,6 +7,7 @@
 
 #include "glob.h"
 #include "screen.h"
+#include "tarrow/ordered_vector.h"
 
 struct menu {
     char* name; /* owned copy; not unique */
@@ -14,6 +15,18 @@ struct menu {
     glob* record;
     map screens; /* hash of the screen name -> screen */
     screen* active_screen;
+    char* file_name;      /* owned copy of the name the menu was loaded from (reloads read it again) */
+    ordered_vector assets; /* char* (owned): other files the menu file names, watched with it */
+};
+
+/* How a load tells what is wrong with the file. Aloud (no report given),
+ * every message is logged, each followed by a line with the file, line and
+ * column it is about. Quietly (for a reload), no fault is logged: the faults
+ * are counted and the first one kept with its place. Unknown keys are no
+ * fault, and are warned about either way. */
+struct menu_load_report {
+    uint32_t faults;  /* what a reload refuses: the file is no menu, or a part of it was skipped or not bound */
+    char first[512];  /* the first fault: "line L, column C: what" (or "what" without a place); "" if none */
 };
 
 /* Sets up the record's menus map. */
@@ -26,7 +39,22 @@ void menu_deinit(glob* record);
  * runs out (reported; nothing of the menu is left, its id stays used);
  * faulty screens and buttons are skipped with a message. */
 menu* menu_load(glob* record, const char* file_name);
-/* Destroys the menu with its screens and buttons and takes it out of the map. */
+/* Builds a menu from the file as menu_load does (start screen shown), but
+ * files it nowhere and starts no watch; with same_id the menu takes over
+ * that id instead of a new one. Reports aloud, or into report when given.
+ * Null when the file gives no menu or memory runs out; the caller destroys
+ * the menu otherwise (menu_destroy). */
+menu* menu_build(glob* record, const char* file_name, const menu* same_id, menu_load_report* report);
+/* Moves fresh's name, screens and active screen into m (whose own go, with
+ * their buttons) and frees fresh's record; m keeps its id, file and place. */
+void menu_take_over(menu* m, menu* fresh);
+/* The key of the menu's active screen in its screens map, or 0 when none is active. */
+uint32_t menu_active_key(const menu* m);
+/* Notes another file the menu file names (an image), to be watched with it;
+ * 0 when memory runs out. */
+int menu_note_asset(menu* m, const char* name);
+/* Destroys the menu with its screens and buttons, stops watching its files
+ * and takes it out of the map (when it is the one filed under its id). */
 void menu_destroy(menu* m);
 /* Shows the named screen instead of the active one; an unknown name is
  * reported and changes nothing. */

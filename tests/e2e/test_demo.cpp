@@ -3,7 +3,10 @@
  * shows Start and Quit, Start switches to the options screen, Back returns,
  * a click beside the buttons changes nothing, and both Quit and the
  * window's close request end the launcher cleanly with the plugins stopped,
- * and every edge of the title screen's outlines is one full-white pixel wide.
+ * and every edge of the title screen's outlines is one full-white pixel wide;
+ * an edit of the menu file while the game runs is shown, a broken edit
+ * keeps the screen and logs where the file is wrong, and a storm of writes
+ * ends on the last one, on the screen that was shown.
  * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png and
  * screen-options.png there. */
 #include <fcntl.h>
@@ -31,6 +34,7 @@
 
 namespace fs = std::filesystem;
 using tarrow_test::monotonic_seconds;
+using tarrow_test::read_file;
 using tarrow_test::rgba;
 using tarrow_test::screenshot_write_png;
 using tarrow_test::sleep_ms;
@@ -403,6 +407,93 @@ TEST_F(DemoGame, TitleScreenOutlinesAreOnePixelWide)
     EXPECT_EQ(blurred_edge(f, k_quit), "");
     request_close();
     EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+}
+
+/* The caption area of a button: its pixels, row by row. */
+std::vector<uint32_t> caption_area(const frame& f, const button_place& b)
+{
+    std::vector<uint32_t> area;
+    for (int y = b.top() + 4; y <= b.bottom() - 4; ++y) {
+        for (int x = b.left() + 4; x <= b.right() - 4; ++x) {
+            area.push_back(f.at(x, y));
+        }
+    }
+    return area;
+}
+
+/* No timed assertion: every wait polls with a generous limit, and what is
+ * checked is what the window and the log show, not how fast. */
+TEST_F(DemoGame, AnEditOfTheMenuFileShowsAndABrokenOneIsRefused)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    const std::vector<uint32_t> start_caption = caption_area(f, k_start);
+
+    /* Saved as editors do: a new file renamed over the old one. */
+    const fs::path menu_file = dir / "cfg" / "menu.yml";
+    std::string text = read_file(menu_file);
+    const size_t at = text.find("text: Start");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 11, "text: Begin the game");
+    std::ofstream(dir / "cfg" / ".menu.yml.new", std::ios::binary) << text;
+    fs::rename(dir / "cfg" / ".menu.yml.new", menu_file);
+    const auto new_caption = [&](const frame& g) {
+        return title_screen(g) && caption_area(g, k_start) != start_caption;
+    };
+    ASSERT_TRUE(wait_for(new_caption, 20.0, &f)) << describe(f) << "\nlog:\n" << log();
+    EXPECT_THAT(log(), HasSubstr("[progress] localhost/menu: Reloaded menu \"main\" from \"cfg/menu.yml\""));
+    save(f, "screen-reloaded.png");
+    const frame edited = f;
+
+    /* Broken, written in place: the line is logged and the screen stays. */
+    std::ofstream(menu_file, std::ios::binary | std::ios::trunc) << "name: main\nscreens:\n  - name: [title\n";
+    const std::string refused = "[error] localhost/menu: Reload of \"cfg/menu.yml\" refused, the menu stays as it "
+                                "was: line 4, column 1: ";
+    const double deadline = monotonic_seconds() + 20.0;
+    while (log().find(refused) == std::string::npos && monotonic_seconds() < deadline) {
+        sleep_ms(20);
+    }
+    ASSERT_THAT(log(), HasSubstr(refused));
+    EXPECT_THAT(log(), Not(HasSubstr("Syntax error"))) << "the reload's one line says it all";
+    f = grab();
+    EXPECT_TRUE(title_screen(f)) << describe(f);
+    EXPECT_EQ(caption_area(f, k_start), caption_area(edited, k_start)) << "the edited menu is still shown";
+    EXPECT_TRUE(alive());
+
+    /* The old menu still works: its Start goes to options. */
+    click(k_start.centre_x(), k_start.centre_y());
+    ASSERT_TRUE(wait_for(options_screen, 10.0, &f)) << describe(f);
+
+    /* A storm: 100 writes over about a second, the last moving Back up
+     * (clear of the start image). The options screen stays shown through
+     * every reload, by name; a write the game reads while the next one has
+     * truncated the file is refused with its line, and the last is taken. */
+    const std::string demo = read_file(fs::path(TARROW_GAME_DIR) / "cfg" / "menu.yml");
+    for (int i = 0; i < 100; ++i) {
+        std::string storm = demo;
+        storm.replace(storm.find("text: Back"), 10, "text: Back " + std::to_string(i));
+        std::ofstream(menu_file, std::ios::binary | std::ios::trunc) << storm;
+        sleep_ms(10);
+    }
+    std::string moved = demo;
+    const std::string back_at = "position: {x: 0.0, y: 0.0}";
+    ASSERT_NE(moved.find(back_at), std::string::npos);
+    moved.replace(moved.find(back_at), back_at.size(), "position: {x: 0.0, y: 0.75}");
+    std::ofstream(menu_file, std::ios::binary | std::ios::trunc) << moved;
+    const button_place moved_back = {"Back", 0.0, 0.75, 0.6, 0.15};
+    const auto back_moved = [&](const frame& g) {
+        return button_shown(g, moved_back) && outline_absent(g, k_back) && button_gone(g, k_start);
+    };
+    ASSERT_TRUE(wait_for(back_moved, 20.0, &f)) << describe(f) << "\nlog:\n" << log();
+    save(f, "screen-storm.png");
+    EXPECT_TRUE(alive());
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+    const std::string end = log();
+    EXPECT_THAT(end, Not(HasSubstr("Sanitizer")));
+    EXPECT_THAT(end, Not(HasSubstr("runtime error")));
+    EXPECT_THAT(end, HasSubstr("[progress] localhost/quenby: Stopped plugin \"menu_module\"\n"));
 }
 
 TEST_F(DemoGame, CloseRequestEndsTheLauncher)

@@ -7,7 +7,9 @@
 // and everything is destroyed. Unless a click ran a renderer service itself
 // (which may make or destroy objects behind the menu's back), the recording
 // must end with no shape collection or text left and no id destroyed, shown
-// or hidden that it never handed out.
+// or hidden that it never handed out. A loaded menu is then reloaded from the
+// bytes after the input's first NUL (or the same bytes when there is none),
+// as a live reload does, and clicked again.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,6 +23,7 @@
 #include "checking_renderer.h"
 #include "glob.h"
 #include "menu.h"
+#include "reload.h"
 #include "quenby/plugin_module.h"
 #include "stand_in_renderer.h"
 #include "tarrow/dynamic_call.h"
@@ -80,6 +83,8 @@ void setup()
     g_clicked = event_create(input, "input.mouse_clicked", info);
     check(g_clicked != nullptr);
 
+    // Reloads are driven by hand below: no inotify queue per input.
+    check(game_set_setting(g_game, "menu_watch", "false") == 1);
     check(plugin_init(g_game) != nullptr);
     check(plugin_start(g_game) == 1);
     g_record = glob_get(g_game);
@@ -123,6 +128,31 @@ bool click_every_button()
     return renderer_clicked;
 }
 
+bool write_menu(const uint8_t* data, size_t size)
+{
+    FILE* file = fopen(g_menu_path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    fwrite(data, 1, size, file);
+    fclose(file);
+    return true;
+}
+
+// The screen is one of the menu's, or none.
+bool active_is_own(const menu* m)
+{
+    if (m->active_screen == nullptr) {
+        return true;
+    }
+    for (uint32_t i = 0; i < m->screens.count; ++i) {
+        if (m->screens.data[i].value == m->active_screen) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -130,12 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = (setup(), true);
     (void)ready;
 
-    FILE* file = fopen(g_menu_path.c_str(), "wb");
-    if (file == nullptr) {
+    if (!write_menu(data, size)) {
         return 0;
     }
-    fwrite(data, 1, size, file);
-    fclose(file);
 
     stand_in_recording& renderer = stand_in_recorder();
     bool renderer_clicked = false;
@@ -144,6 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(map_find(&g_record->menus, m->id) == m);
         check(m->active_screen == nullptr || m->active_screen->count <= g_record->buttons.count);
         renderer_clicked = click_every_button();
+        // A click may have destroyed the menu; reload it when it is still there.
+        const uint32_t id = m->id;
+        const uint8_t* nul = static_cast<const uint8_t*>(memchr(data, 0, size));
+        const uint8_t* second = nul != nullptr ? nul + 1 : data;
+        if (map_find(&g_record->menus, id) == m && write_menu(second, size - static_cast<size_t>(second - data))) {
+            const uint32_t menus = g_record->menus.count;
+            menu_reload(m);
+            check(map_find(&g_record->menus, id) == m);
+            check(g_record->menus.count == menus);
+            check(active_is_own(m));
+            renderer_clicked = click_every_button() || renderer_clicked;
+        }
     }
 
     menu_deinit(g_record);

@@ -11,10 +11,14 @@
 
 namespace {
 
+// The size of the input being loaded.
+size_t g_size = 0;
+
 // Reads every value string and key of the subtree, so the sanitizers see
 // any dangling or unterminated one, and counts its nodes in *nodes. Traps
-// unless every child is found again by its own key text and the children are
-// in key order (hash, then text).
+// unless every child is found again by its own key text, the children are
+// in key order (hash, then text) and each has a place in the text, 1-based,
+// no further down than a line per byte.
 size_t walk(ptree* node, size_t* nodes)
 {
     size_t total = node->value != nullptr ? strlen(static_cast<const char*>(node->value)) : 0;
@@ -22,6 +26,12 @@ size_t walk(ptree* node, size_t* nodes)
         ptree* child = static_cast<ptree*>(node->children.data[i].value);
         if (child->parent != node || yaml_get_hash(child) != node->children.data[i].hash || child->key == nullptr ||
             ptree_get_node_no_depth(node, child->key) != child) {
+            __builtin_trap();
+        }
+        uint32_t line = 0;
+        uint32_t column = 0;
+        if (yaml_get_mark(child, &line, &column) != 1 || line == 0 || column == 0 || line > g_size + 1 ||
+            column > g_size + 1) {
             __builtin_trap();
         }
         if (i > 0) {
@@ -50,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (in == nullptr) {
         return 0;
     }
+    g_size = size;
     ptree* document = yaml_load_from_stream(in);
     fclose(in);
     if (document == nullptr) {

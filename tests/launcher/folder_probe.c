@@ -1,7 +1,7 @@
 /* A test plugin for the launcher program: at start it logs the game's
- * "start_image" setting, some of the renderer's settings and where the
- * asset folders put fx/probe.vsh, so a run shows which game folder and
- * asset folder the settings chose and what they filed for the renderer. */
+ * "start_image" and "menu_watch" settings, some of the renderer's settings and
+ * where the asset folders put fx/probe.vsh, so a run shows which game folder
+ * and asset folder the settings chose and what they filed for the renderer. */
 #include "../framework/plugins/plain_plugin.h" /* g_self, PLAIN_PLUGIN_STOP_AND_DEINIT */
 #include "tarrow/string.h"                      /* free_string */
 
@@ -17,6 +17,8 @@ TARROW_API int plugin_start(game* g)
 {
     const char* start_image = game_get_setting(g, "start_image");
     LLOG(LLOG_PROGRESS, g, "folder_probe", "start_image ", start_image != NULL ? start_image : "unset");
+    const char* menu_watch = game_get_setting(g, "menu_watch");
+    LLOG(LLOG_PROGRESS, g, "folder_probe", "menu_watch ", menu_watch != NULL ? menu_watch : "unset");
     /* The renderer's settings, when the launcher filed them. */
     const char* const filed[] = {"window.width", "window.title", "screenshot.folder", "settings_file", "game_folder"};
     for (size_t i = 0; i < sizeof filed / sizeof filed[0]; ++i) {

@@ -378,7 +378,7 @@ const char* const k_probe_plugins = "plugins:\n  - folder_probe\n  - menu_stub\n
 
 const folder_case k_folders[] = {
     {"the demo layout run from its folder", "", {}, "cfg/settings.yml", "", {"fx/probe.vsh"},
-     {"[progress] localhost/folder_probe: start_image unset",
+     {"[progress] localhost/folder_probe: start_image unset", "[progress] localhost/folder_probe: menu_watch unset",
       "[progress] localhost/folder_probe: fx/probe.vsh at @/fx/probe.vsh",
       "[progress] localhost/menu_stub: menu.load cfg/menu.yml"},
      {}},
@@ -394,8 +394,9 @@ const folder_case k_folders[] = {
       "[progress] localhost/menu_stub: menu.load cfg/menu.yml"},
      {}},
     {"an asset folder, a menu file and no start image", "", {"-c", "game/cfg/settings.yml"}, "game/cfg/settings.yml",
-     "assets: data\nmenu: menus/start.yml\nstart_image: off\n", {"game/data/fx/probe.vsh", "game/fx/probe.vsh"},
-     {"[progress] localhost/folder_probe: start_image false",
+     "assets: data\nmenu: menus/start.yml\nstart_image: off\nmenu_watch: no\n",
+     {"game/data/fx/probe.vsh", "game/fx/probe.vsh"},
+     {"[progress] localhost/folder_probe: start_image false", "[progress] localhost/folder_probe: menu_watch false",
       "[progress] localhost/folder_probe: fx/probe.vsh at @/game/data/fx/probe.vsh",
       "[progress] localhost/menu_stub: menu.load @/game/menus/start.yml"},
      {}},
@@ -404,15 +405,17 @@ const folder_case k_folders[] = {
      {"[progress] localhost/folder_probe: start_image unset"},
      {}},
     {"paths that leave the game folder and a yes-or-no that is neither", "", {}, "cfg/settings.yml",
-     "assets: ../other\nmenu: /etc/passwd\nstart_image: maybe\n", {"fx/probe.vsh", "other/fx/probe.vsh"},
-     {"[progress] localhost/folder_probe: start_image unset",
+     "assets: ../other\nmenu: /etc/passwd\nstart_image: maybe\nmenu_watch: sometimes\n",
+     {"fx/probe.vsh", "other/fx/probe.vsh"},
+     {"[progress] localhost/folder_probe: start_image unset", "[progress] localhost/folder_probe: menu_watch unset",
       "[progress] localhost/folder_probe: fx/probe.vsh at @/fx/probe.vsh",
       "[progress] localhost/menu_stub: menu.load cfg/menu.yml"},
      {"[warning] localhost: Ignored setting \"assets\": \"../other\" is not a path inside the game folder (relative, "
       "without \"..\")",
       "[warning] localhost: Ignored setting \"menu\": \"/etc/passwd\" is not a path inside the game folder (relative, "
       "without \"..\")",
-      "[warning] localhost: Ignored setting \"start_image\": \"maybe\" is not true or false"}},
+      "[warning] localhost: Ignored setting \"start_image\": \"maybe\" is not true or false",
+      "[warning] localhost: Ignored setting \"menu_watch\": \"sometimes\" is not true or false"}},
     /* Filed as they stand (the renderer checks them), keys it lacks refused. */
     {"the renderer's window and screenshot settings", "", {"-c", "game/cfg/settings.yml"}, "game/cfg/settings.yml",
      "window:\n  width: 1024\n  title: \"Größe – Настройки\"\n  colour: red\nscreenshot: {folder: shots}\n",

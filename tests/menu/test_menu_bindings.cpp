@@ -48,6 +48,13 @@ protected:
         return load(yaml);
     }
 
+    /* The line after a message naming the place in the loaded file. */
+    std::string place(int line, int column) const
+    {
+        return menu_line("warning", "at \"" + loaded_path + "\" line " + std::to_string(line) + ", column " +
+                                        std::to_string(column));
+    }
+
     /* The log after the loading line. */
     std::string messages() const { return log.substr(log.find('\n') + 1); }
 };
@@ -60,7 +67,8 @@ TEST_F(MenuBinding, AServiceTakingARawBufferIsNotBoundAndSaysWhereItWasAsked)
     ASSERT_NE(load_bound("bind.pixels", "[AAAA, 8192, 8192, 1, 1, 1]"), nullptr);
     EXPECT_EQ(messages(), menu_line("warning", "Refused to bind the button \"Go\" of screen \"a\" in \"" + loaded_path +
                                                    "\" to service \"bind.pixels\": its argument 0 (\"unsigned "
-                                                   "char*\") is a raw buffer, which a menu file cannot give."));
+                                                   "char*\") is a raw buffer, which a menu file cannot give.") +
+                              place(9, 27)); /* the service's name */
     EXPECT_EQ(record->buttons.count, 1u);
     EXPECT_EQ(bound_buttons(), 0u);
     click(0, 0);
@@ -88,7 +96,7 @@ TEST_F(MenuBinding, TextTypesBindAndEveryOtherStringTypedPointerIsARawBuffer)
         const std::string refusal = "Refused to bind a button without text of screen \"a\" in \"" + loaded_path +
                                     "\" to service \"" + name + "\": its argument 1 (\"" + c.type +
                                     "\") is a raw buffer, which a menu file cannot give.";
-        EXPECT_EQ(messages(), c.text ? "" : menu_line("warning", refusal));
+        EXPECT_EQ(messages(), c.text ? "" : menu_line("warning", refusal) + place(8, 27));
         click(0, 0);
         EXPECT_EQ(g_called, c.text ? std::vector<std::string>{name} : std::vector<std::string>{});
         g_called.clear();
@@ -126,7 +134,8 @@ TEST_F(MenuBinding, TextThatIsNoNumberIsRefusedForANumber)
                                                           " \\(\".*\"\\) for service \"bind.numbers\" is not a "
                                                           "number \\(" + types[c.refused] +
                                                           "\\): the button \"Go\" of screen \"a\" in \".*\" will "
-                                                          "not be bound.\n"));
+                                                          "not be bound.\n\\[warning\\] menu-test/menu: at \".*\" "
+                                                          "line 9, column [0-9]+\n"));
             EXPECT_THAT(messages(), testing::HasSubstr(loaded_path));
             EXPECT_THAT(g_called, testing::IsEmpty());
         }
@@ -144,7 +153,8 @@ TEST_F(MenuBinding, AWrongArgumentCountNamesTheButtonAndTheFile)
     EXPECT_EQ(messages(), "Cannot create argument list: Wrong number of arguments\n    Required: 2\n    Provided: 3\n" +
                               menu_line("warning", "The button \"Go\" of screen \"a\" in \"" + loaded_path +
                                                        "\" is not bound to service \"bind.two\": it takes 2 "
-                                                       "arguments, the file gives 3"));
+                                                       "arguments, the file gives 3") +
+                              place(9, 43)); /* the argv sequence */
     EXPECT_EQ(bound_buttons(), 0u);
 }
 

@@ -16,6 +16,8 @@
 #include "glob.h"
 #include "menu.h"
 #include "plugin_assets.h"
+#include "reload.h"
+#include "watch.h"
 #include "quenby/plugin_module.h"
 #include "stand_in_renderer.h"
 #include "tarrow/dynamic_call.h"
@@ -124,12 +126,14 @@ protected:
 
     /* A game with the stand-in renderer's services and an input event; the
      * menu plugin initialised and started there when asked. */
-    void fresh_game(bool start_menu)
+    void fresh_game(bool start_menu, bool watch = false)
     {
         forget();
         g = game_create("menu-faults", GAME_MODE_HOST);
         ASSERT_NE(g, nullptr);
         ASSERT_NE(stand_in_add_peers(g), nullptr);
+        /* Watching is walked on its own (below). */
+        ASSERT_EQ(game_set_setting(g, "menu_watch", watch ? "true" : "false"), 1);
         if (start_menu) {
             ASSERT_NE(plugin_init(g), nullptr);
             ASSERT_EQ(plugin_start(g), 1);
@@ -338,4 +342,82 @@ TEST_F(MenuFaults, InitAndStartWithoutMemoryLeaveNothingOrEndWhole)
         });
     EXPECT_GT(total, 5u);
     EXPECT_EQ(refused, total) << "every allocation of init and start is one the plugin cannot do without";
+}
+
+TEST_F(MenuFaults, WatchingWithoutMemoryKeepsTheMenuWholeAndSaysSo)
+{
+    /* The allocations of a load without watching come first; those after
+     * them start the watch. */
+    fresh_game(true, false);
+    menu* m = nullptr;
+    const uint64_t unwatched = tarrow_test::run_failing(0, [&] { m = menu_load(record, k_demo_menu); }).attempted;
+    fresh_game(true, true);
+    const FaultRun clean = tarrow_test::run_failing(0, [&] { m = menu_load(record, k_demo_menu); });
+    ASSERT_NE(m, nullptr) << clean.messages;
+    ASSERT_NE(record->watch, nullptr);
+    EXPECT_EQ(file_watch_files(record->watch), 1u);
+    ASSERT_GT(clean.attempted, unwatched);
+    const menu_picture demo = picture_of(m);
+    uint64_t in_watch = 0;
+    tarrow_test::walk_failures(
+        [&] { fresh_game(true, true); }, [&] { m = menu_load(record, k_demo_menu); },
+        [&](const FaultRun& run) {
+            SCOPED_TRACE("allocation " + std::to_string(run.n) + ":\n" + run.messages);
+            if (!run.failed() || run.n <= unwatched) {
+                if (m != nullptr) {
+                    expect_whole(m);
+                }
+                return;
+            }
+            ++in_watch;
+            ASSERT_NE(m, nullptr) << "a menu is not given up for its watch";
+            EXPECT_EQ(picture_of(m), demo);
+            expect_whole(m);
+            /* Not watched, or watched all the same: either way it is said. */
+            const bool watched = record->watch != nullptr && file_watch_files(record->watch) == 1;
+            EXPECT_TRUE(watched || run.messages.find("Cannot watch") != std::string::npos ||
+                        tarrow_test::any_reports_no_memory(lines_of(run.messages)));
+        });
+    EXPECT_EQ(in_watch, clean.attempted - unwatched);
+}
+
+TEST_F(MenuFaults, AReloadWithoutMemoryKeepsOneWholeMenu)
+{
+    fresh_game(true, true);
+    menu* m = nullptr;
+    tarrow_test::capture_stderr([&] { m = menu_load(record, k_demo_menu); });
+    ASSERT_NE(m, nullptr);
+    const menu_picture demo = picture_of(m);
+    /* As for a load: a value the YAML layer cannot copy while the file is
+     * read is dropped without failing, so such a reload may give less. */
+    const uint64_t reading = tarrow_test::run_failing(0, [&] {
+                                 void* text = nullptr;
+                                 asset_load(g, "menu", k_demo_menu, &text, FILE_LOAD_BINARY);
+                                 free_file(text);
+                                 yaml_destroy(yaml_load(k_demo_menu));
+                             }).attempted;
+    int replaced = 0;
+    uint64_t kept = 0;
+    const uint64_t total = tarrow_test::walk_failures(
+        [&] {
+            fresh_game(true, true);
+            tarrow_test::capture_stderr([&] { m = menu_load(record, k_demo_menu); });
+        },
+        [&] { replaced = menu_reload(m); },
+        [&](const FaultRun& run) {
+            SCOPED_TRACE("allocation " + std::to_string(run.n) + ":\n" + run.messages);
+            ASSERT_EQ(record->menus.count, 1u);
+            EXPECT_EQ(map_find(&record->menus, m->id), m);
+            if (replaced == 0) {
+                ++kept;
+                EXPECT_TRUE(run.failed());
+                EXPECT_NE(run.messages.find("refused, the menu stays as it was"), std::string::npos);
+                EXPECT_EQ(picture_of(m), demo) << "the old menu, untouched";
+            } else if (!run.failed() || run.n > reading) {
+                EXPECT_EQ(picture_of(m), demo) << "the same file again";
+            }
+            expect_whole(m);
+        });
+    EXPECT_GT(total, 10u);
+    EXPECT_GE(kept, total - reading);
 }

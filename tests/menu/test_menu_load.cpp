@@ -77,18 +77,21 @@ TEST_P(MenuFile, GivesItsMessagesAndKeepsWhatIsSound)
     EXPECT_EQ(bound_buttons(), file.bound);
     ASSERT_EQ(log.rfind(progress_line(loaded_path), 0), 0u) << log;
     const std::string rest = log.substr(progress_line(loaded_path).size());
+    std::vector<std::string> lines;
+    for (std::string line : file.lines) {
+        for (size_t file_at = line.find("<file>"); file_at != std::string::npos; file_at = line.find("<file>")) {
+            line.replace(file_at, 6, loaded_path);
+        }
+        lines.push_back(line);
+    }
     if (file.exact) {
         std::string expected;
-        for (std::string line : file.lines) {
-            const size_t file_at = line.find("<file>");
-            if (file_at != std::string::npos) {
-                line.replace(file_at, 6, loaded_path);
-            }
+        for (const std::string& line : lines) {
             expected += line;
         }
         EXPECT_EQ(rest, expected);
     } else {
-        for (const std::string& line : file.lines) {
+        for (const std::string& line : lines) {
             EXPECT_THAT(rest, HasSubstr(line));
         }
     }
@@ -109,60 +112,84 @@ const std::string k_no_start = menu_line(
 const std::string k_not_enough =
     menu_line("warning", "Not enough data to create button. Need at least position and size.");
 
+/* The line after each message naming the file and the place it is about. */
+std::string at(const char* level, int line, int column)
+{
+    return menu_line(level, "at \"<file>\" line " + std::to_string(line) + ", column " + std::to_string(column));
+}
+
+std::string cannot_load(const std::string& why)
+{
+    return menu_line("error", "Cannot load menu file \"<file>\": " + why);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faulty, MenuFile,
     testing::Values(
-        faulty_file{"no name", "screens:\n  - name: a\n", {menu_line("error", "Failed to find \"name\" node")}, true,
+        faulty_file{"no name", "screens:\n  - name: a\n", {menu_line("error", "Failed to find \"name\" node"), at("error", 1, 1)}, true,
                     false, 0, 0},
         faulty_file{"no screens", "name: main\nstart_screen: a\n",
-                    {menu_line("error", "Failed to find \"screens\" node")}, true, false, 0, 0},
+                    {menu_line("error", "Failed to find \"screens\" node"), at("error", 1, 1)}, true, false, 0, 0},
         faulty_file{"neither name nor screens", "start_screen: a\n",
-                    {menu_line("error", "Failed to find \"screens\" node")}, true, false, 0, 0},
-        faulty_file{"empty file", "", {menu_line("error", "Failed to find \"screens\" node")}, true, false, 0, 0},
-        faulty_file{"not YAML at all", "name: [main\nscreens: {\n", {"Syntax error: Failed to parse YAML.\n"}, false,
+                    {menu_line("error", "Failed to find \"screens\" node"), at("error", 1, 1)}, true, false, 0, 0},
+        faulty_file{"empty file", "", {menu_line("error", "Failed to find \"screens\" node"), at("error", 1, 1)}, true,
                     false, 0, 0},
-        faulty_file{"binary bytes", "\x01\x02\x03\xff\xfe\x00garbage", {"Syntax error: Failed to parse YAML.\n"},
+        faulty_file{"not YAML at all", "name: [main\nscreens: {\n", {"Syntax error: Failed to parse YAML.\n",
+                     cannot_load("line 2, column 8: did not find expected ',' or ']' while parsing a flow sequence "
+                                 "(line 1, column 7)")},
+                    false, false, 0, 0},
+        faulty_file{"binary bytes",
+                    "\x01\x02\x03\xff\xfe\x00garbage",
+                    {"Syntax error: Failed to parse YAML.\n", cannot_load("byte 1: control characters are not allowed (#1)")},
                     false, false, 0, 0},
         faulty_file{"top-level sequence", "- name: main\n- screens: []\n",
-                    {"[yaml] Received sequence start without a key\n"}, false, false, 0, 0},
-        faulty_file{"empty screens and no start screen", "name: main\nscreens: []\n", {k_no_start}, true, true, 0, 0},
+                    {"[yaml] Received sequence start without a key\n",
+                     cannot_load("line 1, column 1: Received sequence start without a key")},
+                    false, false, 0, 0},
+        faulty_file{"empty screens and no start screen", "name: main\nscreens: []\n", {k_no_start, at("warning", 1, 1)},
+                    true, true, 0, 0},
         faulty_file{"screen without a name",
                     "name: main\nstart_screen: b\nscreens:\n"
                     "  - buttons:\n      - {position: {x: 0, y: 0}, size: {x: 1, y: 1}}\n"
                     "  - name: b\n",
-                    {menu_line("warning", "Screen missing the \"name\" property. Skipping.")}, true, true, 0, 0},
+                    {menu_line("warning", "Screen missing the \"name\" property. Skipping."), at("warning", 4, 5)}, true,
+                    true, 0, 0},
         faulty_file{"duplicate screen names",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n  - name: a\n",
                     {menu_line("warning", "Screen with duplicate name found: a"),
-                     menu_line("warning", "Screen will not be created")},
+                     /* The two are visited by key hash: "1" before "0", so the first line's goes. */
+                     menu_line("warning", "Screen will not be created"), at("warning", 4, 11)},
                     true, true, 0, 0},
         faulty_file{"button without size.y",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                     "      - {text: Go, position: {x: 0, y: 0}, size: {x: 1}}\n",
-                    {k_not_enough}, true, true, 0, 0},
+                    {k_not_enough, at("warning", 6, 9)}, true, true, 0, 0},
         faulty_file{"button without position",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                     "      - {text: Go, size: {x: 1, y: 1}}\n      - {position: {x: 0, y: 0}, size: {x: 1, y: 1}}\n",
-                    {k_not_enough}, true, true, 1, 0},
+                    {k_not_enough, at("warning", 6, 9)}, true, true, 1, 0},
         faulty_file{"unknown service",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                     "      - {text: Go, position: {x: 0, y: 0}, size: {x: 1, y: 1}, action: {service: nope.nothing}}\n",
                     {menu_line("warning",
-                               "Tried to bind button to service \"nope.nothing\", but the service was not found.")},
+                               "Tried to bind button to service \"nope.nothing\", but the service was not found."),
+                     at("warning", 6, 82)},
                     true, true, 1, 0},
         faulty_file{"too few argv strings",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                     "      - position: {x: 0, y: 0}\n        size: {x: 1, y: 1}\n"
                     "        action: {service: test.strings, argv: [one]}\n",
                     {"Cannot create argument list: Wrong number of arguments\n", "    Required: 2\n",
-                     "    Provided: 1\n", unbound_line("test.strings", "it takes 2 arguments, the file gives 1")},
+                     "    Provided: 1\n", unbound_line("test.strings", "it takes 2 arguments, the file gives 1"),
+                     at("warning", 8, 47)},
                     true, true, 1, 0},
         faulty_file{"argv with a gap",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                     "      - position: {x: 0, y: 0}\n        size: {x: 1, y: 1}\n"
                     "        action: {service: test.three, argv: {0: a, 1: b, 3: d}}\n",
                     {"Cannot create argument list: Wrong number of arguments\n", "    Required: 3\n",
-                     "    Provided: 2\n", unbound_line("test.three", "it takes 3 arguments, the file gives 2")},
+                     "    Provided: 2\n", unbound_line("test.three", "it takes 3 arguments, the file gives 2"),
+                     at("warning", 8, 45)},
                     true, true, 1, 0},
         faulty_file{"argv entry without a value",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
@@ -170,16 +197,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "        action: {service: test.strings, argv: [one, {nested: map}]}\n",
                     {menu_line("warning",
                                "Argument 1 for service \"test.strings\" has no value. The button will not be bound."),
-                     unbound_line("test.strings", "an argument has no value")},
+                     at("warning", 8, 53), unbound_line("test.strings", "an argument has no value"),
+                     at("warning", 8, 53)},
                     true, true, 1, 0},
         faulty_file{"action without a service",
                     "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                     "      - {position: {x: 0, y: 0}, size: {x: 1, y: 1}, action: {argv: [x]}}\n",
                     {}, true, true, 1, 0},
         faulty_file{"start screen not in the menu", "name: main\nstart_screen: nowhere\nscreens:\n  - name: a\n",
-                    {menu_line("error", "Failed to set the active screen to \"nowhere\": Screen name not found")},
+                    {menu_line("error", "Failed to set the active screen to \"nowhere\": Screen name not found"),
+                     at("error", 2, 15)},
                     true, true, 0, 0},
-        faulty_file{"no start screen", "name: main\nscreens:\n  - name: a\n", {k_no_start}, true, true, 0, 0}),
+        faulty_file{"no start screen", "name: main\nscreens:\n  - name: a\n", {k_no_start, at("warning", 1, 1)}, true,
+                    true, 0, 0},
+        /* An entry is placed where its value starts. */
+        faulty_file{"unknown keys are warned about, not fatal",
+                    "name: main\nstart_screen: a\ntheme: dark\nscreens:\n  - name: a\n    colour: red\n    buttons:\n"
+                    "      - {text: Go, position: {x: 0, y: 0, z: 1}, size: {x: 1, y: 1}, icon: go.png,\n"
+                    "         action: {service: test.nothing, args: [x]}}\n",
+                    {menu_line("warning", "Unknown key \"theme\" in the menu is ignored"), at("warning", 3, 8),
+                     menu_line("warning", "Unknown key \"colour\" in a screen is ignored"), at("warning", 6, 13),
+                     menu_line("warning", "Unknown key \"icon\" in a button is ignored"), at("warning", 8, 76),
+                     menu_line("warning", "Unknown key \"z\" in a button's position is ignored"), at("warning", 8, 46),
+                     menu_line("warning", "Unknown key \"args\" in an action is ignored"), at("warning", 9, 48)},
+                    false, true, 1, 1},
+        faulty_file{"a number that is none is read as 0 and said",
+                    "name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                    "      - {text: Go, position: {x: abc, y: 0}, size: {x: 1, y: 1}}\n",
+                    {menu_line("warning", "The button's position.x \"abc\" is not a number; it is read as 0"),
+                     at("warning", 6, 34)},
+                    true, true, 1, 0}),
     [](const testing::TestParamInfo<faulty_file>& info) {
         /* "button without size.y" runs as ButtonWithoutSizeY. */
         std::string name;
@@ -277,7 +324,10 @@ TEST_F(MenuLoad, NumbersAreReadAsAtofReadsThem)
     menu* m = load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
                    "      - {position: {x: abc, y: 0.5cm}, size: {x: '  0.25', y: 1e-1}}\n");
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(log, progress_line(loaded_path));
+    /* Only the text without any number is said: "0.5cm" reads as 0.5. */
+    EXPECT_EQ(log, progress_line(loaded_path) +
+                       menu_line("warning", "The button's position.x \"abc\" is not a number; it is read as 0") +
+                       menu_line("warning", "at \"" + loaded_path + "\" line 6, column 24"));
     ASSERT_EQ(record->buttons.count, 1u);
     const button* b = static_cast<const button*>(record->buttons.data[0].value);
     EXPECT_EQ(b->base.x, 0.0f);

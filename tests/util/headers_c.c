@@ -29,6 +29,8 @@ _Static_assert(offsetof(list_node, prev) == 0 && offsetof(list_node, next) == 8 
 _Static_assert(offsetof(ptree, value) == 0 && offsetof(ptree, parent) == 8 && offsetof(ptree, dup_func) == 16 &&
                    offsetof(ptree, free_func) == 24 && offsetof(ptree, children) == 32,
                "ptree layout");
+_Static_assert(offsetof(ptree, line) > offsetof(ptree, fill) && offsetof(ptree, column) > offsetof(ptree, line),
+               "ptree places after the specified fields");
 _Static_assert(offsetof(call_type_info, return_type_str) == 0 && offsetof(call_type_info, argument_type_strs) == 8 &&
                    offsetof(call_type_info, argument_types) == 16 && offsetof(call_type_info, return_type) == 24 &&
                    offsetof(call_type_info, argument_count) == 28 && offsetof(call_type_info, has_unknown_type) == 32,

@@ -102,14 +102,17 @@ protected:
     }
 
     // Loads text from an in-memory stream.
-    ptree* load_from_memory(const std::string& text)
+    ptree* load_from_memory(const std::string& text, ptree* (*loader)(FILE*) = yaml_load_from_stream)
     {
         yaml_destroy(doc);
         FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-        stderr_text = capture_stderr([&] { doc = yaml_load_from_stream(in); });
+        stderr_text = capture_stderr([&] { doc = loader(in); });
         fclose(in);
         return doc;
     }
+
+    // As load_from_memory, through yaml_load_from_stream_quietly.
+    ptree* load_quietly(const std::string& text) { return load_from_memory(text, yaml_load_from_stream_quietly); }
 
     tarrow_test::ScratchDir dir;
     std::string file;
@@ -230,7 +233,15 @@ TEST_F(Yaml, LoadFailuresReportTheirCause)
         // Each load starts afresh: a good one clears the cause.
         ASSERT_NE(load("k: v\n"), nullptr);
         EXPECT_EQ(yaml_last_error(), nullptr) << test.name;
+        // Quietly: the same cause, nothing written; the next load speaks again.
+        EXPECT_EQ(load_quietly(test.text), nullptr) << test.name;
+        EXPECT_EQ(stderr_text, "") << test.name;
+        EXPECT_STREQ(yaml_last_error(), test.last_error) << test.name;
+        EXPECT_EQ(load(test.text), nullptr) << test.name;
+        EXPECT_EQ(stderr_text, test.messages + k_syntax) << test.name;
     }
+    ASSERT_NE(load_quietly("k: v\n"), nullptr);
+    EXPECT_STREQ(yaml_get_value(doc, "k"), "v");
 }
 
 // A long alias name is written whole; the recorded cause is cut to fit.
@@ -529,6 +540,78 @@ TEST_F(Yaml, GetHashIsTheKeyUnderTheParent)
     EXPECT_EQ(yaml_get_hash(yaml_get_node(doc, "p")), key_hash("p"));
     EXPECT_EQ(yaml_get_hash(yaml_get_node(doc, "p.q")), key_hash("q"));
     EXPECT_EQ(yaml_get_hash(yaml_get_node(doc, "s.0")), key_hash("0"));
+}
+
+// "line:column" of the node at path, "none" without a place, "absent" without a node.
+std::string place_of(ptree* document, const char* path)
+{
+    const ptree* node = yaml_get_node(document, path);
+    if (node == nullptr) {
+        return "absent";
+    }
+    uint32_t line = 0;
+    uint32_t column = 0;
+    if (yaml_get_mark(node, &line, &column) == 0) {
+        return "none";
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+TEST_F(Yaml, MarksPlaceEveryNodeWhereItsTextStarts)
+{
+    const std::string text = "name: main\n"             // line 1
+                             "base: {y: 3}\n"            // 2
+                             "screens:\n"                // 3
+                             "  - name: title\n"         // 4
+                             "    position.x: 0.5\n"     // 5
+                             "    size: {x: 1, y: 2}\n"  // 6
+                             "    argv: [a, 'b']\n"      // 7
+                             "    copy: *base\n"         // 8
+                             "    empty:\n";             // 9
+    struct {
+        const char* path;
+        const char* place;
+    } cases[] = {
+        {"", "1:1"},
+        {"name", "1:7"},
+        {"base.y", "2:11"},
+        {"screens", "4:3"},            // the sequence starts at its first dash
+        {"screens.0", "4:5"},          // the item's mapping starts at its first key
+        {"screens.0.name", "4:11"},
+        {"screens.0.position", "5:5"}, // a level of a dotted key: the key
+        {"screens.0.position.x", "5:17"},
+        {"screens.0.size", "6:11"},
+        {"screens.0.size.y", "6:21"},
+        {"screens.0.argv.1", "7:15"},
+        {"screens.0.copy", "8:11"},    // the alias itself
+        {"screens.0.copy.y", "2:11"},  // its copies keep the places they copy
+        {"screens.0.empty", "9:11"},
+    };
+    for (const bool from_memory : {false, true}) {
+        ptree* document = from_memory ? load_from_memory(text) : load(text);
+        ASSERT_NE(document, nullptr) << stderr_text;
+        for (const auto& test : cases) {
+            EXPECT_EQ(place_of(document, test.path), test.place) << test.path;
+        }
+    }
+
+    // Nodes no load placed, and the null node, have no place and leave the outputs alone.
+    ASSERT_NE(yaml_set_value(doc, "added.x", "v"), nullptr);
+    EXPECT_EQ(place_of(doc, "added"), "none");
+    EXPECT_EQ(place_of(doc, "added.x"), "none");
+    uint32_t line = 77;
+    uint32_t column = 88;
+    EXPECT_EQ(yaml_get_mark(nullptr, &line, &column), 0);
+    EXPECT_EQ(yaml_get_mark(yaml_get_node(doc, "added"), &line, &column), 0);
+    EXPECT_EQ(line, 77u);
+    EXPECT_EQ(column, 88u);
+    // Either output may be left out.
+    EXPECT_EQ(yaml_get_mark(yaml_get_node(doc, "name"), nullptr, &column), 1);
+    EXPECT_EQ(column, 7u);
+    ptree* created = yaml_create();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(yaml_get_mark(created, &line, &column), 0);
+    yaml_destroy(created);
 }
 
 TEST_F(Yaml, SetValueAddsButNeverReplaces)

@@ -480,6 +480,8 @@ bool copy_into(ptree* destination, const ptree* source)
 {
     destination->dup_func = source->dup_func;
     destination->free_func = source->free_func;
+    destination->line = source->line;
+    destination->column = source->column;
     if (source->value != nullptr) {
         if (source->dup_func == nullptr || source->free_func == nullptr) {
             return false;
@@ -581,6 +583,8 @@ TARROW_API void ptree_init_ptree(ptree* node, void* value)
     map_init_map(&node->children);
     node->key = nullptr;
     node->fill = nullptr;
+    node->line = 0;
+    node->column = 0;
 }
 
 TARROW_API void ptree_destroy(ptree* node)

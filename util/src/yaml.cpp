@@ -34,6 +34,21 @@ list g_open_docs;
 thread_local char t_last_error[512];
 // Where the event being loaded starts, for t_last_error.
 thread_local yaml_mark_t t_mark;
+// Whether the load in progress on this thread keeps its messages to itself
+// (yaml_load_from_stream_quietly): the cause is only recorded.
+thread_local bool t_quiet;
+
+// Standard error, or nothing during a quiet load.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
+{
+    if (t_quiet) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+}
 
 void clear_error()
 {
@@ -62,9 +77,11 @@ __attribute__((format(printf, 1, 2))) void report(const char* format, ...)
     va_start(arguments, format);
     va_list again;
     va_copy(again, arguments);
-    fputs("[yaml] ", stderr);
-    vfprintf(stderr, format, arguments);
-    fputc('\n', stderr);
+    if (!t_quiet) {
+        fputs("[yaml] ", stderr);
+        vfprintf(stderr, format, arguments);
+        fputc('\n', stderr);
+    }
     char text[400];
     vsnprintf(text, sizeof text, format, again);
     va_end(again);
@@ -114,7 +131,7 @@ void report_parser_failure(const yaml_parser_t& parser, const char* message)
     }
     report("%s", message);
     if (known) {
-        fprintf(stderr, "[yaml] %s\n", problem);
+        say("[yaml] %s\n", problem);
     }
 }
 
@@ -127,12 +144,33 @@ struct loader {
     uint32_t open_collections;
     uint64_t alias_nodes;
     size_t bytes_read; // up to the end of the event being loaded
+    yaml_mark_t key_mark; // where the pending key of the innermost mapping starts
 };
 
 void set_functions(ptree* node)
 {
     node->dup_func = yaml_dup_node_value_func;
     node->free_func = yaml_free_node_value_func;
+}
+
+uint32_t mark_number(size_t zero_based)
+{
+    return zero_based < UINT32_MAX ? static_cast<uint32_t>(zero_based + 1) : UINT32_MAX;
+}
+
+// Files where the child's text starts, and where its key starts for the
+// levels a dotted key made on the way from node (those without a place yet).
+void set_marks(ptree* child, const ptree* node, const yaml_mark_t& at, const yaml_mark_t& key_at)
+{
+    if (child == nullptr) {
+        return;
+    }
+    child->line = mark_number(at.line);
+    child->column = mark_number(at.column);
+    for (ptree* level = child->parent; level != nullptr && level != node && level->line == 0; level = level->parent) {
+        level->line = mark_number(key_at.line);
+        level->column = mark_number(key_at.column);
+    }
 }
 
 // Levels a key path adds below a node: its segments up to the first empty one.
@@ -171,8 +209,9 @@ void measure(const ptree* node, uint32_t depth, uint64_t* count, uint32_t* heigh
     }
 }
 
-// Adds a valueless node at the path, at depth levels below the root.
-ptree* add_collection_node(ptree* node, const char* path, uint32_t depth)
+// Adds a valueless node at the path, at depth levels below the root, placed
+// where the event being loaded starts.
+ptree* add_collection_node(const loader& ld, ptree* node, const char* path, uint32_t depth)
 {
     if (too_deep(depth)) {
         return nullptr;
@@ -180,18 +219,19 @@ ptree* add_collection_node(ptree* node, const char* path, uint32_t depth)
     ptree* child = ptree_add_node(node, path, nullptr);
     if (child != nullptr) {
         set_functions(child);
+        set_marks(child, node, t_mark, ld.key_mark);
     }
     return child;
 }
 
 // Adds a node holding a copy of the text; the entry is dropped when the copy
 // or the node cannot be made. False only when the node would lie too deep.
-bool add_scalar(ptree* node, const char* path, uint32_t depth, const char* text)
+bool add_scalar(const loader& ld, ptree* node, const char* path, uint32_t depth, const char* text)
 {
     if (too_deep(depth)) {
         return false;
     }
-    yaml_set_value(node, path, text);
+    set_marks(yaml_set_value(node, path, text), node, t_mark, ld.key_mark);
     return true;
 }
 
@@ -202,7 +242,7 @@ bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const
     const ptree* found = ptree_get_node(ld.root, name);
     if (found == nullptr) {
         report("Failed to copy ptree \"%s\" (yaml anchor failed)", name);
-        fputs("[yaml] Possible solution: References need to be defined before they are used.\n", stderr);
+        say("[yaml] Possible solution: References need to be defined before they are used.\n");
         return false;
     }
     if (too_deep(depth)) {
@@ -211,6 +251,7 @@ bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const
     ptree* copy = ptree_add_node(node, path, nullptr);
     if (copy != nullptr) {
         set_functions(copy);
+        set_marks(copy, node, t_mark, ld.key_mark);
         // Measured once the new node is in place: it may lie inside the
         // subtree it copies.
         uint64_t count = 0;
@@ -231,7 +272,7 @@ bool copy_alias(loader& ld, ptree* node, const char* path, uint32_t depth, const
         }
     }
     report("Failed to duplicate tree (anchor copy failed)");
-    fputs("[yaml] Make sure you're not using the same key more than once\n", stderr);
+    say("[yaml] Make sure you're not using the same key more than once\n");
     return false;
 }
 
@@ -241,7 +282,7 @@ bool load_into_ptree(loader& ld, ptree* node, uint32_t depth, load_mode mode);
 // the path.
 bool load_collection(loader& ld, ptree* node, const char* path, uint32_t depth, load_mode mode)
 {
-    ptree* child = add_collection_node(node, path, depth);
+    ptree* child = add_collection_node(ld, node, path, depth);
     return child != nullptr && load_into_ptree(ld, child, depth, mode);
 }
 
@@ -258,9 +299,10 @@ step on_mapping_event(loader& ld, ptree* node, uint32_t depth, const yaml_event_
                 record_error("out of memory");
                 return step::fail;
             }
+            ld.key_mark = event.start_mark;
             return step::go_on;
         }
-        bool ok = add_scalar(node, *key, depth + path_depth(*key), text);
+        bool ok = add_scalar(ld, node, *key, depth + path_depth(*key), text);
         free_string(*key);
         *key = nullptr;
         return ok ? step::go_on : step::fail;
@@ -306,7 +348,7 @@ step on_sequence_event(loader& ld, ptree* node, uint32_t depth, const yaml_event
     switch (event.type) {
     case YAML_SCALAR_EVENT:
         ++*position;
-        return add_scalar(node, path, depth + 1, reinterpret_cast<const char*>(event.data.scalar.value))
+        return add_scalar(ld, node, path, depth + 1, reinterpret_cast<const char*>(event.data.scalar.value))
                    ? step::go_on
                    : step::fail;
     case YAML_MAPPING_START_EVENT:
@@ -443,14 +485,16 @@ TARROW_API ptree* yaml_load_from_stream(FILE* file)
         return nullptr;
     }
     set_functions(root);
+    root->line = 1;
+    root->column = 1;
 
     // Filled out of key order, and put in order once at the end.
     ptree_fill_begin(root);
-    loader ld{&parser, root, 0, 0, 0};
+    loader ld{&parser, root, 0, 0, 0, yaml_mark_t{}};
     bool loaded = load_into_ptree(ld, root, 0, load_mode::mapping);
     yaml_parser_delete(&parser);
     if (!loaded) {
-        fputs("Syntax error: Failed to parse YAML.\n", stderr);
+        say("Syntax error: Failed to parse YAML.\n");
         record_error("Syntax error: Failed to parse YAML.");
         ptree_destroy(root);
         return nullptr;
@@ -462,6 +506,14 @@ TARROW_API ptree* yaml_load_from_stream(FILE* file)
         return nullptr;
     }
     return root;
+}
+
+TARROW_API ptree* yaml_load_from_stream_quietly(FILE* file)
+{
+    t_quiet = true;
+    ptree* document = yaml_load_from_stream(file);
+    t_quiet = false;
+    return document;
 }
 
 TARROW_API void yaml_destroy(ptree* document)
@@ -509,6 +561,20 @@ TARROW_API int yaml_remove_value(ptree* node, const char* path) { return ptree_r
 TARROW_API void* yaml_dup_node_value_func(void* value) { return malloc_string(static_cast<const char*>(value)); }
 
 TARROW_API void yaml_free_node_value_func(void* value) { free_string(value); }
+
+TARROW_API int yaml_get_mark(const ptree* node, uint32_t* line, uint32_t* column)
+{
+    if (node == nullptr || node->line == 0) {
+        return 0;
+    }
+    if (line != nullptr) {
+        *line = node->line;
+    }
+    if (column != nullptr) {
+        *column = node->column;
+    }
+    return 1;
+}
 
 TARROW_API const char* yaml_last_error(void) { return t_last_error[0] != '\0' ? t_last_error : nullptr; }
 

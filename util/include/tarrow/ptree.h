@@ -42,6 +42,8 @@ typedef struct ptree {
     map children;              /* key: hash of the child's key segment; value: ptree* */
     char* key;                 /* the text of the key the node is filed under (owned), or null for a root */
     struct ptree_fill* fill;   /* the library's own: set only while a load builds the tree */
+    uint32_t line;             /* 1-based line of the node's text in the file a load read it from; 0 if none */
+    uint32_t column;           /* 1-based column of that text; 0 if none */
 } ptree;
 
 /* Life */

@@ -41,6 +41,9 @@ TARROW_API ptree* yaml_load(const char* path);
  * than 256 levels, or aliases copying more than 16384 nodes plus one per byte read so far, fails.
  * When libyaml itself fails, its problem and position follow its message on an added line. */
 TARROW_API ptree* yaml_load_from_stream(FILE* file);
+/* As yaml_load_from_stream, but writes no message of this layer: why a load failed is only in
+ * yaml_last_error (for a caller that reports it its own way, such as a reload). */
+TARROW_API ptree* yaml_load_from_stream_quietly(FILE* file);
 /* Removes the document from the list and destroys it with all its strings; null does nothing. */
 TARROW_API void yaml_destroy(ptree* document);
 /* Why the last yaml_load or yaml_load_from_stream on this thread failed: libyaml's problem text or
@@ -55,6 +58,10 @@ TARROW_API ptree* yaml_get_node(ptree* node, const char* path);
 /* The value string of the node at path, or null when there is no such node or it has no value.
  * The string stays owned by the document: valid until that node is removed or destroyed. */
 TARROW_API const char* yaml_get_value(ptree* node, const char* path);
+/* Where a load found the node's text (1-based): its scalar, mapping or sequence, or for a level a dotted key
+ * made, the key; 1 with *line and *column set (either may be null), or 0, both untouched, for a null node or one
+ * no load placed (yaml_create, yaml_set_value). Copies made by an alias keep the places of what they copy. */
+TARROW_API int yaml_get_mark(const ptree* node, uint32_t* line, uint32_t* column);
 /* The key hash under which node is filed in its parent, or 0 for a node without parent. */
 TARROW_API uint32_t yaml_get_hash(const ptree* node);
 /* Adds a new node at path holding a copy of value (no value when null) and both value functions; null
