@@ -122,7 +122,8 @@ void report_unbound(glob* record, const binding_place& place, const char* servic
  * unbound (the cause is reported here or by the vector builder, with a line
  * naming the button, its screen and file). False only when memory ran out
  * (reported). */
-bool bind_action(glob* record, button* b, ptree* action, const binding_place& place)
+bool bind_action(glob* record, service** bound_service, void*** bound_arguments, ptree* action,
+                 const binding_place& place)
 {
     const char* service_name = yaml_get_value(action, "service");
     if (service_name == nullptr) {
@@ -197,14 +198,30 @@ bool bind_action(glob* record, button* b, ptree* action, const binding_place& pl
                        strings.count != info->argument_count ? counts : "an argument type cannot be given as text");
         return true;
     }
-    b->base.action_service = svc;
-    b->base.action_arguments = arguments;
+    *bound_service = svc;
+    *bound_arguments = arguments;
     return true;
+}
+
+/* The file order of a child: its index in a sequence, after those the
+ * children of a mapping in tree order. */
+uint32_t file_order(const ptree* entry, uint32_t tree_index)
+{
+    const char* key = entry->key;
+    if (key != nullptr && *key >= '0' && *key <= '9') {
+        char* end = nullptr;
+        const unsigned long index = strtoul(key, &end, 10);
+        if (*end == '\0' && index < 0x80000000ul) {
+            return static_cast<uint32_t>(index);
+        }
+    }
+    return 0x80000000u + tree_index;
 }
 
 /* Makes the buttons of one screen entry, in tree order; false when memory
  * ran out (reported). */
-bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, const char* screen_name)
+bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, const char* screen_name,
+                  const button_style& screen_style)
 {
     for (uint32_t i = 0; i < buttons->children.count; ++i) {
         ptree* entry = static_cast<ptree*>(buttons->children.data[i].value);
@@ -219,9 +236,19 @@ bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, con
                  "Not enough data to create button. Need at least position and size.");
             continue;
         }
-        button* b = button_create(record, text, static_cast<float>(atof(x)), static_cast<float>(atof(y)),
-                                  static_cast<float>(atof(width)), static_cast<float>(atof(height)));
+        const char* name = yaml_get_value(entry, "name");
+        button_style style = screen_style;
+        style_read(record, yaml_get_node(entry, "style"), &style,
+                   style_place{file, screen_name, name != nullptr ? name : (text != nullptr ? text : "")});
+        button* b = button_create_styled(record, text, static_cast<float>(atof(x)), static_cast<float>(atof(y)),
+                                         static_cast<float>(atof(width)), static_cast<float>(atof(height)), style);
         if (b == nullptr) {
+            return false;
+        }
+        b->order = file_order(entry, i);
+        if (name != nullptr && (b->name = malloc_string(name)) == nullptr) {
+            report_no_memory();
+            button_destroy(b);
             return false;
         }
         if (screen_add_element(s, &b->base) == 0) {
@@ -229,11 +256,76 @@ bool load_buttons(glob* record, screen* s, ptree* buttons, const char* file, con
             button_destroy(b);
             return false;
         }
-        if (action != nullptr && !bind_action(record, b, action, binding_place{file, screen_name, text})) {
+        if (action != nullptr && !bind_action(record, &b->base.action_service, &b->base.action_arguments, action,
+                                              binding_place{file, screen_name, text})) {
             return false;
         }
     }
     return true;
+}
+
+void info_destroy(glob* record, screen_info* info)
+{
+    free_string(info->name);
+    free_string(info->back);
+    free_string(info->focus);
+    binding_release(record, info->cancel_service, info->cancel_arguments);
+    free(info);
+}
+
+/* A copy of the value at key, or null without one; false when memory ran
+ * out (reported). */
+bool copy_value(ptree* entry, const char* key, char** out)
+{
+    const char* value = yaml_get_value(entry, key);
+    if (value != nullptr && (*out = malloc_string(value)) == nullptr) {
+        report_no_memory();
+        return false;
+    }
+    return true;
+}
+
+/* The screen entry's own keys ("back", "focus", "cancel", "style"), filed
+ * in the menu's infos under hash; null when memory ran out (reported). */
+screen_info* info_create(menu* m, uint32_t hash, ptree* entry, const char* name, const char* file)
+{
+    glob* record = m->record;
+    screen_info* info = static_cast<screen_info*>(memory_calloc(1, sizeof(screen_info)));
+    if (info == nullptr) {
+        report_no_memory();
+        return nullptr;
+    }
+    info->style = k_default_style;
+    if ((info->name = malloc_string(name)) == nullptr || map_insert(&m->infos, hash, info) == 0) {
+        report_no_memory();
+        info_destroy(record, info);
+        return nullptr;
+    }
+    if (!copy_value(entry, "back", &info->back) || !copy_value(entry, "focus", &info->focus)) {
+        return nullptr;
+    }
+    style_read(record, yaml_get_node(entry, "style"), &info->style, style_place{file, name, nullptr});
+    ptree* cancel = yaml_get_node(entry, "cancel");
+    if (cancel != nullptr &&
+        !bind_action(record, &info->cancel_service, &info->cancel_arguments, cancel,
+                     binding_place{file, name, "cancel"})) {
+        return nullptr;
+    }
+    return info;
+}
+
+/* A "back" naming a screen the menu lacks is warned and dropped. */
+void check_back_targets(menu* m, const char* file)
+{
+    for (uint32_t i = 0; i < m->infos.count; ++i) {
+        screen_info* info = static_cast<screen_info*>(m->infos.data[i].value);
+        if (info->back != nullptr && map_find(&m->screens, name_hash(info->back)) == nullptr) {
+            LLOG(LLOG_WARNING, m->record->game, k_plugin_name, "Screen \"", info->name, "\" in \"", file,
+                 "\" names \"", info->back, "\" as its back screen, which the menu does not have; it is ignored.");
+            free_string(info->back);
+            info->back = nullptr;
+        }
+    }
 }
 
 /* Makes the screens of the document, skipping unnamed and duplicate ones;
@@ -273,8 +365,12 @@ bool load_screens(menu* m, ptree* screens, const char* file)
             screen_destroy(s);
             return false;
         }
+        screen_info* info = info_create(m, hash, entry, name, file);
+        if (info == nullptr) {
+            return false;
+        }
         ptree* buttons = yaml_get_node(entry, "buttons");
-        if (buttons != nullptr && !load_buttons(record, s, buttons, file, name)) {
+        if (buttons != nullptr && !load_buttons(record, s, buttons, file, name, info->style)) {
             return false;
         }
         screen_hide(s);
@@ -354,6 +450,7 @@ menu* menu_load(glob* record, const char* file_name)
         return nullptr;
     }
     map_init_map(&m->screens);
+    map_init_map(&m->infos);
     m->id = ++record->last_menu_id;
     m->record = record;
     m->active_screen = nullptr;
@@ -368,6 +465,7 @@ menu* menu_load(glob* record, const char* file_name)
     if (!load_screens(m, screens, file_name)) {
         return nullptr;
     }
+    check_back_targets(m, file_name);
 
     const char* start_screen = yaml_get_value(document, "start_screen");
     if (start_screen == nullptr) {
@@ -391,6 +489,10 @@ void menu_destroy(menu* m)
         screen_destroy(static_cast<screen*>(m->screens.data[i].value));
     }
     map_clear_free(&m->screens);
+    for (uint32_t i = 0; i < m->infos.count; ++i) {
+        info_destroy(m->record, static_cast<screen_info*>(m->infos.data[i].value));
+    }
+    map_clear_free(&m->infos);
     free_string(m->name);
     map_erase(&m->record->menus, m->id);
     free(m);
@@ -398,15 +500,49 @@ void menu_destroy(menu* m)
 
 void menu_set_active_screen(menu* m, const char* screen_name)
 {
-    screen* found = screen_name != nullptr ? static_cast<screen*>(map_find(&m->screens, name_hash(screen_name)))
-                                           : nullptr;
+    const uint32_t hash = screen_name != nullptr ? name_hash(screen_name) : 0;
+    screen* found = screen_name != nullptr ? static_cast<screen*>(map_find(&m->screens, hash)) : nullptr;
     if (found == nullptr) {
         report_screen_not_found(m, screen_name);
         return;
     }
+    if (m->active_screen != nullptr && m->active_screen != found) {
+        nav_back_push(m, m->active_hash);
+    }
+    menu_show_screen(m, hash);
+}
+
+bool menu_show_screen(menu* m, uint32_t screen_hash)
+{
+    screen* found = static_cast<screen*>(map_find(&m->screens, screen_hash));
+    if (found == nullptr) {
+        return false;
+    }
+    nav_focus(m, 0);
     if (m->active_screen != nullptr) {
         screen_hide(m->active_screen);
     }
     screen_show(found);
     m->active_screen = found;
+    m->active_hash = screen_hash;
+    nav_screen_changed(m);
+    return true;
 }
+
+screen_info* menu_active_info(const menu* m)
+{
+    return m->active_screen != nullptr ? static_cast<screen_info*>(map_find(&m->infos, m->active_hash)) : nullptr;
+}
+
+menu* menu_of_screen(glob* record, const map* s)
+{
+    for (uint32_t i = 0; s != nullptr && i < record->menus.count; ++i) {
+        menu* m = static_cast<menu*>(record->menus.data[i].value);
+        if (m->active_screen == s) {
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t menu_name_hash(const char* name) { return name_hash(name); }

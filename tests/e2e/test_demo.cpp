@@ -323,6 +323,8 @@ protected:
      * and waits for its window. */
     void launch()
     {
+        /* The pointer out of the way: a button under it is drawn hovered. */
+        ASSERT_EQ(system("xdotool mousemove 0 0"), 0);
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
