@@ -367,6 +367,17 @@ protected:
         ASSERT_EQ(system(command.c_str()), 0) << command;
     }
 
+    /* Runs xdotool with the arguments, the window's id put for %w. */
+    void xdotool(const std::string& arguments)
+    {
+        std::string line = arguments;
+        for (size_t at = line.find("%w"); at != std::string::npos; at = line.find("%w")) {
+            line.replace(at, 2, std::to_string(window));
+        }
+        const std::string command = "xdotool " + line;
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+    }
+
     /* Sends the window manager's close request, as a window's close button does. */
     void request_close() { ASSERT_TRUE(x11_request_close(window)); }
 
@@ -450,6 +461,90 @@ TEST_F(DemoGame, TitleScreenOutlinesAreOnePixelWide)
     ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
     EXPECT_EQ(blurred_edge(f, k_start), "");
     EXPECT_EQ(blurred_edge(f, k_quit), "");
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+}
+
+/* The hover look over the clear colour: the default white wash (alpha
+ * 0x30) over dark blue, inside the box beside the caption. */
+bool hovered(const frame& f, const button_place& b)
+{
+    for (int x : {b.left() + 8, b.right() - 8}) {
+        const uint32_t p = f.at(x, b.centre_y());
+        if (red(p) < 30 || red(p) > 70 || green(p) < 30 || green(p) > 70 || blue(p) < 115 || blue(p) > 150) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(DemoGame, HoverIsDrawnWhereThePointerIs)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    xdotool("mousemove --window %w " + std::to_string(k_quit.centre_x()) + " " + std::to_string(k_quit.centre_y()));
+    ASSERT_TRUE(wait_for([](const frame& g) { return hovered(g, k_quit) && inside_is_clear(g, k_start); }, 10.0, &f))
+        << describe(f);
+    save(f, "screen-hover.png");
+    xdotool("mousemove --window %w " + std::to_string(k_start.centre_x()) + " " +
+            std::to_string(k_start.centre_y()));
+    ASSERT_TRUE(wait_for([](const frame& g) { return hovered(g, k_start) && inside_is_clear(g, k_quit); }, 10.0, &f))
+        << describe(f);
+    xdotool("mousemove --window %w 60 540");
+    ASSERT_TRUE(wait_for(title_screen, 10.0, &f)) << describe(f);
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+}
+
+/* Pressed on Start and released on Quit: neither is clicked, so the
+ * title screen stays and the game does not quit; a click on Start then
+ * still works. */
+TEST_F(DemoGame, APressOnStartReleasedOnQuitClicksNothing)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    xdotool("mousemove --window %w " + std::to_string(k_start.centre_x()) + " " +
+            std::to_string(k_start.centre_y()) + " mousedown 1");
+    xdotool("mousemove --window %w " + std::to_string(k_quit.centre_x()) + " " + std::to_string(k_quit.centre_y()) +
+            " mouseup 1");
+    xdotool("mousemove --window %w 60 540");
+    sleep_ms(500);
+    EXPECT_TRUE(alive()) << "Quit was clicked; log:\n" << log();
+    ASSERT_TRUE(wait_for(title_screen, 10.0, &f)) << describe(f);
+    click(k_start.centre_x(), k_start.centre_y());
+    ASSERT_TRUE(wait_for(options_screen, 10.0, &f)) << describe(f);
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+    expect_clean_end();
+}
+
+/* Keyboard only: Down shows the focus on Start, Enter opens the options,
+ * Escape returns to the title. It needs the input plugin to fire its
+ * actions ("input.down", "input.action", "input.cancel") from the keys;
+ * enable it (drop DISABLED_) once it does. */
+bool focused_look(const frame& f, const button_place& b)
+{
+    /* The default focus wash: amber (0xFFD040, alpha 0x38) over dark blue. */
+    const uint32_t p = f.at(b.left() + 8, b.centre_y());
+    return red(p) >= 40 && red(p) <= 75 && green(p) >= 35 && green(p) <= 65 && blue(p) >= 85 && blue(p) <= 110;
+}
+
+TEST_F(DemoGame, DISABLED_KeyboardOnlyRunThroughTheMenu)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    xdotool("key --window %w Down");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_start); }, 10.0, &f)) << describe(f);
+    save(f, "screen-focus.png");
+    xdotool("key --window %w Return");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_back); }, 10.0, &f)) << describe(f);
+    xdotool("key --window %w Escape");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_start) && outline_absent(g, k_back); }, 10.0,
+                         &f))
+        << describe(f);
     request_close();
     EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
 }
