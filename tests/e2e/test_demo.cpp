@@ -4,8 +4,11 @@
  * a click beside the buttons changes nothing, and both Quit and the
  * window's close request end the launcher cleanly with the plugins stopped,
  * and every edge of the title screen's outlines is one full-white pixel wide.
- * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png and
- * screen-options.png there. */
+ * The pointer over a button draws its hover look, a press on Start released
+ * on Quit clicks nothing, and keys (through the key_actions test module)
+ * show the focus, press the focused button and go back.
+ * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png,
+ * screen-options.png, screen-hover.png and screen-focus.png there. */
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
@@ -511,7 +514,7 @@ TEST_F(DemoGame, APressOnStartReleasedOnQuitClicksNothing)
             " mouseup 1");
     xdotool("mousemove --window %w 60 540");
     sleep_ms(500);
-    EXPECT_TRUE(alive()) << "Quit was clicked; log:\n" << log();
+    ASSERT_TRUE(alive()) << "Quit was clicked; log:\n" << log();
     ASSERT_TRUE(wait_for(title_screen, 10.0, &f)) << describe(f);
     click(k_start.centre_x(), k_start.centre_y());
     ASSERT_TRUE(wait_for(options_screen, 10.0, &f)) << describe(f);
@@ -529,6 +532,38 @@ bool focused_look(const frame& f, const button_place& b)
     /* The default focus wash: amber (0xFFD040, alpha 0x38) over dark blue. */
     const uint32_t p = f.at(b.left() + 8, b.centre_y());
     return red(p) >= 40 && red(p) <= 75 && green(p) >= 35 && green(p) <= 65 && blue(p) >= 85 && blue(p) <= 110;
+}
+
+/* The same run with the test module key_actions standing in for the input
+ * plugin's actions (F5 down, F6 action, F7 cancel), ending with Quit. */
+TEST_F(DemoGame, KeyboardOnlyRunWithStandInActions)
+{
+    std::ofstream(dir / "cfg" / "settings.yml") << "plugin_directory: " << TARROW_E2E_MODULES << "\n"
+                                                << "plugins: [render_module, input_module, menu_module, key_actions]\n";
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    EXPECT_FALSE(focused_look(f, k_start)) << "nothing is focused before a key";
+    xdotool("key --window %w F5");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_start) && !focused_look(g, k_quit); }, 10.0,
+                         &f))
+        << describe(f);
+    save(f, "screen-focus.png");
+    xdotool("key --window %w F6");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_back) && button_gone(g, k_start); }, 10.0,
+                         &f))
+        << describe(f);
+    xdotool("key --window %w F7");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_start) && outline_absent(g, k_back); }, 10.0,
+                         &f))
+        << describe(f);
+    xdotool("key --window %w F5");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_quit) && !focused_look(g, k_start); }, 10.0,
+                         &f))
+        << describe(f);
+    xdotool("key --window %w F6");
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+    expect_clean_end();
 }
 
 TEST_F(DemoGame, DISABLED_KeyboardOnlyRunThroughTheMenu)
