@@ -42,6 +42,7 @@ struct binding_place {
     const char* file;
     const char* screen;
     const char* caption; /* the button's text; null for none */
+    bool cancel = false; /* the screen's cancel binding, not a button's */
 };
 
 /* The button in a message: "The button \"Go\"", or "A button without
@@ -54,6 +55,9 @@ struct button_words {
 
 button_words words_for(const binding_place& place, bool capital)
 {
+    if (place.cancel) {
+        return {capital ? "The cancel binding" : "the cancel binding", "", ""};
+    }
     if (place.caption != nullptr) {
         return {capital ? "The button \"" : "the button \"", place.caption, "\""};
     }
@@ -130,6 +134,10 @@ bool bind_action(glob* record, service** bound_service, void*** bound_arguments,
         return true;
     }
     service* svc = service_get(record->game, service_name);
+    if (svc == nullptr && place.cancel) {
+        report_unbound(record, place, service_name, "no plugin offers it");
+        return true;
+    }
     if (svc == nullptr) {
         LLOG(LLOG_WARNING, record->game, k_plugin_name, "Tried to bind button to service \"", service_name,
              "\", but the service was not found.");
@@ -308,7 +316,7 @@ screen_info* info_create(menu* m, uint32_t hash, ptree* entry, const char* name,
     ptree* cancel = yaml_get_node(entry, "cancel");
     if (cancel != nullptr &&
         !bind_action(record, &info->cancel_service, &info->cancel_arguments, cancel,
-                     binding_place{file, name, "cancel"})) {
+                     binding_place{file, name, nullptr, true})) {
         return nullptr;
     }
     return info;

@@ -492,6 +492,28 @@ TEST_F(MenuNav, ACancelBindingIsCalledInsteadOfGoingBack)
     EXPECT_TRUE(clicked.empty());
 }
 
+TEST_F(MenuNav, ACancelBindingThatCannotBeMadeIsWarnedAndBackUsesTheStack)
+{
+    std::string yaml = k_three_screens;
+    yaml.replace(yaml.find("  - name: b\n"), 12, "  - name: b\n    cancel: {service: no.such.service}\n");
+    yaml.replace(yaml.find("  - name: c\n"), 12, "  - name: c\n    cancel: {service: test.three, argv: [x]}\n");
+    menu* m = load(yaml);
+    ASSERT_NE(m, nullptr) << log;
+    const std::string in_file = "\" in \"" + loaded_path + "\" is not bound to service \"";
+    EXPECT_THAT(log, HasSubstr(tarrow_test::menu_line(
+                         "warning", "The cancel binding of screen \"b" + in_file + "no.such.service\": no plugin offers it")));
+    EXPECT_THAT(log, HasSubstr(tarrow_test::menu_line(
+                         "warning", "The cancel binding of screen \"c" + in_file +
+                                        "test.three\": it takes 3 arguments, the file gives 1")));
+    set_screen(*this, "deep", "b");
+    set_screen(*this, "deep", "c");
+    key("input.cancel");
+    EXPECT_EQ(active_screen(m), "b");
+    key("input.cancel");
+    EXPECT_EQ(active_screen(m), "a");
+    EXPECT_TRUE(test_calls.empty());
+}
+
 TEST_F(MenuNav, KeysGoToTheLatestMenuShowingAScreen)
 {
     menu* first = load(tarrow_test::k_example_menu);
