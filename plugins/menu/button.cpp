@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include "nav.h"
 #include "plugin_arguments.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/map.h"
@@ -38,20 +39,28 @@ bool in_use(const click_dispatch* d, void** arguments)
     return false;
 }
 
-/* Releases a button's action arguments now, or leaves them to the outermost
- * call that runs with them. */
-void release_action_arguments(element* e)
+/* Releases an argument vector now, or leaves it to the outermost call that
+ * runs with it. */
+void release_arguments(glob* record, service* svc, void** arguments)
 {
-    if (!in_use(e->record->dispatch, e->action_arguments)) {
-        dynamic_call_destroy_argument_vector(e->action_service->type_info, e->action_arguments);
+    if (!in_use(record->dispatch, arguments)) {
+        dynamic_call_destroy_argument_vector(svc->type_info, arguments);
         return;
     }
-    for (click_dispatch* d = e->record->dispatch; d != nullptr; d = d->outer) {
-        if (d->arguments == e->action_arguments) {
+    for (click_dispatch* d = record->dispatch; d != nullptr; d = d->outer) {
+        if (d->arguments == arguments) {
             d->orphaned = true;
         }
     }
 }
+
+void call_with_id(service* svc, uint32_t id)
+{
+    void* argv[] = {&id};
+    renderer_call(svc, nullptr, argv);
+}
+
+void refresh_state(element* e) { button_refresh_state(reinterpret_cast<button*>(e)); }
 
 void report_no_memory() { plugin_report_no_memory(MENU_NAME, "button_create"); }
 
@@ -91,6 +100,12 @@ void button_deinit(glob* record)
 }
 
 button* button_create(glob* record, const char* text, float x, float y, float width, float height)
+{
+    return button_create_styled(record, text, x, y, width, height, k_default_style);
+}
+
+button* button_create_styled(glob* record, const char* text, float x, float y, float width, float height,
+                             const button_style& style)
 {
     button* b = static_cast<button*>(memory_calloc(1, sizeof(button)));
     if (b == nullptr) {
@@ -137,6 +152,16 @@ button* button_create(glob* record, const char* text, float x, float y, float wi
     renderer_call(renderer.shapes_2d_end, &b->shape_collection_id, nullptr);
     *shapes = b->shape_collection_id;
 
+    /* The state looks, drawn once and shown or hidden as the state changes. */
+    b->state_shown = STATE_COUNT;
+    b->base.on_visibility = refresh_state;
+    for (uint32_t s = 0; s < STATE_COUNT; ++s) {
+        b->state_shapes[s] = style_draw(record, style.looks[s], x, y, width, height);
+        if (b->state_shapes[s] != 0) {
+            call_with_id(renderer.shapes_2d_hide, b->state_shapes[s]);
+        }
+    }
+
     if (map_insert(&record->buttons, b->base.id, b) == 0) {
         return nullptr;
     }
@@ -150,8 +175,17 @@ void button_destructor(element* e)
     map_erase(&e->record->buttons, e->id);
     free_string(b->text);
     b->text = nullptr;
+    free_string(b->name);
+    b->name = nullptr;
+    for (uint32_t& id : b->state_shapes) {
+        if (id != 0) {
+            call_with_id(e->record->renderer.shapes_2d_destroy, id);
+            id = 0;
+        }
+    }
+    e->on_visibility = nullptr;
     if (e->action_service != nullptr) {
-        release_action_arguments(e);
+        release_arguments(e->record, e->action_service, e->action_arguments);
         e->action_service = nullptr;
         e->action_arguments = nullptr;
     }
@@ -180,28 +214,67 @@ button* button_collision(glob* record, button* b, float x, float y)
     return nullptr;
 }
 
-void on_mouse_clicked(event* e, void** argv)
+void button_refresh_state(button* b)
 {
-    /* Argument 0, the mask of the buttons still held, is deliberately not
-     * read: every release of any mouse button counts as a click. */
-    double click_x = 0.0;
-    double click_y = 0.0;
-    if (e == nullptr || !argument_read(e, argv, 1, click_x) || !argument_read(e, argv, 2, click_y)) {
+    const glob* record = b->base.record;
+    const nav_input& nav = record->nav;
+    const uint32_t id = b->base.id;
+    uint8_t wanted = STATE_COUNT;
+    if (b->base.visible != 0) {
+        if (nav.primary_held != 0 && nav.pressed_id == id && nav.hover_id == id) {
+            wanted = STATE_PRESSED;
+        } else if (nav.hover_id == id) {
+            wanted = STATE_HOVER;
+        } else if (b->focused != 0 && nav.keys_used != 0) {
+            wanted = STATE_FOCUS;
+        }
+    }
+    if (wanted == b->state_shown) {
         return;
     }
-    glob* record = glob_get(e->owner->game);
-    if (record == nullptr || record->started == 0) {
-        return;
+    if (b->state_shown < STATE_COUNT && b->state_shapes[b->state_shown] != 0) {
+        call_with_id(record->renderer.shapes_2d_hide, b->state_shapes[b->state_shown]);
     }
-    const float x = static_cast<float>(click_x);
-    const float y = static_cast<float>(click_y);
-    const button* hit = button_collision(record, nullptr, x, y);
+    if (wanted < STATE_COUNT && b->state_shapes[wanted] != 0) {
+        call_with_id(record->renderer.shapes_2d_show, b->state_shapes[wanted]);
+    }
+    b->state_shown = wanted;
+}
+
+void button_refresh_id(glob* record, uint32_t id)
+{
+    if (id != 0) {
+        if (button* b = static_cast<button*>(map_find(&record->buttons, id)); b != nullptr) {
+            button_refresh_state(b);
+        }
+    }
+}
+
+void binding_call(glob* record, service* svc, void** arguments)
+{
+    click_dispatch call = {arguments, false, record->dispatch};
+    record->dispatch = &call;
+    svc->exec(svc, nullptr, call.arguments);
+    record->dispatch = call.outer;
+    if (call.orphaned && !in_use(call.outer, call.arguments)) {
+        dynamic_call_destroy_argument_vector(svc->type_info, call.arguments);
+    }
+}
+
+void binding_release(glob* record, service* svc, void** arguments)
+{
+    if (svc != nullptr && arguments != nullptr) {
+        release_arguments(record, svc, arguments);
+    }
+}
+
+void button_activate(glob* record, uint32_t hit_id)
+{
+    const button* hit = static_cast<const button*>(map_find(&record->buttons, hit_id));
     if (hit == nullptr) {
         return;
     }
-
     /* Listeners get a copy of the id: the button may not outlive them. */
-    const uint32_t hit_id = hit->base.id;
     uint32_t id = hit_id;
     if (record->evt_button_clicked != nullptr) {
         void* clicked_argv[] = {&id};
@@ -211,13 +284,44 @@ void on_mouse_clicked(event* e, void** argv)
     if (hit == nullptr || hit->base.action_service == nullptr) {
         return;
     }
+    binding_call(record, hit->base.action_service, hit->base.action_arguments);
+}
 
-    service* action = hit->base.action_service;
-    click_dispatch call = {hit->base.action_arguments, false, record->dispatch};
-    record->dispatch = &call;
-    action->exec(action, nullptr, call.arguments);
-    record->dispatch = call.outer;
-    if (call.orphaned && !in_use(call.outer, call.arguments)) {
-        dynamic_call_destroy_argument_vector(action->type_info, call.arguments);
+void on_mouse_clicked(event* e, void** argv)
+{
+    char mask = 0;
+    double click_x = 0.0;
+    double click_y = 0.0;
+    if (e == nullptr || !argument_read(e, argv, 1, click_x) || !argument_read(e, argv, 2, click_y)) {
+        return;
+    }
+    (void)argument_read(e, argv, 0, mask);
+    glob* record = glob_get(e->owner->game);
+    if (record == nullptr || record->started == 0) {
+        return;
+    }
+    const float x = static_cast<float>(click_x);
+    const float y = static_cast<float>(click_y);
+    const button* hit = button_collision(record, nullptr, x, y);
+    nav_input& nav = record->nav;
+    if (nav.press_seen == 0) {
+        /* No press was ever seen (a peer that reports releases only): every
+         * release of any mouse button is a click where it lands. */
+        if (hit != nullptr) {
+            button_activate(record, hit->base.id);
+        }
+        return;
+    }
+    /* The mask holds the buttons still down: the primary one was released
+     * when its bit is clear and a press of it was armed. */
+    if ((mask & 1) != 0 || nav.pressed_id == 0) {
+        return;
+    }
+    const uint32_t pressed = nav.pressed_id;
+    nav.pressed_id = 0;
+    nav.primary_held = 0;
+    button_refresh_id(record, pressed);
+    if (nav_pair(pressed, hit != nullptr ? hit->base.id : 0) == PAIR_CLICK) {
+        button_activate(record, pressed);
     }
 }

@@ -66,12 +66,18 @@ void element_show(element* e)
 {
     set_visibility(e, e->record->renderer.shapes_2d_show, e->record->renderer.text_show);
     e->visible = 1;
+    if (e->on_visibility != nullptr) {
+        e->on_visibility(e);
+    }
 }
 
 void element_hide(element* e)
 {
     set_visibility(e, e->record->renderer.shapes_2d_hide, e->record->renderer.text_hide);
     e->visible = 0;
+    if (e->on_visibility != nullptr) {
+        e->on_visibility(e);
+    }
 }
 
 void element_destructor(element* e)

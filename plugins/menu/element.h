@@ -31,6 +31,9 @@ struct element {
     /* The screen holding the element, or null; kept by screen_add_element so
      * an element destroyed on its own leaves no dangling entry behind. */
     map* screen;
+    /* Called after element_show and element_hide, or null; buttons redraw
+     * their state with it. */
+    void (*on_visibility)(element* e);
 };
 
 /* Sets the record's next element id to 1. */

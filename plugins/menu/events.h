@@ -8,8 +8,13 @@
  * and keeps its handle in the game's record; null when another plugin holds
  * the name. False (reported) when memory ran out. */
 bool register_events(plugin* p);
-/* Registers on_frame on "render" (live reload) and on_mouse_clicked on
- * "input.mouse_clicked"; a missing input plugin is not detected. False (reported) when memory ran out. */
+/* Registers on_frame on "render" (live reload), on_mouse_clicked on
+ * "input.mouse_clicked", and the navigation listeners: the renderer's
+ * "mouse_move", "mouse_button_press", "mouse_button_release" (pointer,
+ * hover, the press a release pairs with) and "key_press"/"key_release"
+ * (Tab, Shift), and the input plugin's "up", "down", "left", "right",
+ * "action", "cancel" and "mouse_move"; a missing event is not detected.
+ * False (reported) when memory ran out. */
 bool register_event_listeners(plugin* p);
 
 #endif

@@ -76,7 +76,19 @@ const char* first_missing_service(const glob* record)
     return nullptr;
 }
 
-void get_optional_services(plugin*) {}
+void get_optional_services(plugin* p)
+{
+    glob* record = glob_get(p->game);
+    if (record == nullptr) {
+        return;
+    }
+    record->optional = optional_services{
+        service_get(record->game, "renderer_gl.fill_box_2d"),
+        service_get(record->game, "renderer_gl.fill_rounded_box_2d"),
+        service_get(record->game, "renderer_gl.window_width"),
+        service_get(record->game, "renderer_gl.window_height"),
+    };
+}
 
 void renderer_call(service* svc, void* result, void** argv)
 {

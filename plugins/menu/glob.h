@@ -28,6 +28,28 @@ struct renderer_services {
     service* text_hide;
 };
 
+/* Renderer services the menu uses when they exist: without the fills no
+ * state (focus, hover, pressed) is drawn; without the window size outlines
+ * are spaced for 800 by 600 pixels. */
+struct optional_services {
+    service* fill_box_2d;
+    service* fill_rounded_box_2d;
+    service* window_width;
+    service* window_height;
+};
+
+/* The pointer and the keys as the menu saw them last (see nav.h). */
+struct nav_input {
+    double pointer_x, pointer_y; /* window space; valid once pointer_known */
+    uint8_t pointer_known;
+    uint8_t primary_held;  /* mouse button 0 is down */
+    uint8_t press_seen;    /* some press was seen: releases pair with presses */
+    uint8_t keys_used;     /* a navigation key was used: the focus is drawn */
+    uint8_t shift_held;
+    uint32_t pressed_id;   /* the button the primary press was on, or 0 */
+    uint32_t hover_id;     /* the button under the pointer, or 0 */
+};
+
 struct click_dispatch;
 struct file_watch;
 
@@ -49,6 +71,8 @@ struct glob {
     file_watch* watch;
     /* 1 once the kernel refused a watch (logged): no menu is watched then. */
     uint8_t watch_refused;
+    optional_services optional;
+    nav_input nav;
 };
 
 /* glob_create (with empty maps), glob_destroy (what the record held must be
@@ -61,6 +85,7 @@ int get_required_services(plugin* p);
 /* The name of the first required service whose handle in the record is
  * null (after a failed get_required_services: the one missing), or null. */
 const char* first_missing_service(const glob* record);
+/* Looks the optional renderer services up; a missing one stays null. */
 void get_optional_services(plugin* p);
 
 /* Calls a renderer service through its exec function; a missing service

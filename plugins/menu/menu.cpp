@@ -103,8 +103,8 @@ void warn_unknown_keys(const load_run& run, const ptree* node, const char* const
 }
 
 const char* const k_menu_keys[] = {"name", "screens", "start_screen"};
-const char* const k_screen_keys[] = {"name", "buttons"};
-const char* const k_button_keys[] = {"text", "position", "size", "action"};
+const char* const k_screen_keys[] = {"name", "buttons", "back", "focus", "cancel", "style"};
+const char* const k_button_keys[] = {"text", "position", "size", "action", "name", "style"};
 const char* const k_pair_keys[] = {"x", "y"};
 const char* const k_action_keys[] = {"service", "argv"};
 
@@ -125,6 +125,7 @@ struct binding_place {
     const char* file;
     const char* screen;
     const char* caption; /* the button's text; null for none */
+    bool cancel = false; /* the screen's cancel binding, not a button's */
 };
 
 /* The button in a message: "The button \"Go\"", or "A button without
@@ -137,6 +138,9 @@ struct button_words {
 
 button_words words_for(const binding_place& place, bool capital)
 {
+    if (place.cancel) {
+        return {capital ? "The cancel binding" : "the cancel binding", "", ""};
+    }
     if (place.caption != nullptr) {
         return {capital ? "The button \"" : "the button \"", place.caption, "\""};
     }
@@ -206,7 +210,8 @@ void report_unbound(const load_run& run, const ptree* node, const binding_place&
  * unbound (the cause is reported here or by the vector builder, with a line
  * naming the button, its screen and file). False only when memory ran out
  * (reported). */
-bool bind_action(const load_run& run, button* b, ptree* action, const binding_place& place)
+bool bind_action(const load_run& run, service** bound_service, void*** bound_arguments, ptree* action,
+                 const binding_place& place)
 {
     glob* record = run.record;
     warn_unknown_keys(run, action, k_action_keys, "an action");
@@ -216,6 +221,10 @@ bool bind_action(const load_run& run, button* b, ptree* action, const binding_pl
         return true;
     }
     service* svc = service_get(record->game, service_name);
+    if (svc == nullptr && place.cancel) {
+        report_unbound(run, service_node, place, service_name, "no plugin offers it");
+        return true;
+    }
     if (svc == nullptr) {
         say(run, LLOG_WARNING, service_node, true, "Tried to bind button to service \"", service_name,
             "\", but the service was not found.");
@@ -294,14 +303,30 @@ bool bind_action(const load_run& run, button* b, ptree* action, const binding_pl
                        strings.count != info->argument_count ? counts : "an argument type cannot be given as text");
         return true;
     }
-    b->base.action_service = svc;
-    b->base.action_arguments = arguments;
+    *bound_service = svc;
+    *bound_arguments = arguments;
     return true;
+}
+
+/* The file order of a child: its index in a sequence, after those the
+ * children of a mapping in tree order. */
+uint32_t file_order(const ptree* entry, uint32_t tree_index)
+{
+    const char* key = entry->key;
+    if (key != nullptr && *key >= '0' && *key <= '9') {
+        char* end = nullptr;
+        const unsigned long index = strtoul(key, &end, 10);
+        if (*end == '\0' && index < 0x80000000ul) {
+            return static_cast<uint32_t>(index);
+        }
+    }
+    return 0x80000000u + tree_index;
 }
 
 /* Makes the buttons of one screen entry, in tree order; false when memory
  * ran out (reported). */
-bool load_buttons(const load_run& run, screen* s, ptree* buttons, const char* screen_name)
+bool load_buttons(const load_run& run, screen* s, ptree* buttons, const char* screen_name,
+                  const button_style& screen_style)
 {
     glob* record = run.record;
     const char* const file = run.file;
@@ -332,9 +357,19 @@ bool load_buttons(const load_run& run, screen* s, ptree* buttons, const char* sc
                     "\" is not a number; it is read as 0");
             }
         }
-        button* b = button_create(record, text, static_cast<float>(atof(x)), static_cast<float>(atof(y)),
-                                  static_cast<float>(atof(width)), static_cast<float>(atof(height)));
+        const char* name = yaml_get_value(entry, "name");
+        button_style style = screen_style;
+        style_read(record, yaml_get_node(entry, "style"), &style,
+                   style_place{file, screen_name, name != nullptr ? name : (text != nullptr ? text : "")});
+        button* b = button_create_styled(record, text, static_cast<float>(atof(x)), static_cast<float>(atof(y)),
+                                         static_cast<float>(atof(width)), static_cast<float>(atof(height)), style);
         if (b == nullptr) {
+            return false;
+        }
+        b->order = file_order(entry, i);
+        if (name != nullptr && (b->name = malloc_string(name)) == nullptr) {
+            report_no_memory();
+            button_destroy(b);
             return false;
         }
         if (screen_add_element(s, &b->base) == 0) {
@@ -342,11 +377,77 @@ bool load_buttons(const load_run& run, screen* s, ptree* buttons, const char* sc
             button_destroy(b);
             return false;
         }
-        if (action != nullptr && !bind_action(run, b, action, binding_place{file, screen_name, text})) {
+        if (action != nullptr && !bind_action(run, &b->base.action_service, &b->base.action_arguments, action,
+                                              binding_place{file, screen_name, text})) {
             return false;
         }
     }
     return true;
+}
+
+void info_destroy(glob* record, screen_info* info)
+{
+    free_string(info->name);
+    free_string(info->back);
+    free_string(info->focus);
+    binding_release(record, info->cancel_service, info->cancel_arguments);
+    free(info);
+}
+
+/* A copy of the value at key, or null without one; false when memory ran
+ * out (reported). */
+bool copy_value(ptree* entry, const char* key, char** out)
+{
+    const char* value = yaml_get_value(entry, key);
+    if (value != nullptr && (*out = malloc_string(value)) == nullptr) {
+        report_no_memory();
+        return false;
+    }
+    return true;
+}
+
+/* The screen entry's own keys ("back", "focus", "cancel", "style"), filed
+ * in the menu's infos under hash; null when memory ran out (reported). */
+screen_info* info_create(const load_run& run, menu* m, uint32_t hash, ptree* entry, const char* name)
+{
+    glob* record = m->record;
+    const char* const file = run.file;
+    screen_info* info = static_cast<screen_info*>(memory_calloc(1, sizeof(screen_info)));
+    if (info == nullptr) {
+        report_no_memory();
+        return nullptr;
+    }
+    info->style = k_default_style;
+    if ((info->name = malloc_string(name)) == nullptr || map_insert(&m->infos, hash, info) == 0) {
+        report_no_memory();
+        info_destroy(record, info);
+        return nullptr;
+    }
+    if (!copy_value(entry, "back", &info->back) || !copy_value(entry, "focus", &info->focus)) {
+        return nullptr;
+    }
+    style_read(record, yaml_get_node(entry, "style"), &info->style, style_place{file, name, nullptr});
+    ptree* cancel = yaml_get_node(entry, "cancel");
+    if (cancel != nullptr &&
+        !bind_action(run, &info->cancel_service, &info->cancel_arguments, cancel,
+                     binding_place{file, name, nullptr, true})) {
+        return nullptr;
+    }
+    return info;
+}
+
+/* A "back" naming a screen the menu lacks is warned and dropped. */
+void check_back_targets(menu* m, const char* file)
+{
+    for (uint32_t i = 0; i < m->infos.count; ++i) {
+        screen_info* info = static_cast<screen_info*>(m->infos.data[i].value);
+        if (info->back != nullptr && map_find(&m->screens, name_hash(info->back)) == nullptr) {
+            LLOG(LLOG_WARNING, m->record->game, k_plugin_name, "Screen \"", info->name, "\" in \"", file,
+                 "\" names \"", info->back, "\" as its back screen, which the menu does not have; it is ignored.");
+            free_string(info->back);
+            info->back = nullptr;
+        }
+    }
 }
 
 /* Makes the screens of the document, skipping unnamed and duplicate ones;
@@ -391,8 +492,12 @@ bool load_screens(const load_run& run, menu* m, ptree* screens)
             screen_destroy(s);
             return false;
         }
+        screen_info* info = info_create(run, m, hash, entry, name);
+        if (info == nullptr) {
+            return false;
+        }
         ptree* buttons = yaml_get_node(entry, "buttons");
-        if (buttons != nullptr && !load_buttons(run, s, buttons, name)) {
+        if (buttons != nullptr && !load_buttons(run, s, buttons, name, info->style)) {
             return false;
         }
         screen_hide(s);
@@ -454,15 +559,6 @@ screen* find_screen(const menu* m, const char* screen_name)
     return screen_name != nullptr ? static_cast<screen*>(map_find(&m->screens, name_hash(screen_name))) : nullptr;
 }
 
-void show_screen(menu* m, screen* s)
-{
-    if (m->active_screen != nullptr) {
-        screen_hide(m->active_screen);
-    }
-    screen_show(s);
-    m->active_screen = s;
-}
-
 void release_assets(menu* m)
 {
     for (uint32_t i = 0; i < m->assets.count; ++i) {
@@ -511,6 +607,7 @@ menu* menu_build(glob* record, const char* file_name, const menu* same_id, menu_
         return nullptr;
     }
     map_init_map(&m->screens);
+    map_init_map(&m->infos);
     ordered_vector_init_vector(&m->assets, sizeof(char*));
     m->id = same_id != nullptr ? same_id->id : ++record->last_menu_id;
     m->record = record;
@@ -527,13 +624,14 @@ menu* menu_build(glob* record, const char* file_name, const menu* same_id, menu_
     if (!load_screens(run, m, screens)) {
         return nullptr;
     }
+    check_back_targets(m, file_name);
 
     const char* start_screen = yaml_get_value(document, "start_screen");
     if (start_screen == nullptr) {
         say(run, LLOG_WARNING, document, true,
             "You didn't specify start_screen: \"name\" in your YAML file. Don't know which screen to begin with.");
-    } else if (screen* start = find_screen(m, start_screen); start != nullptr) {
-        show_screen(m, start);
+    } else if (find_screen(m, start_screen) != nullptr) {
+        menu_show_screen(m, name_hash(start_screen));
     } else {
         say(run, LLOG_ERROR, yaml_get_node(document, "start_screen"), true, "Failed to set the active screen to \"",
             start_screen, "\": Screen name not found");
@@ -567,11 +665,20 @@ void menu_take_over(menu* m, menu* fresh)
         screen_destroy(static_cast<screen*>(m->screens.data[i].value));
     }
     map_clear_free(&m->screens);
+    for (uint32_t i = 0; i < m->infos.count; ++i) {
+        info_destroy(m->record, static_cast<screen_info*>(m->infos.data[i].value));
+    }
+    map_clear_free(&m->infos);
     free_string(m->name);
     release_assets(m);
     m->name = fresh->name;
     m->screens = fresh->screens;
+    m->infos = fresh->infos;
     m->active_screen = fresh->active_screen;
+    m->active_hash = fresh->active_hash;
+    m->focus_id = fresh->focus_id;
+    memcpy(m->back, fresh->back, sizeof m->back);
+    m->back_count = fresh->back_count;
     m->assets = fresh->assets;
     free_string(fresh->file_name);
     free(fresh);
@@ -603,6 +710,10 @@ void menu_destroy(menu* m)
         screen_destroy(static_cast<screen*>(m->screens.data[i].value));
     }
     map_clear_free(&m->screens);
+    for (uint32_t i = 0; i < m->infos.count; ++i) {
+        info_destroy(m->record, static_cast<screen_info*>(m->infos.data[i].value));
+    }
+    map_clear_free(&m->infos);
     free_string(m->name);
     release_assets(m);
     if (map_find(&m->record->menus, m->id) == m) {
@@ -615,10 +726,49 @@ void menu_destroy(menu* m)
 
 void menu_set_active_screen(menu* m, const char* screen_name)
 {
+    const uint32_t hash = screen_name != nullptr ? name_hash(screen_name) : 0;
     screen* found = find_screen(m, screen_name);
     if (found == nullptr) {
         report_screen_not_found(m, screen_name);
         return;
     }
-    show_screen(m, found);
+    if (m->active_screen != nullptr && m->active_screen != found) {
+        nav_back_push(m, m->active_hash);
+    }
+    menu_show_screen(m, hash);
 }
+
+bool menu_show_screen(menu* m, uint32_t screen_hash)
+{
+    screen* found = static_cast<screen*>(map_find(&m->screens, screen_hash));
+    if (found == nullptr) {
+        return false;
+    }
+    nav_focus(m, 0);
+    if (m->active_screen != nullptr) {
+        screen_hide(m->active_screen);
+    }
+    screen_show(found);
+    m->active_screen = found;
+    m->active_hash = screen_hash;
+    nav_screen_changed(m);
+    return true;
+}
+
+screen_info* menu_active_info(const menu* m)
+{
+    return m->active_screen != nullptr ? static_cast<screen_info*>(map_find(&m->infos, m->active_hash)) : nullptr;
+}
+
+menu* menu_of_screen(glob* record, const map* s)
+{
+    for (uint32_t i = 0; s != nullptr && i < record->menus.count; ++i) {
+        menu* m = static_cast<menu*>(record->menus.data[i].value);
+        if (m->active_screen == s) {
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t menu_name_hash(const char* name) { return name_hash(name); }

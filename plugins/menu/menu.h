@@ -6,8 +6,20 @@
 #include <stdint.h>
 
 #include "glob.h"
+#include "nav.h"
 #include "screen.h"
 #include "tarrow/ordered_vector.h"
+#include "style.h"
+
+/* What a screen entry says beyond its buttons. */
+struct screen_info {
+    char* name;  /* owned copy of the screen's name */
+    char* back;  /* owned: the screen Back goes to, or null (the stack) */
+    char* focus; /* owned: the button ("name", else text) focused first, or null */
+    service* cancel_service; /* called by Back instead, or null */
+    void** cancel_arguments;
+    button_style style; /* the screen's looks, its buttons' defaults */
+};
 
 struct menu {
     char* name; /* owned copy; not unique */
@@ -17,6 +29,11 @@ struct menu {
     screen* active_screen;
     char* file_name;      /* owned copy of the name the menu was loaded from (reloads read it again) */
     ordered_vector assets; /* char* (owned): other files the menu file names, watched with it */
+    map infos;            /* hash of the screen name -> screen_info (owned) */
+    uint32_t active_hash; /* the active screen's key; valid with active_screen */
+    uint32_t focus_id;    /* the focused button of the active screen, or 0 */
+    uint32_t back[k_back_depth]; /* screens left, oldest first */
+    uint32_t back_count;
 };
 
 /* How a load tells what is wrong with the file. Aloud (no report given),
@@ -45,8 +62,9 @@ menu* menu_load(glob* record, const char* file_name);
  * Null when the file gives no menu or memory runs out; the caller destroys
  * the menu otherwise (menu_destroy). */
 menu* menu_build(glob* record, const char* file_name, const menu* same_id, menu_load_report* report);
-/* Moves fresh's name, screens and active screen into m (whose own go, with
- * their buttons) and frees fresh's record; m keeps its id, file and place. */
+/* Moves fresh's name, screens, screen entries, active screen, focus and back
+ * stack into m (whose own go, with their buttons) and frees fresh's record;
+ * m keeps its id, file and place. */
 void menu_take_over(menu* m, menu* fresh);
 /* The key of the menu's active screen in its screens map, or 0 when none is active. */
 uint32_t menu_active_key(const menu* m);
@@ -56,8 +74,18 @@ int menu_note_asset(menu* m, const char* name);
 /* Destroys the menu with its screens and buttons, stops watching its files
  * and takes it out of the map (when it is the one filed under its id). */
 void menu_destroy(menu* m);
-/* Shows the named screen instead of the active one; an unknown name is
- * reported and changes nothing. */
+/* Shows the named screen instead of the active one and pushes the one it
+ * leaves onto the back stack; an unknown name is reported and changes
+ * nothing. */
 void menu_set_active_screen(menu* m, const char* screen_name);
+/* Shows the screen filed under hash without touching the back stack;
+ * false when the menu has no such screen. */
+bool menu_show_screen(menu* m, uint32_t screen_hash);
+/* The info of m's active screen, or null. */
+screen_info* menu_active_info(const menu* m);
+/* The menu whose active screen is s, or null. */
+menu* menu_of_screen(glob* record, const map* s);
+/* The hash screen names are filed under. */
+uint32_t menu_name_hash(const char* name);
 
 #endif

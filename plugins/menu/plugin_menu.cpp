@@ -36,6 +36,7 @@ const step k_start_order[] = {
     step::may_fail("click listener", [](glob* record) { return register_event_listeners(record->plugin) ? 1 : 0; },
                    nullptr),
     step::cannot_fail("element ids", element_init, nullptr),
+    step::cannot_fail("navigation", [](glob* record) { record->nav = nav_input{}; }, nullptr),
     step::cannot_fail("buttons", button_init, button_deinit),
     step::cannot_fail("menus", menu_init, menu_deinit),
 };

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "nav.h"
 #include "tarrow/string.h"
 #include "tarrow_cxx/scope_guard.h"
 #include "watch.h"
@@ -89,16 +90,9 @@ screen* reload_pick_screen(uint32_t old_active_key, const menu* fresh)
 
 void reload_carry_over(const menu* old, menu* fresh)
 {
-    screen* shown = reload_pick_screen(menu_active_key(old), fresh);
-    if (shown != fresh->active_screen) {
-        if (fresh->active_screen != nullptr) {
-            screen_hide(fresh->active_screen);
-        }
-        screen_show(shown);
-        fresh->active_screen = shown;
-    }
-    /* The place for what else the player had: once screens have a focused
-     * button, the focus goes here to the fresh button of the same caption. */
+    /* The shown screen by name (as reload_pick_screen chooses), the back
+     * stack and the focused button. */
+    menu_carry_state(old, fresh);
 }
 
 int menu_reload(menu* m)

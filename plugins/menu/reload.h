@@ -33,7 +33,8 @@ int menu_reload(menu* m);
 screen* reload_pick_screen(uint32_t old_active_key, const menu* fresh);
 
 /* Carries what the player had in old over to fresh before it takes old's
- * place: the shown screen (reload_pick_screen), shown and the other hidden. */
+ * place (menu_carry_state): the shown screen (as reload_pick_screen picks
+ * it), the back stack and the focused button. */
 void reload_carry_over(const menu* old, menu* fresh);
 
 /* Listener on the framework's "render": once per frame, loads again every

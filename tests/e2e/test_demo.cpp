@@ -6,9 +6,12 @@
  * and every edge of the title screen's outlines is one full-white pixel wide;
  * an edit of the menu file while the game runs is shown, a broken edit
  * keeps the screen and logs where the file is wrong, and a storm of writes
- * ends on the last one, on the screen that was shown.
- * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png and
- * screen-options.png there. */
+ * ends on the last one, on the screen that was shown. The pointer over a
+ * button draws its hover look, a press on Start released on Quit clicks
+ * nothing, and keys (through the key_actions test module) show the focus,
+ * press the focused button and go back.
+ * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png,
+ * screen-options.png, screen-hover.png and screen-focus.png there. */
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
@@ -292,6 +295,8 @@ protected:
      * and waits for its window. */
     void launch()
     {
+        /* The pointer out of the way: a button under it is drawn hovered. */
+        ASSERT_EQ(system("xdotool mousemove 0 0"), 0);
         pid = tarrow_test::start_launcher(TARROW_LAUNCHER, dir, keep_mesa_loaded);
         ASSERT_GE(pid, 0);
         window = tarrow_test::find_tarrow_window();
@@ -319,6 +324,17 @@ protected:
     {
         const std::string command = "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) +
                                     " " + std::to_string(y) + " click 1";
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+    }
+
+    /* Runs xdotool with the arguments, the window's id put for %w. */
+    void xdotool(const std::string& arguments)
+    {
+        std::string line = arguments;
+        for (size_t at = line.find("%w"); at != std::string::npos; at = line.find("%w")) {
+            line.replace(at, 2, std::to_string(window));
+        }
+        const std::string command = "xdotool " + line;
         ASSERT_EQ(system(command.c_str()), 0) << command;
     }
 
@@ -494,6 +510,120 @@ TEST_F(DemoGame, AnEditOfTheMenuFileShowsAndABrokenOneIsRefused)
     EXPECT_THAT(end, Not(HasSubstr("Sanitizer")));
     EXPECT_THAT(end, Not(HasSubstr("runtime error")));
     EXPECT_THAT(end, HasSubstr("[progress] localhost/quenby: Stopped plugin \"menu_module\"\n"));
+}
+
+/* The hover look over the clear colour: the default white wash (alpha
+ * 0x30) over dark blue, inside the box beside the caption. */
+bool hovered(const frame& f, const button_place& b)
+{
+    for (int x : {b.left() + 8, b.right() - 8}) {
+        const uint32_t p = f.at(x, b.centre_y());
+        if (red(p) < 30 || red(p) > 70 || green(p) < 30 || green(p) > 70 || blue(p) < 115 || blue(p) > 150) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(DemoGame, HoverIsDrawnWhereThePointerIs)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    xdotool("mousemove --window %w " + std::to_string(k_quit.centre_x()) + " " + std::to_string(k_quit.centre_y()));
+    ASSERT_TRUE(wait_for([](const frame& g) { return hovered(g, k_quit) && inside_is_clear(g, k_start); }, 10.0, &f))
+        << describe(f);
+    save(f, "screen-hover.png");
+    xdotool("mousemove --window %w " + std::to_string(k_start.centre_x()) + " " +
+            std::to_string(k_start.centre_y()));
+    ASSERT_TRUE(wait_for([](const frame& g) { return hovered(g, k_start) && inside_is_clear(g, k_quit); }, 10.0, &f))
+        << describe(f);
+    xdotool("mousemove --window %w 60 540");
+    ASSERT_TRUE(wait_for(title_screen, 10.0, &f)) << describe(f);
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+}
+
+/* Pressed on Start and released on Quit: neither is clicked, so the
+ * title screen stays and the game does not quit; a click on Start then
+ * still works. */
+TEST_F(DemoGame, APressOnStartReleasedOnQuitClicksNothing)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    xdotool("mousemove --window %w " + std::to_string(k_start.centre_x()) + " " +
+            std::to_string(k_start.centre_y()) + " mousedown 1");
+    xdotool("mousemove --window %w " + std::to_string(k_quit.centre_x()) + " " + std::to_string(k_quit.centre_y()) +
+            " mouseup 1");
+    xdotool("mousemove --window %w 60 540");
+    sleep_ms(500);
+    ASSERT_TRUE(alive()) << "Quit was clicked; log:\n" << log();
+    ASSERT_TRUE(wait_for(title_screen, 10.0, &f)) << describe(f);
+    click(k_start.centre_x(), k_start.centre_y());
+    ASSERT_TRUE(wait_for(options_screen, 10.0, &f)) << describe(f);
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+    expect_clean_end();
+}
+
+bool focused_look(const frame& f, const button_place& b)
+{
+    /* The default focus wash: amber (0xFFD040, alpha 0x38) over dark blue. */
+    const uint32_t p = f.at(b.left() + 8, b.centre_y());
+    return red(p) >= 40 && red(p) <= 75 && green(p) >= 35 && green(p) <= 65 && blue(p) >= 85 && blue(p) <= 110;
+}
+
+/* The same run with the test module key_actions standing in for the input
+ * plugin's actions (F5 down, F6 action, F7 cancel), ending with Quit. */
+TEST_F(DemoGame, KeyboardOnlyRunWithStandInActions)
+{
+    std::ofstream(dir / "cfg" / "settings.yml") << "plugin_directory: " << TARROW_E2E_MODULES << "\n"
+                                                << "plugins: [render_module, input_module, menu_module, key_actions]\n";
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    EXPECT_FALSE(focused_look(f, k_start)) << "nothing is focused before a key";
+    xdotool("key --window %w F5");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_start) && !focused_look(g, k_quit); }, 10.0,
+                         &f))
+        << describe(f);
+    save(f, "screen-focus.png");
+    xdotool("key --window %w F6");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_back) && button_gone(g, k_start); }, 10.0,
+                         &f))
+        << describe(f);
+    xdotool("key --window %w F7");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_start) && outline_absent(g, k_back); }, 10.0,
+                         &f))
+        << describe(f);
+    xdotool("key --window %w F5");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_quit) && !focused_look(g, k_start); }, 10.0,
+                         &f))
+        << describe(f);
+    xdotool("key --window %w F6");
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+    expect_clean_end();
+}
+
+/* Keyboard only, through the input plugin's actions: Down shows the focus on
+ * Start, Enter opens the options, Escape returns to the title. */
+TEST_F(DemoGame, KeyboardOnlyRunThroughTheMenu)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    xdotool("key --window %w Down");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_start); }, 10.0, &f)) << describe(f);
+    save(f, "screen-focus.png");
+    xdotool("key --window %w Return");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_back); }, 10.0, &f)) << describe(f);
+    xdotool("key --window %w Escape");
+    ASSERT_TRUE(wait_for([](const frame& g) { return focused_look(g, k_start) && outline_absent(g, k_back); }, 10.0,
+                         &f))
+        << describe(f);
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
 }
 
 TEST_F(DemoGame, CloseRequestEndsTheLauncher)

@@ -4,7 +4,8 @@
 // signatures, each argument checked against its type, the drawing passed on
 // to the recording stand-in of tests/menu). Every visible button is clicked
 // through the input event, running whatever service the file bound it to,
-// and everything is destroyed. Unless a click ran a renderer service itself
+// then keys and a press released elsewhere go through the navigation, and
+// everything is destroyed. Unless a click ran a renderer service itself
 // (which may make or destroy objects behind the menu's back), the recording
 // must end with no shape collection or text left and no id destroyed, shown
 // or hidden that it never handed out. A loaded menu is then reloaded from the
@@ -70,6 +71,7 @@ void setup()
     plugin* recording = plugin_create(recording_game, "renderer_gl", "graphics", "fuzz", "recording", "");
     check(recording != nullptr);
     tarrow_test::stand_in_register(recording, nullptr);
+    tarrow_test::stand_in_register_fills(recording);
 
     g_game = game_create("fuzz", GAME_MODE_HOST);
     check(g_game != nullptr);
@@ -82,6 +84,18 @@ void setup()
     call_type_info* info = dynamic_call_create_type_info("void", 3, types);
     g_clicked = event_create(input, "input.mouse_clicked", info);
     check(g_clicked != nullptr);
+    // The window's events and the input actions the navigation listens to.
+    const char* pointer[] = {"double", "double"};
+    const char* number[] = {"uint32_t"};
+    check(event_create_with_signature(renderer, "renderer_gl.mouse_move", 2, pointer) != nullptr);
+    for (const char* name : {"renderer_gl.mouse_button_press", "renderer_gl.mouse_button_release",
+                             "renderer_gl.key_press", "renderer_gl.key_release"}) {
+        check(event_create_with_signature(renderer, name, 1, number) != nullptr);
+    }
+    for (const char* name : {"input.up", "input.down", "input.left", "input.right", "input.action", "input.cancel",
+                             "input.mouse_move"}) {
+        check(event_create_with_signature(input, name, 0, nullptr) != nullptr);
+    }
 
     // Reloads are driven by hand below: no inotify queue per input.
     check(game_set_setting(g_game, "menu_watch", "false") == 1);
@@ -153,6 +167,80 @@ bool active_is_own(const menu* m)
     return false;
 }
 
+// Whether any live button or any screen's cancel binding would run a
+// renderer service.
+bool any_renderer_binding()
+{
+    for (uint32_t i = 0; i < g_record->buttons.count; ++i) {
+        if (binds_renderer(static_cast<const button*>(g_record->buttons.data[i].value))) {
+            return true;
+        }
+    }
+    for (uint32_t i = 0; i < g_record->menus.count; ++i) {
+        const menu* m = static_cast<const menu*>(g_record->menus.data[i].value);
+        for (uint32_t k = 0; k < m->infos.count; ++k) {
+            const screen_info* info = static_cast<const screen_info*>(m->infos.data[k].value);
+            if (info->cancel_service != nullptr && strncmp(info->cancel_service->name, "renderer_gl.", 12) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void fire(const char* name, void** argv)
+{
+    event* e = event_get(g_game, name);
+    check(e != nullptr);
+    event_fire(e, argv);
+}
+
+// Keys and the pointer over what the file made: directions, Tab both ways,
+// the action, Back, and a press on one button released on another; true
+// when a step may have run a renderer service.
+bool navigate()
+{
+    bool renderer_ran = false;
+    const char* const keys[] = {"input.down", "input.right", "input.up", "input.left", "tab", "shift-tab",
+                                "input.action", "input.cancel", "input.action", "input.cancel"};
+    for (const char* key : keys) {
+        renderer_ran = renderer_ran || any_renderer_binding();
+        if (strcmp(key, "tab") == 0 || strcmp(key, "shift-tab") == 0) {
+            uint32_t shift = 340;
+            uint32_t tab = 258;
+            void* shift_argv[] = {&shift};
+            void* tab_argv[] = {&tab};
+            if (key[0] == 's') {
+                fire("renderer_gl.key_press", shift_argv);
+            }
+            fire("renderer_gl.key_press", tab_argv);
+            fire("renderer_gl.key_release", shift_argv);
+        } else {
+            fire(key, nullptr);
+        }
+    }
+    double from_x = 0.0, from_y = 0.0, to_x = 0.0, to_y = 0.0;
+    if (g_record->buttons.count > 0) {
+        const button* first = static_cast<const button*>(g_record->buttons.data[0].value);
+        const button* last = static_cast<const button*>(g_record->buttons.data[g_record->buttons.count - 1].value);
+        from_x = first->base.x, from_y = first->base.y, to_x = last->base.x, to_y = last->base.y;
+    }
+    renderer_ran = renderer_ran || any_renderer_binding();
+    uint32_t primary = 0;
+    void* button_argv[] = {&primary};
+    void* from_argv[] = {&from_x, &from_y};
+    void* to_argv[] = {&to_x, &to_y};
+    char mask = 0;
+    void* click_argv[] = {&mask, &to_x, &to_y};
+    fire("renderer_gl.mouse_move", from_argv);
+    fire("renderer_gl.mouse_button_press", button_argv);
+    fire("renderer_gl.mouse_move", to_argv);
+    event_fire(g_clicked, click_argv);
+    fire("renderer_gl.mouse_button_release", button_argv);
+    fire("input.mouse_move", nullptr);
+    return renderer_ran;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -166,12 +254,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     stand_in_recording& renderer = stand_in_recorder();
     bool renderer_clicked = false;
+    // Each input starts as a fresh game would: no press seen, no key used.
+    g_record->nav = nav_input{};
     menu* m = menu_load(g_record, "menu.yml");
     if (m != nullptr) {
         check(map_find(&g_record->menus, m->id) == m);
         check(m->active_screen == nullptr || m->active_screen->count <= g_record->buttons.count);
         renderer_clicked = click_every_button();
-        // A click may have destroyed the menu; reload it when it is still there.
+        renderer_clicked = navigate() || renderer_clicked;
+        // A click or a key may have destroyed the menu; reload it when it is still there.
         const uint32_t id = m->id;
         const uint8_t* nul = static_cast<const uint8_t*>(memchr(data, 0, size));
         const uint8_t* second = nul != nullptr ? nul + 1 : data;
@@ -182,6 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(g_record->menus.count == menus);
             check(active_is_own(m));
             renderer_clicked = click_every_button() || renderer_clicked;
+            renderer_clicked = navigate() || renderer_clicked;
         }
     }
 

@@ -63,6 +63,10 @@ protected:
         ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(fs::exists(dir / "ttf" / "DejaVuSans.ttf")) << "build the demo_assets target";
         std::ofstream(dir / "cfg" / "settings.yml") << k_settings;
+        /* A menu whose keys do nothing: the demo's would take the action
+         * keys to its focused button and quit. */
+        std::ofstream(dir / "cfg" / "menu.yml") << "name: main\nstart_screen: title\nscreens:\n"
+                                                   "  - name: title\n    buttons: {}\n";
     }
 
     void TearDown() override { tarrow_test::end_launched_game(&pid, dir); }

@@ -127,6 +127,9 @@ void MenuGame::SetUp()
 
     evt_mouse_clicked = stand_in_add_peers(g);
     ASSERT_NE(evt_mouse_clicked, nullptr);
+    if (with_fills()) {
+        stand_in_register_fills(plugin_get(g, "renderer_gl"));
+    }
 
     plugin* test_plugin = plugin_create(g, "test", "test", "tests", "recording services", "");
     ASSERT_NE(test_plugin, nullptr);

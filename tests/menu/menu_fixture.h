@@ -27,6 +27,8 @@ struct test_call {
 class MenuGame : public testing::Test {
 public:
     void SetUp() override;
+    /* Whether the stand-in renderer offers the fills (the state looks). */
+    virtual bool with_fills() const { return false; }
     void TearDown() override;
 
     /* Writes text to a file of the test's directory and returns its path. */

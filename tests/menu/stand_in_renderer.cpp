@@ -124,6 +124,14 @@ void box_2d(const recorded_call& call, void*)
     }
 }
 
+void fill(const recorded_call& call, void*)
+{
+    if (g_recording.open) {
+        g_recording.pending.fills.push_back(call.numbers);
+        g_recording.pending.fill_colours.push_back(call.words[0]);
+    }
+}
+
 void shapes_2d_destroy(const recorded_call& call, void*) { forget(g_recording.shapes, call, call.words[0]); }
 void shapes_2d_show(const recorded_call& call, void*) { set_visible(g_recording.shapes, call, call.words[0], true); }
 void shapes_2d_hide(const recorded_call& call, void*) { set_visible(g_recording.shapes, call, call.words[0], false); }
@@ -175,6 +183,18 @@ const service_row k_services[] = {
     {"renderer_gl.text_show", "void", {"uint32_t"}, recorded<text_show>},
     {"renderer_gl.text_hide", "void", {"uint32_t"}, recorded<text_hide>},
 };
+
+const service_row k_fill_services[] = {
+    {"renderer_gl.fill_box_2d", "void", {"float", "float", "float", "float", "uint32_t"}, recorded<fill>},
+    {"renderer_gl.fill_rounded_box_2d",
+     "void",
+     {"float", "float", "float", "float", "float", "uint32_t"},
+     recorded<fill>},
+};
+
+const char* const k_input_events[] = {"input.mouse_press", "input.mouse_release", "input.mouse_move",
+                                      "input.up",          "input.down",          "input.left",
+                                      "input.right",       "input.action",        "input.cancel"};
 
 const event_row<> k_events[] = {
     {"renderer_gl.close_window", {}, nullptr},
@@ -235,6 +255,13 @@ void stand_in_register(plugin* p, const char* skipped)
     event_rows_register(p, k_events);
 }
 
+void stand_in_register_fills(plugin* p)
+{
+    for (const service_row& row : k_fill_services) {
+        service_row_register(p, row);
+    }
+}
+
 event* stand_in_add_peers(game* g)
 {
     plugin* renderer_plugin = plugin_create(g, "renderer_gl", "graphics", "tests", "stand-in", "");
@@ -244,6 +271,11 @@ event* stand_in_add_peers(game* g)
     }
     g_recording.clear();
     stand_in_register(renderer_plugin, nullptr);
+    for (const char* name : k_input_events) {
+        if (event_create_with_signature(input_plugin, name, 0, nullptr) == nullptr) {
+            return nullptr;
+        }
+    }
     const char* const clicked_types[] = {"char", "double", "double"};
     return event_create_with_signature(input_plugin, "input.mouse_clicked", 3, clicked_types);
 }

@@ -32,6 +32,8 @@ struct stand_in_text {
 struct stand_in_shapes {
     std::vector<std::vector<float>> boxes; /* x1, y1, x2, y2 each */
     std::vector<uint32_t> colours;
+    std::vector<std::vector<float>> fills; /* x, y, w, h (and radius) each */
+    std::vector<uint32_t> fill_colours;
     bool visible = true;
 };
 
@@ -64,9 +66,16 @@ stand_in_recording& stand_in_recorder();
  * null) and the seven "renderer_gl." events on the plugin record. */
 void stand_in_register(plugin* p, const char* skipped);
 
+/* Registers the fills ("renderer_gl.fill_box_2d",
+ * "renderer_gl.fill_rounded_box_2d") on the plugin record, recorded into the
+ * open collection like box_2d. */
+void stand_in_register_fills(plugin* p);
+
 /* Gives g what the menu plugin meets in a real game: a "renderer_gl" plugin
  * with the stand-in's services and events (its recording cleared) and an
- * "input" plugin with "input.mouse_clicked" (char mask, double x, double y).
+ * "input" plugin with "input.mouse_clicked" (char mask, double x, double y)
+ * and its argument-less events ("input.up" ... "input.cancel",
+ * "input.mouse_press", "input.mouse_release", "input.mouse_move").
  * The event to click with, or null when a record was refused. */
 event* stand_in_add_peers(game* g);
 
