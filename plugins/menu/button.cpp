@@ -13,6 +13,7 @@
 #include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/string.h"
 #include "tarrow_cxx/scope_guard.h"
+#include "utf8.h" /* utf8_to_wide: captions are UTF-8 */
 
 /* One bound-service call in progress; chained when a call clicks again. */
 struct click_dispatch {
@@ -108,7 +109,7 @@ button* button_create(glob* record, const char* text, float x, float y, float wi
     const renderer_services& renderer = record->renderer;
 
     if (text != nullptr) {
-        b->text = strtowcs(text);
+        b->text = utf8_to_wide(text); /* the menu file is UTF-8; a bad sequence shows as U+FFFD */
         text_ref* ref = b->text != nullptr ? element_add_text(&b->base, record->text_group_id, 0) : nullptr;
         if (ref == nullptr) {
             return nullptr;

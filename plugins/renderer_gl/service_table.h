@@ -32,6 +32,18 @@
     ROW("renderer_gl.text_set_position", "void", text_set_position_wrapper, "uint32_t", "float", "float")           \
     ROW("renderer_gl.text_set_string", "void", text_set_string_wrapper, "const wchar_t*")                           \
     ROW("renderer_gl.text_show", "void", text_show_wrapper, "uint32_t")                                             \
-    ROW("renderer_gl.text_hide", "void", text_hide_wrapper, "uint32_t")
+    ROW("renderer_gl.text_hide", "void", text_hide_wrapper, "uint32_t")                                             \
+    RENDERER_GL_TEXT_SERVICES(ROW)
+
+/* Texts that change and Unicode text: appended after the specified rows. */
+#define RENDERER_GL_TEXT_SERVICES(ROW)                                                                              \
+    ROW("renderer_gl.text_create_utf8", "uint32_t", text_create_utf8_wrapper, "uint32_t", "char", "float", "float", \
+        "const char*")                                                                                              \
+    ROW("renderer_gl.text_set_string_utf8", "void", text_set_string_utf8_wrapper, "uint32_t", "const char*")        \
+    ROW("renderer_gl.text_set_string_wide", "void", text_set_string_wide_wrapper, "uint32_t", "const wchar_t*")     \
+    ROW("renderer_gl.text_set_colour", "void", text_set_colour_wrapper, "uint32_t", "uint32_t")                     \
+    ROW("renderer_gl.text_set_size", "void", text_set_size_wrapper, "uint32_t", "float")                            \
+    ROW("renderer_gl.text_group_set_fallback", "uint32_t", text_group_set_fallback_wrapper, "uint32_t",             \
+        "const char*")
 
 #endif

@@ -1,5 +1,6 @@
-/* The renderer's 22 services: thin adapters from argument vectors to the
- * shape, sprite and text operations. */
+/* The renderer's services (the 22 specified ones, then the rows each new
+ * ability appends): thin adapters from argument vectors to the shape,
+ * sprite and text operations. */
 #ifndef RENDERER_GL_SERVICES_H
 #define RENDERER_GL_SERVICES_H
 

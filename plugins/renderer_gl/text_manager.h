@@ -28,6 +28,11 @@ void text_group_destroy(uint32_t id);
  * (reported) the atlas and the glyphs stay as they were, and characters
  * already added to the set wait for the next load. */
 void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* characters);
+/* Names a font (of the asset folders) whose glyphs the group draws the
+ * code points its own font lacks with; a later call replaces it. 1, or 0
+ * (logged) for an unknown group or a font that cannot be used, which keeps
+ * the fallback there was. */
+int text_group_set_fallback(glob* record, uint32_t id, const char* path);
 /* Draws every group's visible texts, rebuilding the buffers of changed ones. */
 void text_draw(void);
 

@@ -19,7 +19,7 @@ struct recorded_call {
     std::string name;             /* service name without "renderer_gl." */
     std::vector<uint32_t> words;  /* "uint32_t" and "char" arguments, in order */
     std::vector<float> numbers;   /* "float" arguments, in order */
-    std::vector<std::string> texts; /* string arguments, narrowed; "<null>" for null */
+    std::vector<std::string> texts; /* string arguments, wide ones as UTF-8; "<null>" for null */
     bool result_slot = false;
 };
 

@@ -272,6 +272,37 @@ TEST_F(MenuLoad, ButtonGeometryAndCaption)
     EXPECT_EQ(b->base.shapes.count, 1u);
 }
 
+/* Captions are UTF-8: each code point reaches the renderer as one wide
+ * character, and each malformed sequence as one U+FFFD. */
+TEST_F(MenuLoad, CaptionsAreDecodedFromUtf8)
+{
+    struct caption_case {
+        const char* yaml; /* the caption as the menu file spells it */
+        const char* drawn; /* what text_create receives, as UTF-8 */
+        size_t code_points;
+    };
+    const caption_case cases[] = {
+        {"\"Gr\u00f6\u00dfe \u2013 \u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438\"",
+         "Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x93 \xD0\x9D\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8", 17},
+        {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e", 5},
+        {"\"\U0001F600\"", "\xF0\x9F\x98\x80", 1},
+    };
+    for (const caption_case& c : cases) {
+        renderer.clear();
+        const std::string file = std::string("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                                             "      - {text: ") + c.yaml +
+                                 ", position: {x: 0, y: 0}, size: {x: 0.5, y: 0.1}}\n";
+        ASSERT_NE(load(file.c_str()), nullptr) << c.drawn;
+        const std::vector<recorded_call> texts = renderer.calls_of("text_create");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].texts[0], c.drawn);
+        ASSERT_GT(record->buttons.count, 0u);
+        const button* b = static_cast<const button*>(record->buttons.data[record->buttons.count - 1].value);
+        ASSERT_NE(b->text, nullptr);
+        EXPECT_EQ(wcslen(b->text), c.code_points) << c.drawn;
+    }
+}
+
 TEST_F(MenuLoad, NumbersAreReadAsAtofReadsThem)
 {
     menu* m = load("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"

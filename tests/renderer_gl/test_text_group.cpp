@@ -66,11 +66,17 @@ TEST_F(TextGroup, GatherTakesVisibleTextsWithIndicesFromZero)
     text_group_gather(group);
     // Re-centring keeps the quads made at creation.
     EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.0f);
+    // A new place or string is laid out at the next gather: the text moves
+    // (centred on its new x, as it now is) and draws its new characters.
+    text_set_centered(first, 0);
     text_set_position(first, 0.9f, 0.9f);
-    text_set_string(first, L"gg");
+    EXPECT_EQ(first->stale, 1);
+    EXPECT_EQ(text_set_string(first, L"gg"), 1);
     text_group_gather(group);
+    EXPECT_EQ(first->stale, 0);
     EXPECT_EQ(group->vertices.count, 8u);
-    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.9f);
+    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].y, 0.9f - 0.01f);
 }
 
 TEST_F(TextGroup, DestroyingATextLeavesItsGroup)

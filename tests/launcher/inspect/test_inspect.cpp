@@ -95,10 +95,10 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
     EXPECT_EQ(r.err, "") << "initialising alone logs nothing and opens no window";
     const lines text = lines_of(r.out);
     ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text[0], "Services (29)");
+    EXPECT_EQ(text[0], "Services (35)");
     const std::vector<lines> services = table_rows(text, "Services");
     const std::vector<lines> events = table_rows(text, "Events");
-    EXPECT_EQ(services.size(), 29u);
+    EXPECT_EQ(services.size(), 35u);
     EXPECT_EQ(events.size(), 19u);
     for (const auto* table : {&services, &events}) {
         EXPECT_TRUE(std::is_sorted(table->begin(), table->end(),
