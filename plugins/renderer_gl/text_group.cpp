@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h> /* memcpy */
 
+#include <algorithm> /* std::min */
+
 #include "glob.h"
 #include "tarrow/memory.h" /* memory_calloc */
 #include "text.h"
@@ -20,9 +22,9 @@ uint32_t guid = 1;
 text** texts_of(const text_group* group) { return static_cast<text**>(group->texts.data); }
 
 /* Appends the text's quads of one page (all its quads when it has no page
- * list), indexed from the group's vertex count, in its colour; 0 without
- * memory. One element at a time, so the buffers grow by doubling: a first
- * gather of many texts stays linear. */
+ * list) in its colour; 0 without memory. Notes in colours_changed whether a
+ * colour differs from what the storage held at its place: the colours are
+ * uploaded again only then. The indices are written after the gather. */
 int append_text(text_group* group, const text* t, uint32_t page)
 {
     const text_vertex* vertices = static_cast<const text_vertex*>(t->vertices.data);
@@ -34,29 +36,41 @@ int append_text(text_group* group, const text* t, uint32_t page)
     uint32_t colour = 0;
     memcpy(&colour, rgba, sizeof colour);
     for (uint32_t q = 0; q < quads; ++q) {
-        const uint32_t quad_page = pages != nullptr ? pages[q] : 0;
-        if (quad_page != page) {
+        if ((pages != nullptr ? pages[q] : 0) != page) {
             continue;
         }
-        const uint16_t n = static_cast<uint16_t>(group->vertices.count);
-        for (uint32_t i = 0; i < 4; ++i) {
-            if (ordered_vector_push(&group->vertices, &vertices[q * 4 + i]) == 0 ||
-                ordered_vector_push(&group->colours, &colour) == 0) {
-                return 0;
-            }
+        const uint32_t held = group->colours.capacity;
+        text_vertex* to = static_cast<text_vertex*>(text_vector_extend(&group->vertices, 4));
+        uint32_t* colours = to != nullptr ? static_cast<uint32_t*>(text_vector_extend(&group->colours, 4)) : nullptr;
+        if (colours == nullptr) {
+            return 0;
         }
-        const uint16_t order[6] = {n,
-                                   static_cast<uint16_t>(n + 2),
-                                   static_cast<uint16_t>(n + 1),
-                                   static_cast<uint16_t>(n + 1),
-                                   static_cast<uint16_t>(n + 2),
-                                   static_cast<uint16_t>(n + 3)};
-        for (uint16_t index : order) {
-            if (ordered_vector_push(&group->indices, &index) == 0) {
-                return 0;
-            }
+        memcpy(to, &vertices[q * 4], 4 * sizeof(text_vertex));
+        for (uint32_t i = 0; i < 4; ++i) {
+            group->colours_changed |= held != group->colours.capacity || colours[i] != colour ? 1 : 0;
+            colours[i] = colour;
         }
     }
+    return 1;
+}
+
+/* Sets the indices to the two triangles of each gathered quad. They depend
+ * only on the quad count (every quad's four vertices follow the last's), so
+ * the pattern written once stays in the storage and only quads past it are
+ * written. 0 without memory. */
+int index_quads(text_group* group)
+{
+    const uint32_t quads = group->vertices.count / 4;
+    group->indices.count = std::min(group->indexed_quads, quads) * 6;
+    for (uint32_t q = group->indices.count / 6; q < quads; ++q) {
+        uint16_t* to = static_cast<uint16_t*>(text_vector_extend(&group->indices, 6));
+        if (to == nullptr) {
+            return 0;
+        }
+        text_quad_indices(q, to);
+        group->indexed_quads = q + 1;
+    }
+    group->indices.count = quads * 6;
     return 1;
 }
 
@@ -170,7 +184,6 @@ void text_group_destroy_texts(text_group* group)
 void text_group_gather(text_group* group)
 {
     ordered_vector_clear(&group->vertices);
-    ordered_vector_clear(&group->indices);
     ordered_vector_clear(&group->colours);
     ordered_vector_clear(&group->ranges);
     bool cut = false;
@@ -188,7 +201,7 @@ void text_group_gather(text_group* group)
         }
     }
     for (uint32_t page = 0; page < group->page_count; ++page) {
-        const uint32_t first = group->indices.count;
+        const uint32_t first = group->vertices.count / 4 * 6;
         for (uint32_t i = 0; i < group->texts.count; ++i) {
             const text* t = items[i];
             if (t->visible == 0) {
@@ -199,18 +212,23 @@ void text_group_gather(text_group* group)
                 cut = true;
                 continue;
             }
-            const uint32_t index_base = group->indices.count;
             if (append_text(group, t, page) == 0) {
                 group->vertices.count = base;
                 group->colours.count = base;
-                group->indices.count = index_base;
                 short_of_memory = true;
             }
         }
-        const text_draw_range range = {page, first, group->indices.count - first};
+        const text_draw_range range = {page, first, group->vertices.count / 4 * 6 - first};
         if (range.count > 0 && ordered_vector_push(&group->ranges, &range) == 0) {
             short_of_memory = true;
         }
+    }
+    if (index_quads(group) == 0) {
+        /* Without indices for them the quads are not drawn this time. */
+        group->vertices.count = group->indices.count / 6 * 4;
+        group->colours.count = group->vertices.count;
+        ordered_vector_clear(&group->ranges);
+        short_of_memory = true;
     }
     if (cut && group->full_reported == 0) {
         LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME,

@@ -44,6 +44,8 @@ struct text_group {
     int (*lay_out)(text_group* group, text* t);
     group_fonts* fonts;       /* the fonts, shaper and glyph pages of a group with GL (text_manager) */
     uint32_t size;            /* points the group's font is set at; 0 for a group made without one */
+    uint8_t colours_changed;  /* a gather changed colours: upload them (cleared by the upload) */
+    uint32_t indexed_quads;   /* quads whose indices the storage of indices holds */
 };
 
 /* Groups by id, ascending id being the drawing order. */

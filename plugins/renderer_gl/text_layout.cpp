@@ -31,6 +31,30 @@ void text_character_name(uint32_t code, char out[5])
     }
 }
 
+void* text_vector_extend(ordered_vector* vector, uint32_t n)
+{
+    const uint32_t count = vector->count;
+    while (vector->capacity - vector->count < n) {
+        if (ordered_vector_push_emplace(vector) == nullptr) {
+            vector->count = count;
+            return nullptr;
+        }
+    }
+    vector->count = count + n;
+    return static_cast<char*>(vector->data) + static_cast<size_t>(count) * vector->element_size;
+}
+
+void text_quad_indices(uint32_t q, uint16_t out[6])
+{
+    const uint16_t n = static_cast<uint16_t>(q * 4);
+    out[0] = n;
+    out[1] = static_cast<uint16_t>(n + 2);
+    out[2] = static_cast<uint16_t>(n + 1);
+    out[3] = static_cast<uint16_t>(n + 1);
+    out[4] = static_cast<uint16_t>(n + 2);
+    out[5] = static_cast<uint16_t>(n + 3);
+}
+
 namespace {
 
 const glyph_info* find_glyph(const map* glyphs, wchar_t c, game* log_game)
@@ -48,35 +72,25 @@ const glyph_info* find_glyph(const map* glyphs, wchar_t c, game* log_game)
 int push_quad(ordered_vector* vertices, ordered_vector* indices, ordered_vector* pages, float pen, float top,
               const glyph_info& g, float scale, uint32_t page)
 {
-    const uint16_t n = static_cast<uint16_t>(vertices->count);
-    const float bottom = top - g.height * scale;
-    const float right = pen + g.width * scale;
-    const text_vertex quad[4] = {
-        {pen, top, g.tex_left, g.tex_top},
-        {right, top, g.tex_left + g.tex_width, g.tex_top},
-        {pen, bottom, g.tex_left, g.tex_top + g.tex_height},
-        {right, bottom, g.tex_left + g.tex_width, g.tex_top + g.tex_height},
-    };
-    const uint16_t order[6] = {n, static_cast<uint16_t>(n + 2), static_cast<uint16_t>(n + 1),
-                               static_cast<uint16_t>(n + 1), static_cast<uint16_t>(n + 2), static_cast<uint16_t>(n + 3)};
     const uint32_t vertex_count = vertices->count;
     const uint32_t index_count = indices->count;
-    const uint32_t page_count = pages != nullptr ? pages->count : 0;
-    bool pushed = true;
-    for (const text_vertex& v : quad) {
-        pushed = pushed && ordered_vector_push(vertices, &v) != 0;
-    }
-    for (uint16_t i : order) {
-        pushed = pushed && ordered_vector_push(indices, &i) != 0;
-    }
-    pushed = pushed && (pages == nullptr || ordered_vector_push(pages, &page) != 0);
-    if (!pushed) {
+    text_vertex* v = static_cast<text_vertex*>(text_vector_extend(vertices, 4));
+    uint16_t* i = v != nullptr ? static_cast<uint16_t*>(text_vector_extend(indices, 6)) : nullptr;
+    uint32_t* p = pages != nullptr && i != nullptr ? static_cast<uint32_t*>(text_vector_extend(pages, 1)) : nullptr;
+    if (i == nullptr || (pages != nullptr && p == nullptr)) {
         vertices->count = vertex_count;
         indices->count = index_count;
-        if (pages != nullptr) {
-            pages->count = page_count;
-        }
         return 0;
+    }
+    const float bottom = top - g.height * scale;
+    const float right = pen + g.width * scale;
+    v[0] = {pen, top, g.tex_left, g.tex_top};
+    v[1] = {right, top, g.tex_left + g.tex_width, g.tex_top};
+    v[2] = {pen, bottom, g.tex_left, g.tex_top + g.tex_height};
+    v[3] = {right, bottom, g.tex_left + g.tex_width, g.tex_top + g.tex_height};
+    text_quad_indices(vertex_count / 4, i);
+    if (p != nullptr) {
+        *p = page;
     }
     return 1;
 }

@@ -20,6 +20,15 @@ struct text_vertex {
     float u, v; /* atlas coordinate */
 };
 
+/* Counts n more elements into the vector, growing its storage by doubling
+ * when it lacks room, and returns the first of them (their bytes are what
+ * the storage held); null without memory, the vector unchanged. */
+void* text_vector_extend(ordered_vector* vector, uint32_t n);
+
+/* Writes the two triangles of quad q (vertices 4q to 4q + 3) as six
+ * indices: 4q, 4q + 2, 4q + 1, 4q + 1, 4q + 2, 4q + 3. */
+void text_quad_indices(uint32_t q, uint16_t out[6]);
+
 /* The character as UTF-8 for log lines (at most 4 bytes and a NUL); codes
  * that are not characters give U+FFFD. */
 void text_character_name(uint32_t code, char out[5]);

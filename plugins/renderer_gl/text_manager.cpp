@@ -546,17 +546,18 @@ void commit_records(text_group* group, atlas_entry* entries, uint32_t count)
     }
 }
 
-/* Uploads the vector into the bound vertex array's buffer: in place when it
- * fits the storage made before (no new storage each frame), else into new
- * storage of its size. */
-void upload(GLenum target, GLuint buffer, const ordered_vector& data, size_t& storage)
+/* Uploads the vector into the bound vertex array's buffer: into new storage
+ * of its size when it outgrew the storage made before, else in place when
+ * changed says its bytes differ from what the buffer holds (no new storage
+ * each frame). */
+void upload(GLenum target, GLuint buffer, const ordered_vector& data, size_t& storage, bool changed)
 {
     const size_t bytes = static_cast<size_t>(data.count) * data.element_size;
     glBindBuffer(target, buffer);
     if (bytes > storage || storage == 0) {
         glBufferData(target, static_cast<GLsizeiptr>(bytes), data.data, GL_DYNAMIC_DRAW);
         storage = bytes;
-    } else if (bytes > 0) {
+    } else if (bytes > 0 && changed) {
         glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data.data);
     }
 }
@@ -812,9 +813,13 @@ void text_draw(void)
         if (group->dirty != 0) {
             text_group_gather(group);
             glBindVertexArray(group->vao);
-            upload(GL_ARRAY_BUFFER, group->vbo, group->vertices, group->fonts->buffer_bytes[0]);
-            upload(GL_ELEMENT_ARRAY_BUFFER, group->ibo, group->indices, group->fonts->buffer_bytes[1]);
-            upload(GL_ARRAY_BUFFER, group->cbo, group->colours, group->fonts->buffer_bytes[2]);
+            upload(GL_ARRAY_BUFFER, group->vbo, group->vertices, group->fonts->buffer_bytes[0], true);
+            /* The indices only grow (a quad's are the same wherever it
+             * comes from), and the colours change seldom. */
+            upload(GL_ELEMENT_ARRAY_BUFFER, group->ibo, group->indices, group->fonts->buffer_bytes[1], false);
+            upload(GL_ARRAY_BUFFER, group->cbo, group->colours, group->fonts->buffer_bytes[2],
+                   group->colours_changed != 0);
+            group->colours_changed = 0;
             glBindVertexArray(0);
         }
         glBindVertexArray(group->vao);

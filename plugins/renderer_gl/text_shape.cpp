@@ -221,9 +221,13 @@ int text_shape(text_shaper* shaper, const wchar_t* string, ordered_vector* out)
             glyph.kerning = positions[i].x_advance - own;
             glyph.x_offset = positions[i].x_offset;
             glyph.y_offset = positions[i].y_offset;
-            const bool mark_class = hb_ot_layout_get_glyph_class(hb_font_get_face(font), infos[i].codepoint) ==
-                                    HB_OT_LAYOUT_GLYPH_CLASS_MARK;
-            glyph.mark = positions[i].x_advance == 0 && (own == 0 || mark_class) ? 1 : 0;
+            /* A glyph that does not advance is a mark when it has no advance
+             * of its own or the font classes it so. */
+            glyph.mark = positions[i].x_advance == 0 &&
+                                 (own == 0 || hb_ot_layout_get_glyph_class(hb_font_get_face(font), infos[i].codepoint) ==
+                                                  HB_OT_LAYOUT_GLYPH_CLASS_MARK)
+                             ? 1
+                             : 0;
             if (ordered_vector_push(out, &glyph) == 0) {
                 return 0;
             }
