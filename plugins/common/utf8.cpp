@@ -99,3 +99,30 @@ wchar_t* utf8_to_wide(const char* text)
     utf8_decode_into(text, wide, count + 1);
     return wide;
 }
+
+size_t utf8_encode(uint32_t code, char out[4])
+{
+    if (code > 0x10FFFFu || (code >= 0xD800u && code <= 0xDFFFu)) {
+        code = UTF8_REPLACEMENT;
+    }
+    if (code < 0x80u) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code < 0x800u) {
+        out[0] = static_cast<char>(0xC0u | (code >> 6));
+        out[1] = static_cast<char>(0x80u | (code & 0x3Fu));
+        return 2;
+    }
+    if (code < 0x10000u) {
+        out[0] = static_cast<char>(0xE0u | (code >> 12));
+        out[1] = static_cast<char>(0x80u | ((code >> 6) & 0x3Fu));
+        out[2] = static_cast<char>(0x80u | (code & 0x3Fu));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0u | (code >> 18));
+    out[1] = static_cast<char>(0x80u | ((code >> 12) & 0x3Fu));
+    out[2] = static_cast<char>(0x80u | ((code >> 6) & 0x3Fu));
+    out[3] = static_cast<char>(0x80u | (code & 0x3Fu));
+    return 4;
+}

@@ -27,6 +27,10 @@ size_t utf8_length(const char* text);
  * stops short at the capacity. Allocates nothing. */
 size_t utf8_decode_into(const char* text, wchar_t* out, size_t capacity);
 
+/* Writes the code point as UTF-8 into out (1 to 4 bytes) and returns the
+ * count; a surrogate or a value past U+10FFFF is written as U+FFFD. */
+size_t utf8_encode(uint32_t code, char out[4]);
+
 /* A new zero-terminated wide string of the text's code points (release with
  * free_string); null for a null text or without memory (nothing reported:
  * the caller names its own failure). */

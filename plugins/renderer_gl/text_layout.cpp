@@ -4,32 +4,9 @@
 
 #include "atlas_layout.h"
 #include "glob.h"
+#include "utf8.h" /* utf8_encode */
 
-void text_character_name(uint32_t code, char out[5])
-{
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        code = 0xFFFD;
-    }
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        out[1] = '\0';
-    } else if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        out[2] = '\0';
-    } else if (code < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        out[3] = '\0';
-    } else {
-        out[0] = static_cast<char>(0xF0 | (code >> 18));
-        out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (code & 0x3F));
-        out[4] = '\0';
-    }
-}
+void text_character_name(uint32_t code, char out[5]) { out[utf8_encode(code, out)] = '\0'; }
 
 void* text_vector_extend(ordered_vector* vector, uint32_t n)
 {

@@ -7,6 +7,7 @@
 
 #include "plugin_rows.h"
 #include "tarrow/dynamic_call.h"
+#include "utf8.h" /* utf8_encode */
 
 namespace tarrow_test {
 
@@ -20,22 +21,8 @@ std::string narrow(const wchar_t* text)
 {
     std::string out;
     for (; *text != 0; ++text) {
-        const uint32_t c = static_cast<uint32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        char bytes[4];
+        out.append(bytes, utf8_encode(static_cast<uint32_t>(*text), bytes));
     }
     return out;
 }

@@ -92,3 +92,24 @@ TEST(Utf8, WideCopyWithoutMemoryIsNull)
     EXPECT_EQ(utf8_to_wide("abc"), nullptr);
     memory_fail_nth(0);
 }
+
+TEST(Utf8, EncodingWritesScalarValuesAndReplacesTheRest)
+{
+    struct encode_case {
+        uint32_t code;
+        std::string bytes;
+    };
+    const encode_case cases[] = {
+        {'A', "A"},
+        {0xF6, "\xC3\xB6"},
+        {0x2013, "\xE2\x80\x93"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const encode_case& c : cases) {
+        char out[4];
+        EXPECT_EQ(std::string(out, utf8_encode(c.code, out)), c.bytes) << c.code;
+    }
+}
