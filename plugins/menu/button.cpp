@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "plugin_arguments.h"
+#include "plugin_assets.h" /* asset_exists */
 #include "tarrow/dynamic_call.h"
 #include "tarrow/map.h"
 #include "tarrow/memory.h" /* memory_calloc */
@@ -25,6 +26,8 @@ struct click_dispatch {
 namespace {
 
 const char* const k_font = "ttf/DejaVuSans.ttf";
+/* The fallback for the code points k_font lacks, used when the game has it. */
+const char* const k_fallback_font = "ttf/DroidSansFallbackFull.ttf";
 const uint32_t k_font_size = 9;
 const uint32_t k_box_colour = 0xFFFFFFFFu;
 
@@ -77,6 +80,13 @@ void button_init(glob* record)
     record->text_group_id = text_group_id;
     void* load_argv[] = {&text_group_id, nullptr};
     renderer_call(record->renderer.text_group_load_character_set, nullptr, load_argv);
+    /* Captions in scripts DejaVu Sans lacks (CJK) draw from the fallback
+     * font when the game's asset folders hold it and the renderer can use one. */
+    if (record->renderer.text_group_set_fallback != nullptr && text_group_id != 0 &&
+        asset_exists(record->game, MENU_NAME, k_fallback_font)) {
+        void* fallback_argv[] = {&text_group_id, const_cast<char*>(k_fallback_font)};
+        renderer_call(record->renderer.text_group_set_fallback, nullptr, fallback_argv);
+    }
 }
 
 /* Deliberate, though it looks like the wrong order: the text group goes

@@ -76,7 +76,13 @@ const char* first_missing_service(const glob* record)
     return nullptr;
 }
 
-void get_optional_services(plugin*) {}
+void get_optional_services(plugin* p)
+{
+    glob* record = glob_get(p->game);
+    if (record != nullptr) {
+        record->renderer.text_group_set_fallback = service_get(record->game, "renderer_gl.text_group_set_fallback");
+    }
+}
 
 void renderer_call(service* svc, void* result, void** argv)
 {

@@ -26,6 +26,9 @@ struct renderer_services {
     service* text_destroy;
     service* text_show;
     service* text_hide;
+    /* Optional: "renderer_gl.text_group_set_fallback", null when the renderer
+     * has none. */
+    service* text_group_set_fallback;
 };
 
 struct click_dispatch;
@@ -56,6 +59,8 @@ int get_required_services(plugin* p);
 /* The name of the first required service whose handle in the record is
  * null (after a failed get_required_services: the one missing), or null. */
 const char* first_missing_service(const glob* record);
+/* Looks up the renderer services the menu uses when they are there: the
+ * fallback font of its text group. */
 void get_optional_services(plugin* p);
 
 /* Calls a renderer service through its exec function; a missing service

@@ -157,6 +157,7 @@ void text_create(const recorded_call& call, void* result)
 }
 
 void text_destroy(const recorded_call& call, void*) { forget(g_recording.texts, call, call.words[1]); }
+void text_group_set_fallback(const recorded_call&, void* result) { answer(result, 1); }
 void text_show(const recorded_call& call, void*) { set_visible(g_recording.texts, call, call.words[0], true); }
 void text_hide(const recorded_call& call, void*) { set_visible(g_recording.texts, call, call.words[0], false); }
 
@@ -178,6 +179,8 @@ const service_row k_services[] = {
     {"renderer_gl.text_destroy", "void", {"uint32_t", "uint32_t"}, recorded<text_destroy>},
     {"renderer_gl.text_show", "void", {"uint32_t"}, recorded<text_show>},
     {"renderer_gl.text_hide", "void", {"uint32_t"}, recorded<text_hide>},
+    {"renderer_gl.text_group_set_fallback", "uint32_t", {"uint32_t", "const char*"},
+     recorded<text_group_set_fallback>},
 };
 
 const event_row<> k_events[] = {

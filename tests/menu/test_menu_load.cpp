@@ -1,9 +1,11 @@
 /* Loading menu files: the example menu, faulty files and their messages,
  * button geometry, the visiting order and the binding of actions. */
 #include <gmock/gmock.h>
+#include <sys/stat.h> /* mkdir */
 
 #include "capture_stderr.h"
 #include "menu_fixture.h"
+#include "quenby/plugin_module.h" /* plugin_stop, plugin_start */
 #include "scratch_dir.h"
 #include "tarrow/hash.h"
 
@@ -301,6 +303,22 @@ TEST_F(MenuLoad, CaptionsAreDecodedFromUtf8)
         ASSERT_NE(b->text, nullptr);
         EXPECT_EQ(wcslen(b->text), c.code_points) << c.drawn;
     }
+}
+
+/* The menu's text group gets the CJK fallback font when the game's asset
+ * folders hold it, and no fallback call when they do not. */
+TEST_F(MenuLoad, TheFallbackFontIsNamedWhenTheGameHasIt)
+{
+    EXPECT_TRUE(renderer.calls_of("text_group_set_fallback").empty());
+    plugin_stop(g);
+    ASSERT_EQ(mkdir((dir + "/ttf").c_str(), 0755), 0);
+    write_file("ttf/DroidSansFallbackFull.ttf", "a font");
+    renderer.clear();
+    ASSERT_EQ(plugin_start(g), 1);
+    const std::vector<recorded_call> calls = renderer.calls_of("text_group_set_fallback");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].words, std::vector<uint32_t>{record->text_group_id});
+    EXPECT_EQ(calls[0].texts, std::vector<std::string>{"ttf/DroidSansFallbackFull.ttf"});
 }
 
 TEST_F(MenuLoad, NumbersAreReadAsAtofReadsThem)
