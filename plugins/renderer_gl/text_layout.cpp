@@ -145,7 +145,9 @@ float text_items_width(const layout_item* items, uint32_t count, float scale, ui
     float total = 0.0f;
     for (uint32_t i = 0; i < count; ++i) {
         const layout_item& item = items[i];
-        if (item.glyph == nullptr) {
+        if (item.proportional != 0) {
+            total += item.advance / ww * scale;
+        } else if (item.glyph == nullptr) {
             total += (20.0f + item.kerning) / ww * scale;
         } else if (item.attached == 0) {
             total += item.glyph->width * scale + (3.0f + item.kerning) / ww * scale;
@@ -167,11 +169,21 @@ int text_layout_items(const layout_item* items, uint32_t count, float x, float y
     for (uint32_t i = 0; i < count; ++i) {
         const layout_item& item = items[i];
         if (item.glyph == nullptr) {
-            pen += (20.0f + item.kerning) / ww * scale;
+            pen += (item.proportional != 0 ? item.advance : 20.0f + item.kerning) / ww * scale;
             continue;
         }
         if (text_full(vertices, log_game)) {
             return 1;
+        }
+        if (item.proportional != 0) {
+            const float left = pen + (item.bearing + item.offset_x) / ww * scale;
+            const float top = y - item.glyph->top_shift * scale + item.offset_y / wh * scale;
+            if (push_quad(vertices, indices, pages, left, top, *item.glyph, scale, item.page) == 0) {
+                return 0;
+            }
+            pen += item.advance / ww * scale;
+            last = pen;
+            continue;
         }
         const float left = (item.attached != 0 ? last : pen) + item.offset_x / ww * scale;
         const float top = y - item.glyph->top_shift * scale + item.offset_y / wh * scale;

@@ -38,14 +38,20 @@ void text_character_name(uint32_t code, char out[5]);
 float text_line_width(const map* glyphs, const wchar_t* string, uint32_t window_width, game* log_game);
 
 /* One step of a line: a glyph to draw, or a space. The pixel values are
- * atlas pixels (before the text's scale). */
+ * atlas pixels (before the text's scale). A step is placed in one of two
+ * ways: the classic one (glyph width plus a 3-pixel gap, 20 pixels a
+ * space, then the kerning) or, proportional, by the font's own advance and
+ * the bitmap's left bearing, as joined scripts need. */
 struct layout_item {
-    const glyph_info* glyph; /* null: a space, 20 pixels */
+    const glyph_info* glyph; /* null: a space */
     uint32_t page;           /* the atlas page the glyph lies in */
-    float kerning;           /* pixels added to the advance after the glyph */
+    float kerning;           /* classic: pixels added to the advance after the glyph */
     float offset_x;          /* pixels right of where the glyph would stand */
     float offset_y;          /* pixels up */
-    uint8_t attached;        /* a mark: drawn over the glyph before it, no advance */
+    uint8_t attached;        /* classic: a mark, drawn over the glyph before it, no advance */
+    uint8_t proportional;    /* placed by advance and bearing */
+    float advance;           /* proportional: pixels the pen moves */
+    float bearing;           /* proportional: pixels from the pen to the bitmap's left edge */
 };
 
 /* The width a centred line of items measures (the gap after the last glyph

@@ -123,7 +123,8 @@ void log_glyph_failure(game* g, uint32_t code)
 struct glyph_entry {
     glyph_info info;
     uint32_t page;
-    int64_t bearing; /* top bearing in whole pixels: where it hangs from the line's top */
+    int64_t bearing;   /* top bearing in whole pixels: where it hangs from the line's top */
+    int64_t bearing_x; /* pixels from the pen to the bitmap's left edge */
 };
 
 /* What a group with GL keeps besides the specified record. */
@@ -316,6 +317,7 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
                         rgba);
     }
     entry->bearing = slot->metrics.horiBearingY / 64;
+    entry->bearing_x = slot->bitmap_left;
     entry->page = place.page + 1;
     entry->info = atlas_page_glyph_info(&place, width, rows, fonts->baseline - entry->bearing, size, size,
                                         window_width(), window_height());
@@ -343,8 +345,17 @@ int shaped_lay_out(text_group* group, text* t)
     const shaped_glyph* shaped = static_cast<const shaped_glyph*>(fonts->shaped.data);
     for (uint32_t i = 0; i < fonts->shaped.count; ++i) {
         const shaped_glyph& g = shaped[i];
-        layout_item item = {nullptr, 0, static_cast<float>(g.kerning) / 64.0f, static_cast<float>(g.x_offset) / 64.0f,
-                            static_cast<float>(g.y_offset) / 64.0f, g.mark};
+        /* Right-to-left runs (Arabic joins its letters) go by the font's
+         * advances; the others keep the classic placement plus kerning. */
+        layout_item item = {nullptr,
+                            0,
+                            static_cast<float>(g.kerning) / 64.0f,
+                            static_cast<float>(g.x_offset) / 64.0f,
+                            static_cast<float>(g.y_offset) / 64.0f,
+                            g.mark,
+                            g.rtl,
+                            static_cast<float>(g.advance) / 64.0f,
+                            0.0f};
         if (g.code != U' ') {
             const glyph_entry* entry = nullptr;
             if (glyph_for(group, g.font, g.glyph, g.code, &entry) == 0) {
@@ -355,6 +366,7 @@ int shaped_lay_out(text_group* group, text* t)
             }
             item.glyph = &entry->info;
             item.page = entry->page;
+            item.bearing = static_cast<float>(entry->bearing_x);
         }
         if (ordered_vector_push(&fonts->items, &item) == 0) {
             return 0;
@@ -416,6 +428,11 @@ void map_set_glyphs(text_group* group, int64_t baseline)
         entry->info = *info;
         entry->page = 0;
         entry->bearing = 0;
+        /* Where the bitmap starts, for proportional placement (the set's
+         * atlas places bitmaps by the pen alone). */
+        entry->bearing_x = FT_Load_Glyph(group->face, glyph, FT_LOAD_DEFAULT) == 0
+                               ? static_cast<int64_t>(group->face->glyph->metrics.horiBearingX >> 6)
+                               : 0;
     }
     if (short_of_memory) {
         report_no_memory("text_group_load_character_set");

@@ -228,6 +228,8 @@ int text_shape(text_shaper* shaper, const wchar_t* string, ordered_vector* out)
                                                   HB_OT_LAYOUT_GLYPH_CLASS_MARK)
                              ? 1
                              : 0;
+            glyph.rtl = run.direction == TEXT_RTL ? 1 : 0;
+            glyph.advance = positions[i].x_advance;
             if (ordered_vector_push(out, &glyph) == 0) {
                 return 0;
             }

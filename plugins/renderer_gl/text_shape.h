@@ -29,6 +29,8 @@ struct shaped_glyph {
     int32_t x_offset;  /* 26.6 pixels right of the pen */
     int32_t y_offset;  /* 26.6 pixels up */
     uint8_t mark;      /* no advance of its own: it sits on the glyph before it */
+    uint8_t rtl;       /* from a right-to-left run */
+    int32_t advance;   /* 26.6 pixels the shaped glyph advances the pen */
 };
 
 /* Direction of a code point for ordering runs. */

@@ -1,6 +1,7 @@
-// Renders the renderer test scene and saves one frame as a PNG picture.
+// Renders the renderer test scene (or, with "text", the text scene) and
+// saves one frame as a PNG picture.
 // Usage (needs a display, e.g. under scripts/with-xvfb):
-//   renderer_test_scene OUTPUT.png
+//   renderer_test_scene OUTPUT.png [text]
 #include <stdio.h>
 
 #include <filesystem>
@@ -8,14 +9,16 @@
 
 #include "screenshot.h"
 #include "test_scene.h"
+#include "text_scene.h"
 
 using tarrow_test::renderer_session;
 using tarrow_test::rgba;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: renderer_test_scene OUTPUT.png\n");
+    const bool text = argc == 3 && std::string(argv[2]) == "text";
+    if (argc != 2 && !text) {
+        fprintf(stderr, "usage: renderer_test_scene OUTPUT.png [text]\n");
         return 2;
     }
     const std::string output = std::filesystem::absolute(argv[1]).string(); // the session changes directory
@@ -24,7 +27,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "renderer_test_scene: render_module did not start\n");
         return 1;
     }
-    tarrow_test::build_test_scene(session);
+    if (text) {
+        tarrow_test::build_text_scene(session);
+    } else {
+        tarrow_test::build_test_scene(session);
+    }
     const std::vector<rgba> frame = session.frame(2);
     if (!tarrow_test::screenshot_write_png(output.c_str(), frame, 800, 600)) {
         fprintf(stderr, "renderer_test_scene: cannot write %s\n", output.c_str());

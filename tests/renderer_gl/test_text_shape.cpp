@@ -109,6 +109,11 @@ TEST_F(TextShape, RightToLeftRunsAreLaidOutInDisplayOrder)
     for (const order_case& c : cases) {
         EXPECT_EQ(codes(shape(c.text)), c.shown);
     }
+    // Right-to-left glyphs say so (they are placed by their advances).
+    for (const shaped_glyph& g : shape(L"ab \u05d0\u05d1")) {
+        EXPECT_EQ(g.rtl, g.code >= 0x05d0 ? 1 : 0) << g.code;
+        EXPECT_GT(g.advance, 0) << g.code;
+    }
     EXPECT_EQ(text_direction_of(0x05d0), TEXT_RTL);
     EXPECT_EQ(text_direction_of(0x0628), TEXT_RTL); // Arabic
     EXPECT_EQ(text_direction_of('a'), TEXT_LTR);
