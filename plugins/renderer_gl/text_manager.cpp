@@ -189,10 +189,12 @@ void release_fonts(group_fonts* fonts)
     free(fonts);
 }
 
-/* Opens a font of the asset folders at size points; null (logged as the
- * group's font failures are) when it cannot be used. *file is the buffer the
- * face reads, the caller's to free after the face. */
-FT_Face open_face(glob* record, const char* path, uint32_t size, void** file)
+/* Opens a font of the asset folders at size points (300 dpi); null when it
+ * cannot be used: a font that cannot be read or is of no known format and a
+ * size FreeType refuses are logged, a lack of memory is reported as
+ * function's. *file is the buffer the face reads, the caller's to free after
+ * the face (null on failure). */
+FT_Face open_face(glob* record, const char* path, uint32_t size, void** file, const char* function)
 {
     const uint32_t file_size = asset_load(record->game, RENDERER_GL_NAME, path, file, FILE_LOAD_BINARY);
     FT_Face face = nullptr;
@@ -202,18 +204,25 @@ FT_Face open_face(glob* record, const char* path, uint32_t size, void** file)
             return FT_New_Memory_Face(g_lib, static_cast<const FT_Byte*>(*file), static_cast<FT_Long>(file_size), 0,
                                       &face);
         });
+        /* From memory, bytes too few for any format end as a stream error
+         * where a face opened by path ends as an unknown format: the same
+         * file, told the same way. */
         if (error == FT_Err_Invalid_Stream_Operation) {
             error = FT_Err_Unknown_File_Format;
         }
     }
+    bool sized = false;
     if (error == 0) {
         error = freetype_hooked([&] { return FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(size) * 64, 0, 300, 300); });
+        sized = true;
     }
     if (error == 0) {
         return face;
     }
     if (error == FT_Err_Out_Of_Memory) {
-        report_no_memory("text_group_set_fallback");
+        report_no_memory(function);
+    } else if (sized) {
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to set the character size");
     } else if (error == FT_Err_Unknown_File_Format) {
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "The font file \"", path,
              "\" could be opened and read, but it appears that its font format is unsupported");
@@ -625,43 +634,8 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
     tarrow::scope_guard discard([group] { release_group(group); });
     /* The font is read whole from the asset folders; FreeType reads the face
      * from that buffer, which the group keeps as long as the face. */
-    void* file = nullptr;
-    const uint32_t file_size = asset_load(record->game, RENDERER_GL_NAME, path, &file, FILE_LOAD_BINARY);
-    group->face_file = file;
-    FT_Error error = FT_Err_Cannot_Open_Resource;
-    if (file != nullptr) {
-        error = freetype_hooked([&] {
-            return FT_New_Memory_Face(g_lib, static_cast<const FT_Byte*>(file), static_cast<FT_Long>(file_size),
-                                      0, &group->face);
-        });
-        /* From memory, bytes too few for any format end as a stream error
-         * where a face opened by path ends as an unknown format: the same
-         * file, told the same way. */
-        if (error == FT_Err_Invalid_Stream_Operation) {
-            error = FT_Err_Unknown_File_Format;
-        }
-    }
-    if (error == FT_Err_Out_Of_Memory) {
-        report_no_memory("text_group_create");
-        return 0;
-    }
-    if (error != 0) {
-        if (error == FT_Err_Unknown_File_Format) {
-            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "The font file \"", path,
-                 "\" could be opened and read, but it appears that its font format is unsupported");
-        } else {
-            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to open font file \"", path, "\"");
-        }
-        return 0;
-    }
-    error = freetype_hooked(
-        [&] { return FT_Set_Char_Size(group->face, static_cast<FT_F26Dot6>(size) * 64, 0, 300, 300); });
-    if (error != 0) {
-        if (error == FT_Err_Out_Of_Memory) {
-            report_no_memory("text_group_create");
-        } else {
-            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to set the character size");
-        }
+    group->face = open_face(record, path, size, &group->face_file, "text_group_create");
+    if (group->face == nullptr) {
         return 0;
     }
 
@@ -792,14 +766,18 @@ int text_group_set_fallback(glob* record, uint32_t id, const char* path)
     }
     group_fonts* fonts = group->fonts;
     void* file = nullptr;
-    FT_Face face = open_face(record, path, fonts->size, &file);
-    if (face == nullptr || !fonts->shaping || text_shaper_set_fallback(&fonts->shaper, face) == 0) {
-        if (face != nullptr && fonts->shaping) {
-            report_no_memory("text_group_set_fallback");
-        }
+    FT_Face face = open_face(record, path, fonts->size, &file, "text_group_set_fallback");
+    if (face == nullptr) {
+        return 0; /* open_face logged why */
+    }
+    /* Without a shaper (HarfBuzz could not start) no text would use it. */
+    if (!fonts->shaping || text_shaper_set_fallback(&fonts->shaper, face) == 0) {
+        report_no_memory("text_group_set_fallback");
         FT_Done_Face(face);
         free_file(file);
-        text_shaper_set_fallback(&fonts->shaper, fonts->fallback); /* the one before stays */
+        if (fonts->shaping && text_shaper_set_fallback(&fonts->shaper, fonts->fallback) == 0) {
+            report_no_memory("text_group_set_fallback"); /* the group goes on without a fallback */
+        }
         return 0;
     }
     /* The glyphs of the old fallback are dropped; their places in the pages
