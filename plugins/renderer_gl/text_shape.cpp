@@ -5,6 +5,8 @@
  * no explicit embedding controls. */
 #include "text_shape.h"
 
+#include "text_layout.h" /* text_vector_extend */
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
@@ -17,6 +19,16 @@ namespace {
 
 bool has_glyph(FT_Face face, uint32_t code) { return face != nullptr && FT_Get_Char_Index(face, code) != 0; }
 
+/* Whether the primary font has the code point, from the shaper's table for
+ * ASCII. */
+bool primary_has(const text_shaper* shaper, uint32_t code)
+{
+    if (code < 0x80u) {
+        return (shaper->ascii[code / 64] >> (code % 64) & 1u) != 0;
+    }
+    return has_glyph(shaper->faces[TEXT_FONT_PRIMARY], code);
+}
+
 bool is_control(uint32_t code) { return code < 0x20u || (code >= 0x7Fu && code < 0xA0u); }
 
 /* The font a code point is drawn with: the primary if it has it, else the
@@ -25,18 +37,29 @@ bool is_control(uint32_t code) { return code < 0x20u || (code >= 0x7Fu && code <
  * so that "a b" is one run. */
 uint32_t font_for(const text_shaper* shaper, uint32_t code, uint32_t previous_font, bool neutral)
 {
-    FT_Face primary = shaper->faces[TEXT_FONT_PRIMARY];
     FT_Face fallback = shaper->faces[TEXT_FONT_FALLBACK];
-    if (neutral && (previous_font == TEXT_FONT_FALLBACK ? has_glyph(fallback, code) : has_glyph(primary, code))) {
+    if (neutral && (previous_font == TEXT_FONT_FALLBACK ? has_glyph(fallback, code) : primary_has(shaper, code))) {
         return previous_font;
     }
-    if (has_glyph(primary, code) || !has_glyph(fallback, code)) {
+    if (primary_has(shaper, code) || !has_glyph(fallback, code)) {
         return TEXT_FONT_PRIMARY;
     }
     return TEXT_FONT_FALLBACK;
 }
 
 text_run* runs_of(text_shaper* shaper) { return static_cast<text_run*>(shaper->runs.data); }
+
+/* text_direction_of, without asking HarfBuzz for ASCII: letters and digits
+ * left to right, the rest neutral. */
+uint8_t direction_of(uint32_t code)
+{
+    if (code < 0x80u) {
+        const bool letter_or_digit = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
+                                     (code >= '0' && code <= '9');
+        return letter_or_digit ? TEXT_LTR : TEXT_NEUTRAL;
+    }
+    return text_direction_of(code);
+}
 
 }
 
@@ -45,6 +68,10 @@ int text_shaper_init(text_shaper* shaper, FT_FaceRec_* primary)
     *shaper = {};
     ordered_vector_init_vector(&shaper->runs, sizeof(text_run));
     ordered_vector_init_vector(&shaper->visual, sizeof(uint32_t));
+    ordered_vector_init_vector(&shaper->directions, sizeof(uint8_t));
+    for (uint32_t code = 0; code < 0x80u; ++code) {
+        shaper->ascii[code / 64] |= static_cast<uint64_t>(has_glyph(primary, code) ? 1 : 0) << (code % 64);
+    }
     shaper->buffer = hb_buffer_create();
     shaper->fonts[TEXT_FONT_PRIMARY] = hb_ft_font_create_referenced(primary);
     shaper->faces[TEXT_FONT_PRIMARY] = primary;
@@ -80,6 +107,7 @@ void text_shaper_release(text_shaper* shaper)
     hb_font_destroy(shaper->fonts[TEXT_FONT_FALLBACK]);
     ordered_vector_clear_free(&shaper->runs);
     ordered_vector_clear_free(&shaper->visual);
+    ordered_vector_clear_free(&shaper->directions);
     *shaper = {};
 }
 
@@ -100,38 +128,50 @@ int text_runs(text_shaper* shaper, const wchar_t* string, uint32_t length)
 {
     ordered_vector_clear(&shaper->runs);
     ordered_vector_clear(&shaper->visual);
-    /* The line's direction: that of its first letter, left to right without. */
-    text_direction base = TEXT_LTR;
+    ordered_vector_clear(&shaper->directions);
+    uint8_t* directions = static_cast<uint8_t*>(text_vector_extend(&shaper->directions, length));
+    if (directions == nullptr && length > 0) {
+        return 0;
+    }
+    /* Each code point's own direction; the line's is its first letter's,
+     * left to right without one. */
+    text_direction base = TEXT_NEUTRAL;
     for (uint32_t i = 0; i < length; ++i) {
-        const text_direction d = text_direction_of(static_cast<uint32_t>(string[i]));
-        if (d != TEXT_NEUTRAL) {
-            base = d;
-            break;
+        directions[i] = direction_of(static_cast<uint32_t>(string[i]));
+        if (base == TEXT_NEUTRAL) {
+            base = static_cast<text_direction>(directions[i]);
         }
     }
+    if (base == TEXT_NEUTRAL) {
+        base = TEXT_LTR;
+    }
+    /* A span of neutrals takes the direction on both its sides when they
+     * agree, the line's otherwise: one pass, each span resolved when its end
+     * is found. */
     text_direction before = base; /* the last strong direction */
-    uint32_t font = TEXT_FONT_PRIMARY;
     for (uint32_t i = 0; i < length;) {
-        const uint32_t code = static_cast<uint32_t>(string[i]);
-        text_direction d = text_direction_of(code);
-        const bool neutral = d == TEXT_NEUTRAL;
-        if (neutral) {
-            /* A neutral span takes the direction on both its sides when they
-             * agree, the line's otherwise. */
-            uint32_t j = i + 1;
-            text_direction after = base;
-            for (; j < length; ++j) {
-                const text_direction next = text_direction_of(static_cast<uint32_t>(string[j]));
-                if (next != TEXT_NEUTRAL) {
-                    after = next;
-                    break;
-                }
-            }
-            d = before == after ? before : base;
-        } else {
-            before = d;
+        if (directions[i] != TEXT_NEUTRAL) {
+            before = static_cast<text_direction>(directions[i]);
+            ++i;
+            continue;
         }
-        font = i == 0 && neutral ? font_for(shaper, code, TEXT_FONT_PRIMARY, false) : font_for(shaper, code, font, neutral);
+        uint32_t end = i;
+        while (end < length && directions[end] == TEXT_NEUTRAL) {
+            ++end;
+        }
+        const text_direction after = end < length ? static_cast<text_direction>(directions[end]) : base;
+        const text_direction resolved = before == after ? before : base;
+        for (; i < end; ++i) {
+            directions[i] = TEXT_NEUTRAL | (resolved << 2); /* neutral, and where it goes */
+        }
+    }
+    uint32_t font = TEXT_FONT_PRIMARY;
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint32_t code = static_cast<uint32_t>(string[i]);
+        const bool neutral = (directions[i] & 3u) == TEXT_NEUTRAL;
+        const text_direction d = neutral ? static_cast<text_direction>(directions[i] >> 2)
+                                         : static_cast<text_direction>(directions[i]);
+        font = font_for(shaper, code, i == 0 ? TEXT_FONT_PRIMARY : font, neutral && i > 0);
         text_run* last = shaper->runs.count > 0 ? &runs_of(shaper)[shaper->runs.count - 1] : nullptr;
         if (last != nullptr && last->direction == d && last->font == font) {
             last->length += 1;
@@ -141,7 +181,6 @@ int text_runs(text_shaper* shaper, const wchar_t* string, uint32_t length)
                 return 0;
             }
         }
-        ++i;
     }
     /* Visual order: groups of runs of one direction follow each other left
      * to right (right to left on a right-to-left line); inside a

@@ -49,6 +49,8 @@ struct text_shaper {
     FT_FaceRec_* faces[2];  /* the faces they read, the caller's */
     ordered_vector runs;    /* of text_run: scratch of the last shape */
     ordered_vector visual;  /* of uint32_t: run numbers in visual order */
+    ordered_vector directions; /* of uint8_t: scratch, each code point's direction */
+    uint64_t ascii[2];      /* bit c: the primary font has ASCII code point c */
 };
 
 /* A shaper over the face (which the caller keeps alive longer); 0 when

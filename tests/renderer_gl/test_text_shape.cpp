@@ -105,6 +105,10 @@ TEST_F(TextShape, RightToLeftRunsAreLaidOutInDisplayOrder)
         {L"\u05d0\u05d1 12 \u05d2", U"\u05d2 12 \u05d1\u05d0"},
         {L"\u05d0 ab \u05d1", U"\u05d1 ab \u05d0"},
         {L"abc", U"abc"},
+        // Neutrals between two right-to-left letters go right to left with them.
+        {L"a \u05d0!?\u05d1 b", U"a \u05d1?!\u05d0 b"},
+        // Neutrals between directions that differ take the line's.
+        {L"\u05d0!a", U"a!\u05d0"},
     };
     for (const order_case& c : cases) {
         EXPECT_EQ(codes(shape(c.text)), c.shown);
