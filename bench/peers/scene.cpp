@@ -63,7 +63,7 @@ void usage(const char* program)
 {
     fprintf(stderr,
             "Usage: %s [--buttons=N] [--sprites=S] [--warmup=W] [--frames=K] [--samples=M] [--font=FILE] [--image=FILE] "
-            "[--variant=NAME] [--caption-scale=SCALE]\n",
+            "[--variant=NAME] [--caption-scale=SCALE] [--counters=T] [--counter-hold=H]\n",
             program);
 }
 
@@ -89,6 +89,19 @@ box scene_button(uint32_t index, uint32_t count)
 }
 
 void scene_caption(uint32_t index, char* out, size_t size) { snprintf(out, size, "Button %u", index + 1); }
+
+void scene_counter_text(uint32_t index, uint32_t frame, uint32_t hold, char* out, size_t size)
+{
+    const uint32_t tick = frame / (hold > 0 ? hold : 1);
+    const uint32_t tenths = tick / 6; /* 60 ticks a second */
+    snprintf(out, size, "Score %u Time %02u:%02u.%u", tick * 10 + index, tenths / 600 % 100, tenths / 10 % 60,
+             tenths % 10);
+}
+
+box scene_counter_place(uint32_t index)
+{
+    return box{-0.95f, 0.95f - 0.1f * static_cast<float>(index), 0.0f, 0.0f};
+}
 
 /* The renderer gives a sprite of a square image the size (1, 1) at (0, 0),
  * which its sprite shader draws over the middle half of the window each way. */
@@ -126,6 +139,10 @@ bool scene_parse_args(int argc, char** argv, scene_config& config)
             config.variant = value;
         } else if (is("caption-scale")) {
             ok = parse_scale(value, config.caption_scale);
+        } else if (is("counters")) {
+            ok = parse_count(value, config.counters);
+        } else if (is("counter-hold")) {
+            ok = parse_count(value, config.counter_hold) && config.counter_hold > 0;
         } else {
             ok = false;
         }
@@ -163,11 +180,11 @@ bool frame_meter::frame_presented()
 void frame_meter::report(const char* program) const
 {
     const double frames = m_config.frames > 0 ? static_cast<double>(m_config.frames) : 1.0;
-    printf("tarrow-bench program=%s variant=%s buttons=%u sprites=%u warmup=%u frames=%u samples=%u "
+    printf("tarrow-bench program=%s variant=%s buttons=%u sprites=%u warmup=%u frames=%u samples=%u counters=%u "
            "cpu_ns_per_frame=%.0f "
            "thread_cpu_ns_per_frame=%.0f wall_ns_per_frame=%.0f first_frame_ns=%llu vmhwm_kb=%llu\n",
            program, m_config.variant[0] != '\0' ? m_config.variant : "-", m_config.buttons, m_config.sprites,
-           m_start, m_config.frames, m_config.samples, static_cast<double>(m_cpu_ns[1] - m_cpu_ns[0]) / frames,
+           m_start, m_config.frames, m_config.samples, m_config.counters, static_cast<double>(m_cpu_ns[1] - m_cpu_ns[0]) / frames,
            static_cast<double>(m_thread_ns[1] - m_thread_ns[0]) / frames,
            static_cast<double>(m_wall_ns[1] - m_wall_ns[0]) / frames,
            static_cast<unsigned long long>(m_first_frame_ns), static_cast<unsigned long long>(vmhwm_kb()));

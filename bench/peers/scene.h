@@ -32,6 +32,10 @@ struct scene_config {
     /* The peers draw their captions from the menu's font scaled by this much;
      * 0.5 is the size Tarrow draws them (each glyph pixel half a window pixel). */
     float caption_scale = 1.0f;
+    /* Texts that change: this many counter lines, each showing a new string
+     * every counter_hold frames (a score and a timer). */
+    uint32_t counters = 0;
+    uint32_t counter_hold = 1;
 };
 
 /* A rectangle in window space (x and y from -1 to +1, y up): centre and full size. */
@@ -49,6 +53,19 @@ box scene_button(uint32_t index, uint32_t count);
 /* Caption of button number index (0-based): "Button <index + 1>". */
 void scene_caption(uint32_t index, char* out, size_t size);
 
+/* The string counter line index (0-based) shows at frame (counted from 0):
+ * "Score <n> Time <mm:ss.t>" with the frame as a 60 Hz clock; it changes
+ * every hold frames. */
+void scene_counter_text(uint32_t index, uint32_t frame, uint32_t hold, char* out, size_t size);
+
+/* Where counter line index starts: x is its left edge, y the top of its
+ * line, in window space (lines 0.1 apart from the top left corner down). */
+box scene_counter_place(uint32_t index);
+
+/* The drawn size of the counters: the menu's font at Tarrow's drawn size, each
+ * glyph pixel of a 9-point, 300-dpi rendering half a window pixel each way. */
+constexpr float k_counter_scale = 0.5f;
+
 /* Where every sprite is drawn, in window space. */
 box scene_sprite();
 
@@ -57,7 +74,7 @@ inline float scene_pixel_x(float x) { return (x + 1.0f) * 0.5f * static_cast<flo
 inline float scene_pixel_y(float y) { return (1.0f - y) * 0.5f * static_cast<float>(k_window_height); }
 
 /* Parses --buttons=N --sprites=S --warmup=W --frames=K --samples=M --font=F
- * --image=I --variant=V --caption-scale=C into config; the strings point into
+ * --image=I --variant=V --caption-scale=C --counters=T --counter-hold=H into config; the strings point into
  * argv. On a bad argument prints the usage to stderr and returns false. */
 bool scene_parse_args(int argc, char** argv, scene_config& config);
 
@@ -74,7 +91,7 @@ public:
     bool done() const { return m_presented >= m_end; }
     /* One line on stdout:
      * "tarrow-bench program=P variant=V buttons=N sprites=S warmup=W frames=K
-     *  cpu_ns_per_frame=... thread_cpu_ns_per_frame=... wall_ns_per_frame=...
+     *  counters=T cpu_ns_per_frame=... thread_cpu_ns_per_frame=... wall_ns_per_frame=...
      *  first_frame_ns=<CLOCK_MONOTONIC after the first swap> vmhwm_kb=..." */
     void report(const char* program) const;
 

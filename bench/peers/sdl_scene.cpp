@@ -1,7 +1,9 @@
 /* The benchmark menu scene drawn with SDL2's accelerated renderer on its
  * OpenGL backend: all button outlines in one SDL_RenderDrawRectsF call,
  * captions rendered once with SDL_ttf into textures, sprites copied from one
- * texture; shapes, then sprites, then text, as Tarrow draws. */
+ * texture, and counter lines rendered anew with SDL_ttf every frame (a
+ * surface, then a texture, as SDL_ttf draws changing text); shapes, then
+ * sprites, then text, as Tarrow draws. */
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <stb_image.h>
@@ -121,11 +123,35 @@ int main(int argc, char** argv)
     }
     const SDL_FRect sprite_place = pixel_rect(bench::scene_sprite());
 
+    std::vector<caption> counters(config.counters, caption{nullptr, SDL_FRect{}});
+
     bench::frame_meter meter(config);
+    uint32_t frame = 0;
+    char counter[64];
     while (!meter.done()) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
         }
+        /* The counters: the menu's font, drawn at half its size as Tarrow
+         * draws its glyphs, the line's top at the counter's place. */
+        for (uint32_t i = 0; i < config.counters; ++i) {
+            bench::scene_counter_text(i, frame, config.counter_hold, counter, sizeof counter);
+            if (counters[i].texture != nullptr) {
+                SDL_DestroyTexture(counters[i].texture);
+                counters[i].texture = nullptr;
+            }
+            SDL_Surface* surface = TTF_RenderUTF8_Blended(font, counter, white);
+            if (surface == nullptr) {
+                continue;
+            }
+            counters[i].texture = SDL_CreateTextureFromSurface(renderer, surface);
+            const bench::box place = bench::scene_counter_place(i);
+            counters[i].place = {bench::scene_pixel_x(place.x), bench::scene_pixel_y(place.y),
+                                 static_cast<float>(surface->w) * bench::k_counter_scale,
+                                 static_cast<float>(surface->h) * bench::k_counter_scale};
+            SDL_FreeSurface(surface);
+        }
+        ++frame;
         SDL_SetRenderDrawColor(renderer, 0, 0, bench::k_clear_blue, 0);
         SDL_RenderClear(renderer);
         SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
@@ -136,6 +162,9 @@ int main(int argc, char** argv)
         for (const caption& c : captions) {
             SDL_RenderCopyF(renderer, c.texture, nullptr, &c.place);
         }
+        for (const caption& c : counters) {
+            SDL_RenderCopyF(renderer, c.texture, nullptr, &c.place);
+        }
         SDL_RenderPresent(renderer);
         meter.frame_presented();
     }
@@ -143,6 +172,11 @@ int main(int argc, char** argv)
 
     for (const caption& c : captions) {
         SDL_DestroyTexture(c.texture);
+    }
+    for (const caption& c : counters) {
+        if (c.texture != nullptr) {
+            SDL_DestroyTexture(c.texture);
+        }
     }
     if (image != nullptr) {
         SDL_DestroyTexture(image);

@@ -1,7 +1,8 @@
 /* The benchmark menu scene drawn with SFML 2.5: button outlines either as one
  * batched sf::VertexArray of lines (--variant=vertexarray) or as one
  * sf::RectangleShape per button (--variant=shapes), sf::Text captions and
- * sf::Sprite images; shapes, then sprites, then text, as Tarrow draws. */
+ * sf::Sprite images, and counter lines whose sf::Text gets a new string every
+ * frame; shapes, then sprites, then text, as Tarrow draws. */
 #include <SFML/Graphics.hpp>
 
 #include <stdio.h>
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     if (!batched) {
         shapes.reserve(config.buttons);
     }
-    char caption[32];
+    char caption[64];
     for (uint32_t i = 0; i < config.buttons; ++i) {
         const bench::box b = bench::scene_button(i, config.buttons);
         if (batched) {
@@ -103,11 +104,29 @@ int main(int argc, char** argv)
                         place.height * 0.5f * bench::k_window_height / static_cast<float>(size.y));
     }
 
+    /* The counters: the menu's font, drawn at half its size as Tarrow draws
+     * its glyphs, the line's top at the counter's place. */
+    std::vector<sf::Text> counters;
+    counters.reserve(config.counters);
+    for (uint32_t i = 0; i < config.counters; ++i) {
+        const bench::box place = bench::scene_counter_place(i);
+        sf::Text& text = counters.emplace_back("", font, character_size);
+        text.setFillColor(sf::Color::White);
+        text.setPosition(pixel(place.x, place.y));
+        text.setScale(bench::k_counter_scale, bench::k_counter_scale);
+    }
+
     bench::frame_meter meter(config);
+    uint32_t frame = 0;
     while (!meter.done()) {
         sf::Event event;
         while (window.pollEvent(event)) {
         }
+        for (uint32_t i = 0; i < config.counters; ++i) {
+            bench::scene_counter_text(i, frame, config.counter_hold, caption, sizeof caption);
+            counters[i].setString(caption);
+        }
+        ++frame;
         window.clear(sf::Color(0, 0, bench::k_clear_blue, 0));
         if (batched) {
             window.draw(lines);
@@ -120,6 +139,9 @@ int main(int argc, char** argv)
             window.draw(sprite);
         }
         for (const sf::Text& text : captions) {
+            window.draw(text);
+        }
+        for (const sf::Text& text : counters) {
             window.draw(text);
         }
         window.display();

@@ -1,6 +1,7 @@
 /* The benchmark menu scene as a plugin ("bench_scene") on the plugin
  * scaffold: it builds the scene of "cfg/bench_scene.yml" through the menu and
- * renderer services, meters the frames, prints the result and quits. */
+ * renderer services (with counters, texts whose strings change every frame),
+ * meters the frames, prints the result and quits. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -19,7 +20,8 @@ const char* const k_config_file = "cfg/bench_scene.yml";
 struct scene_record {
     struct plugin* plugin;
     struct game* game;
-    service* quit; /* "game.quit", once the scene is built */
+    service* quit;       /* "game.quit", once the scene is built */
+    service* set_string; /* "renderer_gl.text_set_string_utf8", with counters */
 };
 
 void setup(scene_record* record, game* g) { record->game = g; }
@@ -35,6 +37,9 @@ const plugin_identity k_identity = {"benchmark", "Tarrow developers",
 bench::scene_config g_config;
 std::optional<bench::frame_meter> g_meter;
 char g_image[256] = "sprite.png";
+/* The counters' text ids and the frame their strings show. */
+uint32_t g_counter_ids[64];
+uint32_t g_frame = 0;
 
 uint32_t read_count(ptree* doc, const char* key, uint32_t fallback)
 {
@@ -53,6 +58,14 @@ void read_config(scene_record* record)
     g_config.sprites = read_count(doc, "sprites", g_config.sprites);
     g_config.warmup = read_count(doc, "warmup", g_config.warmup);
     g_config.frames = read_count(doc, "frames", g_config.frames);
+    g_config.counters = read_count(doc, "counters", g_config.counters);
+    g_config.counter_hold = read_count(doc, "counter_hold", g_config.counter_hold);
+    if (g_config.counters > sizeof g_counter_ids / sizeof g_counter_ids[0]) {
+        g_config.counters = sizeof g_counter_ids / sizeof g_counter_ids[0];
+    }
+    if (g_config.counter_hold == 0) {
+        g_config.counter_hold = 1;
+    }
     const char* image = yaml_get_value(doc, "image");
     if (image != nullptr) {
         snprintf(g_image, sizeof g_image, "%s", image);
@@ -69,6 +82,54 @@ service* need_service(const scene_record* record, const char* name)
         LLOG(LLOG_ERROR, record->game, g_records.plugin_name, "Service \"", name, "\" is missing");
     }
     return svc;
+}
+
+/* The counter lines: a text group of the menu's font and size with the
+ * default character set (the counters' ':' is rendered on first use), one
+ * text each, not centred, the line's top at the counter's place. */
+int build_counters(scene_record* record)
+{
+    if (g_config.counters == 0) {
+        return 1;
+    }
+    service* group_create = need_service(record, "renderer_gl.text_group_create");
+    service* load_set = need_service(record, "renderer_gl.text_group_load_character_set");
+    service* text_create = need_service(record, "renderer_gl.text_create_utf8");
+    record->set_string = need_service(record, "renderer_gl.text_set_string_utf8");
+    if (group_create == nullptr || load_set == nullptr || text_create == nullptr || record->set_string == nullptr) {
+        return 0;
+    }
+    uint32_t group = 0;
+    uint32_t points = bench::k_font_points;
+    void* group_argv[] = {const_cast<char*>(g_config.font), &points};
+    group_create->exec(group_create, &group, group_argv);
+    void* set_argv[] = {&group, nullptr};
+    load_set->exec(load_set, nullptr, set_argv);
+    char line[64];
+    for (uint32_t i = 0; i < g_config.counters; ++i) {
+        bench::box place = bench::scene_counter_place(i);
+        char centred = 0;
+        bench::scene_counter_text(i, 0, g_config.counter_hold, line, sizeof line);
+        void* argv[] = {&group, &centred, &place.x, &place.y, line};
+        text_create->exec(text_create, &g_counter_ids[i], argv);
+        if (g_counter_ids[i] == 0) {
+            LLOG(LLOG_ERROR, record->game, g_records.plugin_name, "renderer_gl.text_create_utf8 made no text");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+/* The strings of the next frame. */
+void update_counters(const scene_record* record)
+{
+    ++g_frame;
+    char line[64];
+    for (uint32_t i = 0; i < g_config.counters; ++i) {
+        bench::scene_counter_text(i, g_frame, g_config.counter_hold, line, sizeof line);
+        void* argv[] = {&g_counter_ids[i], line};
+        record->set_string->exec(record->set_string, nullptr, argv);
+    }
 }
 
 /* What it made stays with the menu and the renderer, which take it down. */
@@ -101,7 +162,7 @@ int build_scene(scene_record* record)
             return 0; /* the renderer logged the image */
         }
     }
-    return 1;
+    return build_counters(record);
 }
 
 /* The plugin is listed after the renderer, so each call follows a presented
@@ -111,12 +172,14 @@ void on_render(event* evt, void**)
     if (!g_meter || g_meter->done()) {
         return;
     }
+    const scene_record* record = per_game_find(g_records, evt->owner->game);
     if (g_meter->frame_presented()) {
         g_meter->report("tarrow");
-        const scene_record* record = per_game_find(g_records, evt->owner->game);
         if (record != nullptr) {
             record->quit->exec(record->quit, nullptr, nullptr);
         }
+    } else if (record != nullptr && g_config.counters > 0) {
+        update_counters(record);
     }
 }
 

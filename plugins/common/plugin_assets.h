@@ -16,4 +16,8 @@
 uint32_t asset_load(const game* g, const char* plugin_name, const char* name, void** out, uint32_t flags,
                     bool* refused = nullptr);
 
+/* Whether the name gives a readable file in the asset folders; a refused
+ * name is logged for g under plugin_name, a missing file is not. */
+bool asset_exists(const game* g, const char* plugin_name, const char* name);
+
 #endif

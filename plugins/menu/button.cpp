@@ -9,11 +9,13 @@
 
 #include "nav.h"
 #include "plugin_arguments.h"
+#include "plugin_assets.h" /* asset_exists */
 #include "tarrow/dynamic_call.h"
 #include "tarrow/map.h"
 #include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/string.h"
 #include "tarrow_cxx/scope_guard.h"
+#include "utf8.h" /* utf8_to_wide: captions are UTF-8 */
 
 /* One bound-service call in progress; chained when a call clicks again. */
 struct click_dispatch {
@@ -25,6 +27,8 @@ struct click_dispatch {
 namespace {
 
 const char* const k_font = "ttf/DejaVuSans.ttf";
+/* The fallback for the code points k_font lacks, used when the game has it. */
+const char* const k_fallback_font = "ttf/DroidSansFallbackFull.ttf";
 const uint32_t k_font_size = 9;
 const uint32_t k_box_colour = 0xFFFFFFFFu;
 
@@ -85,6 +89,13 @@ void button_init(glob* record)
     record->text_group_id = text_group_id;
     void* load_argv[] = {&text_group_id, nullptr};
     renderer_call(record->renderer.text_group_load_character_set, nullptr, load_argv);
+    /* Captions in scripts DejaVu Sans lacks (CJK) draw from the fallback
+     * font when the game's asset folders hold it and the renderer can use one. */
+    if (record->renderer.text_group_set_fallback != nullptr && text_group_id != 0 &&
+        asset_exists(record->game, MENU_NAME, k_fallback_font)) {
+        void* fallback_argv[] = {&text_group_id, const_cast<char*>(k_fallback_font)};
+        renderer_call(record->renderer.text_group_set_fallback, nullptr, fallback_argv);
+    }
 }
 
 /* Deliberate, though it looks like the wrong order: the text group goes
@@ -123,7 +134,7 @@ button* button_create_styled(glob* record, const char* text, float x, float y, f
     const renderer_services& renderer = record->renderer;
 
     if (text != nullptr) {
-        b->text = strtowcs(text);
+        b->text = utf8_to_wide(text); /* the menu file is UTF-8; a bad sequence shows as U+FFFD */
         text_ref* ref = b->text != nullptr ? element_add_text(&b->base, record->text_group_id, 0) : nullptr;
         if (ref == nullptr) {
             return nullptr;

@@ -12,7 +12,7 @@
 
 struct button {
     element base;
-    wchar_t* text; /* owned wide copy of the caption, or null */
+    wchar_t* text; /* owned copy of the caption as code points (decoded from UTF-8), or null */
     uint32_t text_id;
     uint32_t shape_collection_id;
     char* name;      /* owned copy of the file's "name" key, or null */

@@ -88,6 +88,7 @@ void get_optional_services(plugin* p)
         service_get(record->game, "renderer_gl.window_width"),
         service_get(record->game, "renderer_gl.window_height"),
     };
+    record->renderer.text_group_set_fallback = service_get(record->game, "renderer_gl.text_group_set_fallback");
 }
 
 void renderer_call(service* svc, void* result, void** argv)

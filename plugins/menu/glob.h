@@ -26,6 +26,9 @@ struct renderer_services {
     service* text_destroy;
     service* text_show;
     service* text_hide;
+    /* Optional: "renderer_gl.text_group_set_fallback", null when the renderer
+     * has none. */
+    service* text_group_set_fallback;
 };
 
 /* Renderer services the menu uses when they exist: without the fills no
@@ -85,7 +88,8 @@ int get_required_services(plugin* p);
 /* The name of the first required service whose handle in the record is
  * null (after a failed get_required_services: the one missing), or null. */
 const char* first_missing_service(const glob* record);
-/* Looks the optional renderer services up; a missing one stays null. */
+/* Looks the optional renderer services up (the fills, the window size, the
+ * text group's fallback font); a missing one stays null. */
 void get_optional_services(plugin* p);
 
 /* Calls a renderer service through its exec function; a missing service

@@ -85,3 +85,56 @@ glyph_info atlas_glyph_info(const atlas_place* place, uint32_t atlas_width, uint
     info.top_shift = static_cast<float>(place->top) / wh;
     return info;
 }
+
+void atlas_packer_init(atlas_packer* packer, uint32_t page_width, uint32_t page_height)
+{
+    *packer = {page_width, page_height, 0, 0, 0, 0};
+}
+
+int atlas_packer_place(atlas_packer* packer, uint32_t width, uint32_t rows, atlas_slot* slot)
+{
+    /* Each bitmap takes its size plus one empty column and row on each side. */
+    const uint64_t cell_width = static_cast<uint64_t>(width) + 2;
+    const uint64_t cell_height = static_cast<uint64_t>(rows) + 2;
+    if (cell_width > packer->page_width || cell_height > packer->page_height) {
+        return 0;
+    }
+    if (packer->pages == 0) {
+        packer->pages = 1;
+    }
+    if (packer->pen_x + cell_width > packer->page_width) {
+        /* The shelf is full: start the next one below it. */
+        packer->shelf_top += packer->shelf_height;
+        packer->shelf_height = 0;
+        packer->pen_x = 0;
+    }
+    if (packer->shelf_top + cell_height > packer->page_height) {
+        packer->pages += 1;
+        packer->shelf_top = 0;
+        packer->shelf_height = 0;
+        packer->pen_x = 0;
+    }
+    slot->page = packer->pages - 1;
+    slot->x = packer->pen_x + 1;
+    slot->y = packer->shelf_top + 1;
+    packer->pen_x += static_cast<uint32_t>(cell_width);
+    packer->shelf_height = std::max(packer->shelf_height, static_cast<uint32_t>(cell_height));
+    return 1;
+}
+
+glyph_info atlas_page_glyph_info(const atlas_slot* slot, uint32_t width, uint32_t rows, int64_t top,
+                                 uint32_t page_width, uint32_t page_height, uint32_t window_width,
+                                 uint32_t window_height)
+{
+    const float pw = static_cast<float>(page_width);
+    const float ph = static_cast<float>(page_height);
+    glyph_info info;
+    info.tex_top = static_cast<float>(slot->y) / ph;
+    info.tex_left = static_cast<float>(slot->x) / pw;
+    info.tex_width = static_cast<float>(width) / pw;
+    info.tex_height = static_cast<float>(rows) / ph;
+    info.width = static_cast<float>(width) / static_cast<float>(window_width);
+    info.height = static_cast<float>(rows) / static_cast<float>(window_height);
+    info.top_shift = static_cast<float>(top) / static_cast<float>(window_height);
+    return info;
+}

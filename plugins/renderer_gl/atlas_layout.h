@@ -61,4 +61,34 @@ void atlas_copy_grey(uint32_t* pixels, uint32_t atlas_width, uint32_t atlas_heig
 glyph_info atlas_glyph_info(const atlas_place* place, uint32_t atlas_width, uint32_t atlas_height, uint32_t window_width,
                             uint32_t window_height);
 
+/* The pages that glyphs rendered on first use go to: fixed-size pages
+ * filled in shelves (rows as tall as their tallest glyph), left to right,
+ * top to bottom, a new page when one is full; each glyph keeps a 1-pixel
+ * empty border, so that filtering never reaches a neighbour. A place once
+ * given never moves, so texts laid out earlier stay right. */
+struct atlas_packer {
+    uint32_t page_width, page_height;
+    uint32_t pages;        /* pages opened so far (0 before the first place) */
+    uint32_t shelf_top;    /* row where the current shelf starts */
+    uint32_t shelf_height; /* its height so far */
+    uint32_t pen_x;        /* first free column on it */
+};
+
+/* Where a glyph went: page (counted from 0), top-left of its bitmap. */
+struct atlas_slot {
+    uint32_t page;
+    uint32_t x, y;
+};
+
+void atlas_packer_init(atlas_packer* packer, uint32_t page_width, uint32_t page_height);
+/* Finds room for a width x rows bitmap: on the current shelf, on a new one
+ * below it, or on a new page. 0 when it could never fit a page (a bitmap
+ * wider or taller than a page less its border), else 1. */
+int atlas_packer_place(atlas_packer* packer, uint32_t width, uint32_t rows, atlas_slot* slot);
+/* glyph_info of a bitmap placed in a page; top_shift is the pixels the
+ * glyph's top lies below the line's top. */
+glyph_info atlas_page_glyph_info(const atlas_slot* slot, uint32_t width, uint32_t rows, int64_t top,
+                                 uint32_t page_width, uint32_t page_height, uint32_t window_width,
+                                 uint32_t window_height);
+
 #endif

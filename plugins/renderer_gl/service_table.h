@@ -39,6 +39,18 @@
         "float", "uint32_t")                                                                                        \
     /* The window's: screenshots and fullscreen. */                                                                 \
     ROW("renderer_gl.screenshot", "uint32_t", screenshot_wrapper)                                                   \
-    ROW("renderer_gl.window_toggle_fullscreen", "void", window_toggle_fullscreen_wrapper)
+    ROW("renderer_gl.window_toggle_fullscreen", "void", window_toggle_fullscreen_wrapper)     \
+    RENDERER_GL_TEXT_SERVICES(ROW)
+
+/* Texts that change and Unicode text: appended after the specified rows. */
+#define RENDERER_GL_TEXT_SERVICES(ROW)                                                                              \
+    ROW("renderer_gl.text_create_utf8", "uint32_t", text_create_utf8_wrapper, "uint32_t", "char", "float", "float", \
+        "const char*")                                                                                              \
+    ROW("renderer_gl.text_set_string_utf8", "void", text_set_string_utf8_wrapper, "uint32_t", "const char*")        \
+    ROW("renderer_gl.text_set_string_wide", "void", text_set_string_wide_wrapper, "uint32_t", "const wchar_t*")     \
+    ROW("renderer_gl.text_set_colour", "void", text_set_colour_wrapper, "uint32_t", "uint32_t")                     \
+    ROW("renderer_gl.text_set_size", "void", text_set_size_wrapper, "uint32_t", "float")                            \
+    ROW("renderer_gl.text_group_set_fallback", "uint32_t", text_group_set_fallback_wrapper, "uint32_t",             \
+        "const char*")
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <wchar.h>
 
+#include <type_traits> /* is_same_v */
+
 #include "2d.h"
 #include "glob.h"
 #include "plugin_arguments.h"
@@ -14,7 +16,9 @@
 #include "sprite.h"
 #include "text.h"
 #include "text_manager.h"
+#include "tarrow/string.h" /* free_string */
 #include "text_wrapper.h"
+#include "utf8.h"
 #include "window.h"
 
 bool g_renderer_running = false;
@@ -153,19 +157,33 @@ void text_group_load_character_set_wrapper(service* svc, void*, void** argv)
     }
 }
 
-void text_create_wrapper(service* svc, void* result, void** argv)
+/* Service 16 and text_create_utf8: the text's arguments, the string wide as
+ * it comes or decoded from UTF-8. */
+template <typename String> void create_text(service* svc, void* result, void** argv)
 {
     uint32_t id = 0;
     glob* record = record_of(svc);
     uint32_t group = 0;
     int8_t centred = 0;
     float x = 0.0f, y = 0.0f;
-    const wchar_t* string = nullptr;
+    String string = nullptr;
     if (running(svc) && record != nullptr && arguments_read(svc, argv, group, centred, x, y, string)) {
-        id = text_wrapper_create(record, group, static_cast<uint8_t>(centred), x, y, string);
+        if constexpr (std::is_same_v<String, const char*>) {
+            wchar_t* wide = utf8_to_wide(string != nullptr ? string : "");
+            if (wide == nullptr) {
+                plugin_report_no_memory(RENDERER_GL_NAME, "text_create_utf8");
+            } else {
+                id = text_wrapper_create(record, group, static_cast<uint8_t>(centred), x, y, wide);
+                free_string(wide);
+            }
+        } else {
+            id = text_wrapper_create(record, group, static_cast<uint8_t>(centred), x, y, string);
+        }
     }
     result_store(result, id);
 }
+
+void text_create_wrapper(service* svc, void* result, void** argv) { create_text<const wchar_t*>(svc, result, argv); }
 
 void text_destroy_wrapper(service* svc, void*, void** argv)
 {
@@ -186,10 +204,28 @@ void text_set_centered_wrapper(service* svc, void*, void** argv)
     }
 }
 
-/* Registered with their signatures; a text keeps its place and string. */
-void text_set_position_wrapper(service*, void*, void**) {}
+void text_set_position_wrapper(service* svc, void*, void** argv)
+{
+    uint32_t id = 0;
+    float x = 0.0f, y = 0.0f;
+    text* t = arguments_read(svc, argv, id, x, y) ? text_wrapper_get(id) : nullptr;
+    if (t != nullptr) {
+        text_set_position(t, x, y);
+    }
+}
 
-void text_set_string_wrapper(service*, void*, void**) {}
+/* Registered with its signature, which names no text: it changes nothing
+ * and says once where to look ("renderer_gl.text_set_string_wide"). */
+void text_set_string_wrapper(service* svc, void*, void**)
+{
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        LLOG(LLOG_WARNING, svc->owner->game, RENDERER_GL_NAME,
+             "renderer_gl.text_set_string names no text and changes none: use renderer_gl.text_set_string_wide "
+             "or renderer_gl.text_set_string_utf8 with a text id");
+    }
+}
 
 void text_show_wrapper(service* svc, void*, void** argv) { with_text(svc, argv, text_show); }
 
@@ -205,6 +241,60 @@ void window_toggle_fullscreen_wrapper(service* svc, void*, void**)
     if (running(svc)) {
         window_toggle_fullscreen();
     }
+}
+
+/* Texts that change and Unicode text. */
+
+void text_create_utf8_wrapper(service* svc, void* result, void** argv) { create_text<const char*>(svc, result, argv); }
+
+void text_set_string_utf8_wrapper(service* svc, void*, void** argv)
+{
+    uint32_t id = 0;
+    const char* string = nullptr;
+    if (arguments_read(svc, argv, id, string)) {
+        text_wrapper_set_string_utf8(id, string);
+    }
+}
+
+/* Calls operation on the text whose id is argument 0 with argument 1;
+ * unknown ids: nothing. */
+template <typename Value, typename Result>
+void with_text_value(const service* svc, void** argv, Result (*operation)(text*, Value))
+{
+    uint32_t id = 0;
+    Value value{};
+    text* t = arguments_read(svc, argv, id, value) ? text_wrapper_get(id) : nullptr;
+    if (t != nullptr) {
+        operation(t, value);
+    }
+}
+
+void text_set_string_wide_wrapper(service* svc, void*, void** argv)
+{
+    with_text_value<const wchar_t*>(svc, argv, text_set_string);
+}
+
+void text_set_colour_wrapper(service* svc, void*, void** argv) { with_text_value<uint32_t>(svc, argv, text_set_colour); }
+
+void text_set_size_wrapper(service* svc, void*, void** argv)
+{
+    uint32_t id = 0;
+    float points = 0.0f;
+    if (arguments_read(svc, argv, id, points)) {
+        text_wrapper_set_size(id, points);
+    }
+}
+
+void text_group_set_fallback_wrapper(service* svc, void* result, void** argv)
+{
+    uint32_t done = 0;
+    glob* record = record_of(svc);
+    uint32_t group = 0;
+    const char* font = nullptr;
+    if (running(svc) && record != nullptr && arguments_read(svc, argv, group, font) && font != nullptr) {
+        done = static_cast<uint32_t>(text_group_set_fallback(record, group, font));
+    }
+    result_store(result, done);
 }
 
 #define RENDERER_GL_SERVICE_ROW(name, return_type, wrapper, ...) {name, return_type, {__VA_ARGS__}, wrapper},

@@ -1,5 +1,6 @@
-/* The renderer's services (the 22 specified, then its own): thin adapters from argument vectors to the
- * shape, sprite, text and window operations. */
+/* The renderer's services (the 22 specified ones, then the rows each new
+ * ability appends): thin adapters from argument vectors to the shape,
+ * sprite, text and window operations. */
 #ifndef RENDERER_GL_SERVICES_H
 #define RENDERER_GL_SERVICES_H
 

@@ -3,6 +3,9 @@
 #include "text_group.h"
 
 #include <stdlib.h>
+#include <string.h> /* memcpy */
+
+#include <algorithm> /* std::min */
 
 #include "glob.h"
 #include "tarrow/memory.h" /* memory_calloc */
@@ -18,25 +21,72 @@ uint32_t guid = 1;
 
 text** texts_of(const text_group* group) { return static_cast<text**>(group->texts.data); }
 
-/* Appends the text's vertices, and its indices shifted by base; 0 without
- * memory. One element at a time, so the buffers grow by doubling: a first
- * gather of many texts stays linear. */
-int append_text(text_group* group, const text* t, uint16_t base)
+/* Appends the text's quads of one page (all its quads when it has no page
+ * list) in its colour; 0 without memory. Notes in colours_changed whether a
+ * colour differs from what the storage held at its place: the colours are
+ * uploaded again only then. The indices are written after the gather. */
+int append_text(text_group* group, const text* t, uint32_t page)
 {
     const text_vertex* vertices = static_cast<const text_vertex*>(t->vertices.data);
-    for (uint32_t i = 0; i < t->vertices.count; ++i) {
-        if (ordered_vector_push(&group->vertices, &vertices[i]) == 0) {
+    const uint32_t quads = t->vertices.count / 4;
+    /* A text laid out without pages has all its quads in page 0. */
+    const uint32_t* pages = t->pages.count >= quads ? static_cast<const uint32_t*>(t->pages.data) : nullptr;
+    const uint8_t rgba[4] = {static_cast<uint8_t>(t->colour >> 24), static_cast<uint8_t>(t->colour >> 16),
+                             static_cast<uint8_t>(t->colour >> 8), static_cast<uint8_t>(t->colour)};
+    uint32_t colour = 0;
+    memcpy(&colour, rgba, sizeof colour);
+    for (uint32_t q = 0; q < quads; ++q) {
+        if ((pages != nullptr ? pages[q] : 0) != page) {
+            continue;
+        }
+        const uint32_t held = group->colours.capacity;
+        text_vertex* to = static_cast<text_vertex*>(text_vector_extend(&group->vertices, 4));
+        uint32_t* colours = to != nullptr ? static_cast<uint32_t*>(text_vector_extend(&group->colours, 4)) : nullptr;
+        if (colours == nullptr) {
             return 0;
         }
-    }
-    const uint16_t* source = static_cast<const uint16_t*>(t->indices.data);
-    for (uint32_t i = 0; i < t->indices.count; ++i) {
-        const uint16_t index = static_cast<uint16_t>(source[i] + base);
-        if (ordered_vector_push(&group->indices, &index) == 0) {
-            return 0;
+        memcpy(to, &vertices[q * 4], 4 * sizeof(text_vertex));
+        for (uint32_t i = 0; i < 4; ++i) {
+            group->colours_changed |= held != group->colours.capacity || colours[i] != colour ? 1 : 0;
+            colours[i] = colour;
         }
     }
     return 1;
+}
+
+/* Sets the indices to the two triangles of each gathered quad. They depend
+ * only on the quad count (every quad's four vertices follow the last's), so
+ * the pattern written once stays in the storage and only quads past it are
+ * written. 0 without memory. */
+int index_quads(text_group* group)
+{
+    const uint32_t quads = group->vertices.count / 4;
+    group->indices.count = std::min(group->indexed_quads, quads) * 6;
+    for (uint32_t q = group->indices.count / 6; q < quads; ++q) {
+        uint16_t* to = static_cast<uint16_t*>(text_vector_extend(&group->indices, 6));
+        if (to == nullptr) {
+            return 0;
+        }
+        text_quad_indices(q, to);
+        group->indexed_quads = q + 1;
+    }
+    group->indices.count = quads * 6;
+    return 1;
+}
+
+/* The quads of the text that lie in page. */
+uint32_t quads_in_page(const text* t, uint32_t page)
+{
+    const uint32_t quads = t->vertices.count / 4;
+    if (t->pages.count < quads) {
+        return page == 0 ? quads : 0;
+    }
+    const uint32_t* pages = static_cast<const uint32_t*>(t->pages.data);
+    uint32_t count = 0;
+    for (uint32_t q = 0; q < quads; ++q) {
+        count += pages[q] == page ? 1 : 0;
+    }
+    return count;
 }
 
 }
@@ -56,6 +106,9 @@ text_group* text_group_alloc(game* log_game)
     unordered_vector_init_vector(&group->texts, sizeof(text*));
     ordered_vector_init_vector(&group->vertices, sizeof(text_vertex));
     ordered_vector_init_vector(&group->indices, sizeof(uint16_t));
+    ordered_vector_init_vector(&group->colours, sizeof(uint32_t));
+    ordered_vector_init_vector(&group->ranges, sizeof(text_draw_range));
+    group->page_count = 1;
     group->log_game = log_game;
     return group;
 }
@@ -101,6 +154,14 @@ void text_group_remove_text_object(text_group* group, text* t)
 
 void text_group_inform_updated_text_object(text_group* group) { group->dirty = 1; }
 
+void text_group_release_buffers(text_group* group)
+{
+    ordered_vector_clear_free(&group->vertices);
+    ordered_vector_clear_free(&group->indices);
+    ordered_vector_clear_free(&group->colours);
+    ordered_vector_clear_free(&group->ranges);
+}
+
 void text_group_release_glyphs(text_group* group)
 {
     for (uint32_t i = 0; i < group->glyphs.count; ++i) {
@@ -123,26 +184,51 @@ void text_group_destroy_texts(text_group* group)
 void text_group_gather(text_group* group)
 {
     ordered_vector_clear(&group->vertices);
-    ordered_vector_clear(&group->indices);
+    ordered_vector_clear(&group->colours);
+    ordered_vector_clear(&group->ranges);
     bool cut = false;
     bool short_of_memory = false;
     text** items = texts_of(group);
     for (uint32_t i = 0; i < group->texts.count; ++i) {
-        const text* t = items[i];
-        if (t->visible == 0) {
-            continue;
-        }
-        const uint32_t base = group->vertices.count;
-        if (t->vertices.count > TEXT_MAX_VERTICES - base) {
-            cut = true;
-            continue;
-        }
-        const uint32_t index_base = group->indices.count;
-        if (append_text(group, t, static_cast<uint16_t>(base)) == 0) {
-            group->vertices.count = base;
-            group->indices.count = index_base;
+        if (items[i]->stale != 0 && text_lay_out(items[i]) == 0) {
+            /* Absent from this draw rather than drawn in part; laid out
+             * again by the next gather. */
+            ordered_vector_clear(&items[i]->vertices);
+            ordered_vector_clear(&items[i]->indices);
+            ordered_vector_clear(&items[i]->pages);
+            items[i]->stale = 1;
             short_of_memory = true;
         }
+    }
+    for (uint32_t page = 0; page < group->page_count; ++page) {
+        const uint32_t first = group->vertices.count / 4 * 6;
+        for (uint32_t i = 0; i < group->texts.count; ++i) {
+            const text* t = items[i];
+            if (t->visible == 0) {
+                continue;
+            }
+            const uint32_t base = group->vertices.count;
+            if (quads_in_page(t, page) * 4 > TEXT_MAX_VERTICES - base) {
+                cut = true;
+                continue;
+            }
+            if (append_text(group, t, page) == 0) {
+                group->vertices.count = base;
+                group->colours.count = base;
+                short_of_memory = true;
+            }
+        }
+        const text_draw_range range = {page, first, group->vertices.count / 4 * 6 - first};
+        if (range.count > 0 && ordered_vector_push(&group->ranges, &range) == 0) {
+            short_of_memory = true;
+        }
+    }
+    if (index_quads(group) == 0) {
+        /* Without indices for them the quads are not drawn this time. */
+        group->vertices.count = group->indices.count / 6 * 4;
+        group->colours.count = group->vertices.count;
+        ordered_vector_clear(&group->ranges);
+        short_of_memory = true;
     }
     if (cut && group->full_reported == 0) {
         LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME,

@@ -12,6 +12,15 @@
 
 struct FT_FaceRec_;
 struct text;
+struct group_fonts;
+
+/* One draw of a gathered group: the indices from first, count of them, all
+ * of glyphs in atlas page page. */
+struct text_draw_range {
+    uint32_t page;
+    uint32_t first;
+    uint32_t count;
+};
 
 struct text_group {
     FT_FaceRec_* face;
@@ -26,6 +35,17 @@ struct text_group {
     uint8_t full_reported;    /* the gathered quads were cut once since the last fit */
     uint8_t short_reported;   /* a gather ran out of memory since the last whole one */
     game* log_game;           /* the game its log lines name */
+    uint32_t cbo;             /* GL buffer of the gathered vertices' colours */
+    ordered_vector colours;   /* of uint32_t, per gathered vertex: bytes red, green, blue, alpha */
+    ordered_vector ranges;    /* of text_draw_range, ascending page */
+    uint32_t page_count;      /* atlas pages the quads may name (page 0 the character set's) */
+    /* Lays a text out afresh into its cleared vectors; null: from the glyph
+     * table, unshaped. 0 when memory ran out. */
+    int (*lay_out)(text_group* group, text* t);
+    group_fonts* fonts;       /* the fonts, shaper and glyph pages of a group with GL (text_manager) */
+    uint32_t size;            /* points the group's font is set at; 0 for a group made without one */
+    uint8_t colours_changed;  /* a gather changed colours: upload them (cleared by the upload) */
+    uint32_t indexed_quads;   /* quads whose indices the storage of indices holds */
 };
 
 /* Groups by id, ascending id being the drawing order. */
@@ -48,15 +68,20 @@ void text_group_add_text_object(text_group* group, text* t);
 void text_group_remove_text_object(text_group* group, text* t);
 void text_group_inform_updated_text_object(text_group* group);
 
+/* Frees the gathered vertices, indices, colours and draw ranges. */
+void text_group_release_buffers(text_group* group);
 /* Frees every glyph_info and the glyph table. */
 void text_group_release_glyphs(text_group* group);
 /* Detaches and destroys every text of the group, dropping their text ids,
  * then releases the membership list. */
 void text_group_destroy_texts(text_group* group);
-/* Rebuilds vertices and indices from the visible texts in membership order
- * and clears dirty. A text that would pass TEXT_MAX_VERTICES is left out
- * (logged). Without memory a text is left out of this draw and dirty stays
- * set, so the next one gathers again (reported once until a gather works). */
+/* Lays out the texts that changed, then rebuilds vertices, indices,
+ * colours and the draw ranges from the visible texts: page by page, in
+ * membership order within a page, and clears dirty. A text that would pass
+ * TEXT_MAX_VERTICES is left out (logged). Without memory a text is left out
+ * of this draw and dirty stays set, so the next one gathers again (reported
+ * once until a gather works). Allocates nothing once the vectors have grown
+ * to what the texts need. */
 void text_group_gather(text_group* group);
 
 #endif

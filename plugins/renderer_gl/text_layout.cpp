@@ -4,31 +4,32 @@
 
 #include "atlas_layout.h"
 #include "glob.h"
+#include "utf8.h" /* utf8_encode */
 
-void text_character_name(uint32_t code, char out[5])
+void text_character_name(uint32_t code, char out[5]) { out[utf8_encode(code, out)] = '\0'; }
+
+void* text_vector_extend(ordered_vector* vector, uint32_t n)
 {
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        code = 0xFFFD;
+    const uint32_t count = vector->count;
+    while (vector->capacity - vector->count < n) {
+        if (ordered_vector_push_emplace(vector) == nullptr) {
+            vector->count = count;
+            return nullptr;
+        }
     }
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        out[1] = '\0';
-    } else if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        out[2] = '\0';
-    } else if (code < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        out[3] = '\0';
-    } else {
-        out[0] = static_cast<char>(0xF0 | (code >> 18));
-        out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (code & 0x3F));
-        out[4] = '\0';
-    }
+    vector->count = count + n;
+    return static_cast<char*>(vector->data) + static_cast<size_t>(count) * vector->element_size;
+}
+
+void text_quad_indices(uint32_t q, uint16_t out[6])
+{
+    const uint16_t n = static_cast<uint16_t>(q * 4);
+    out[0] = n;
+    out[1] = static_cast<uint16_t>(n + 2);
+    out[2] = static_cast<uint16_t>(n + 1);
+    out[3] = static_cast<uint16_t>(n + 1);
+    out[4] = static_cast<uint16_t>(n + 2);
+    out[5] = static_cast<uint16_t>(n + 3);
 }
 
 namespace {
@@ -44,35 +45,41 @@ const glyph_info* find_glyph(const map* glyphs, wchar_t c, game* log_game)
     return glyph;
 }
 
-int push_quad(ordered_vector* vertices, ordered_vector* indices, float pen, float y, const glyph_info& g)
+/* One glyph's quad at pen (left edge) and top, sizes times scale. */
+int push_quad(ordered_vector* vertices, ordered_vector* indices, ordered_vector* pages, float pen, float top,
+              const glyph_info& g, float scale, uint32_t page)
 {
-    const uint16_t n = static_cast<uint16_t>(vertices->count);
-    const float top = y - g.top_shift;
-    const float bottom = top - g.height;
-    const text_vertex quad[4] = {
-        {pen, top, g.tex_left, g.tex_top},
-        {pen + g.width, top, g.tex_left + g.tex_width, g.tex_top},
-        {pen, bottom, g.tex_left, g.tex_top + g.tex_height},
-        {pen + g.width, bottom, g.tex_left + g.tex_width, g.tex_top + g.tex_height},
-    };
-    const uint16_t order[6] = {n, static_cast<uint16_t>(n + 2), static_cast<uint16_t>(n + 1),
-                               static_cast<uint16_t>(n + 1), static_cast<uint16_t>(n + 2), static_cast<uint16_t>(n + 3)};
     const uint32_t vertex_count = vertices->count;
     const uint32_t index_count = indices->count;
-    for (const text_vertex& v : quad) {
-        if (ordered_vector_push(vertices, &v) == 0) {
-            vertices->count = vertex_count;
-            return 0;
-        }
+    text_vertex* v = static_cast<text_vertex*>(text_vector_extend(vertices, 4));
+    uint16_t* i = v != nullptr ? static_cast<uint16_t*>(text_vector_extend(indices, 6)) : nullptr;
+    uint32_t* p = pages != nullptr && i != nullptr ? static_cast<uint32_t*>(text_vector_extend(pages, 1)) : nullptr;
+    if (i == nullptr || (pages != nullptr && p == nullptr)) {
+        vertices->count = vertex_count;
+        indices->count = index_count;
+        return 0;
     }
-    for (uint16_t i : order) {
-        if (ordered_vector_push(indices, &i) == 0) {
-            vertices->count = vertex_count;
-            indices->count = index_count;
-            return 0;
-        }
+    const float bottom = top - g.height * scale;
+    const float right = pen + g.width * scale;
+    v[0] = {pen, top, g.tex_left, g.tex_top};
+    v[1] = {right, top, g.tex_left + g.tex_width, g.tex_top};
+    v[2] = {pen, bottom, g.tex_left, g.tex_top + g.tex_height};
+    v[3] = {right, bottom, g.tex_left + g.tex_width, g.tex_top + g.tex_height};
+    text_quad_indices(vertex_count / 4, i);
+    if (p != nullptr) {
+        *p = page;
     }
     return 1;
+}
+
+bool text_full(const ordered_vector* vertices, game* log_game)
+{
+    if (vertices->count > TEXT_MAX_VERTICES - 4) {
+        LLOG(LLOG_ERROR, log_game, RENDERER_GL_NAME,
+             "Text too long: a text holds at most 16384 drawn characters, the rest is left out");
+        return true;
+    }
+    return false;
 }
 
 }
@@ -98,11 +105,19 @@ float text_line_width(const map* glyphs, const wchar_t* string, uint32_t window_
 int text_layout(const map* glyphs, const wchar_t* string, float x, float y, uint8_t centered, uint32_t window_width,
                 ordered_vector* vertices, ordered_vector* indices, game* log_game)
 {
-    const float gap = 3.0f / static_cast<float>(window_width);
-    const float space = 20.0f / static_cast<float>(window_width);
+    return text_layout_scaled(glyphs, string, x, y, centered, 1.0f, window_width, 0, vertices, indices, nullptr,
+                              log_game);
+}
+
+int text_layout_scaled(const map* glyphs, const wchar_t* string, float x, float y, uint8_t centered, float scale,
+                       uint32_t window_width, uint32_t, ordered_vector* vertices, ordered_vector* indices,
+                       ordered_vector* pages, game* log_game)
+{
+    const float gap = 3.0f / static_cast<float>(window_width) * scale;
+    const float space = 20.0f / static_cast<float>(window_width) * scale;
     float pen = x;
     if (centered != 0) {
-        pen = x - text_line_width(glyphs, string, window_width, log_game) * 0.5f;
+        pen = x - text_line_width(glyphs, string, window_width, log_game) * scale * 0.5f;
     }
     for (const wchar_t* c = string; *c != L'\0'; ++c) {
         if (*c == L' ') {
@@ -113,15 +128,72 @@ int text_layout(const map* glyphs, const wchar_t* string, float x, float y, uint
         if (glyph == nullptr) {
             continue;
         }
-        if (vertices->count > TEXT_MAX_VERTICES - 4) {
-            LLOG(LLOG_ERROR, log_game, RENDERER_GL_NAME,
-                 "Text too long: a text holds at most 16384 drawn characters, the rest is left out");
+        if (text_full(vertices, log_game)) {
             return 1;
         }
-        if (push_quad(vertices, indices, pen, y, *glyph) == 0) {
+        if (push_quad(vertices, indices, pages, pen, y - glyph->top_shift * scale, *glyph, scale, 0) == 0) {
             return 0;
         }
-        pen += glyph->width + gap;
+        pen += glyph->width * scale + gap;
+    }
+    return 1;
+}
+
+float text_items_width(const layout_item* items, uint32_t count, float scale, uint32_t window_width)
+{
+    const float ww = static_cast<float>(window_width);
+    float total = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const layout_item& item = items[i];
+        if (item.proportional != 0) {
+            total += item.advance / ww * scale;
+        } else if (item.glyph == nullptr) {
+            total += (20.0f + item.kerning) / ww * scale;
+        } else if (item.attached == 0) {
+            total += item.glyph->width * scale + (3.0f + item.kerning) / ww * scale;
+        }
+    }
+    return total;
+}
+
+int text_layout_items(const layout_item* items, uint32_t count, float x, float y, uint8_t centered, float scale,
+                      uint32_t window_width, uint32_t window_height, ordered_vector* vertices,
+                      ordered_vector* indices, ordered_vector* pages, game* log_game)
+{
+    /* Pixels to window units as the unshaped layout turns them (3 / 800 and
+     * not 3 * (1 / 800)), so that unkerned text lands where it always did. */
+    const float ww = static_cast<float>(window_width);
+    const float wh = static_cast<float>(window_height);
+    float pen = centered != 0 ? x - text_items_width(items, count, scale, window_width) * 0.5f : x;
+    float last = pen; /* where the last advancing glyph started: marks sit on it */
+    for (uint32_t i = 0; i < count; ++i) {
+        const layout_item& item = items[i];
+        if (item.glyph == nullptr) {
+            pen += (item.proportional != 0 ? item.advance : 20.0f + item.kerning) / ww * scale;
+            continue;
+        }
+        if (text_full(vertices, log_game)) {
+            return 1;
+        }
+        if (item.proportional != 0) {
+            const float left = pen + (item.bearing + item.offset_x) / ww * scale;
+            const float top = y - item.glyph->top_shift * scale + item.offset_y / wh * scale;
+            if (push_quad(vertices, indices, pages, left, top, *item.glyph, scale, item.page) == 0) {
+                return 0;
+            }
+            pen += item.advance / ww * scale;
+            last = pen;
+            continue;
+        }
+        const float left = (item.attached != 0 ? last : pen) + item.offset_x / ww * scale;
+        const float top = y - item.glyph->top_shift * scale + item.offset_y / wh * scale;
+        if (push_quad(vertices, indices, pages, left, top, *item.glyph, scale, item.page) == 0) {
+            return 0;
+        }
+        if (item.attached == 0) {
+            last = pen;
+            pen += item.glyph->width * scale + (3.0f + item.kerning) / ww * scale;
+        }
     }
     return 1;
 }

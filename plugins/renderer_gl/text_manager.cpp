@@ -1,5 +1,6 @@
-/* Text groups: FreeType faces, glyph atlases rendered from them, and the
- * per-frame text pass. */
+/* Text groups: FreeType faces, glyph atlases rendered from them, shaping
+ * with HarfBuzz, glyphs rendered on first use into pages of their own, and
+ * the per-frame text pass. */
 #include "text_manager.h"
 
 #include <GL/glew.h>
@@ -18,7 +19,9 @@
 #include "tarrow/memory.h"
 #include "tarrow/platform.h" /* free_file */
 #include "tarrow_cxx/scope_guard.h"
+#include "text.h"
 #include "text_layout.h"
+#include "text_shape.h"
 #include "window.h"
 
 const wchar_t k_default_character_set[] =
@@ -116,15 +119,351 @@ void log_glyph_failure(game* g, uint32_t code)
     LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "Failed to load glyph \"", name, "\"");
 }
 
+}
+
+/* A glyph as the layout finds it: by font and glyph index. Glyphs of the
+ * character set point into page 0, the set's atlas; the others were
+ * rendered on first use into a page of their own. */
+struct glyph_entry {
+    glyph_info info;
+    uint32_t page;
+    int64_t bearing;   /* top bearing in whole pixels: where it hangs from the line's top */
+    int64_t bearing_x; /* pixels from the pen to the bitmap's left edge */
+};
+
+/* What a group with GL keeps besides the specified record. */
+struct group_fonts {
+    text_shaper shaper;
+    bool shaping;            /* the shaper could be made: texts are shaped */
+    FT_Face fallback;        /* null: none */
+    void* fallback_file;     /* the fallback's font file (free_file after its face) */
+    uint32_t size;           /* points, for the fallback */
+    map cache;               /* glyph_key -> glyph_entry (owned), or null: cannot be drawn */
+    atlas_packer packer;     /* places in the pages of glyphs rendered on first use */
+    ordered_vector pages;    /* of GLuint: textures of pages 1, 2, ... */
+    ordered_vector shaped;   /* of shaped_glyph: scratch of a layout */
+    ordered_vector items;    /* of layout_item: scratch of a layout */
+    ordered_vector bitmap;   /* of uint32_t: scratch of a glyph upload */
+    int64_t baseline;        /* pixels from the line's top to the baseline */
+    size_t buffer_bytes[3];  /* sizes of the vertex, index and colour buffers' storage */
+};
+
+namespace {
+
+/* Pages of glyphs rendered on first use are this many pixels each way (less
+ * when textures cannot be that large). */
+constexpr uint32_t k_page_size = 1024;
+
+uint32_t glyph_key(uint32_t font, uint32_t glyph) { return (font << 16) | (glyph & 0xFFFFu); }
+
+uint32_t page_size()
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return largest > 0 && static_cast<uint32_t>(largest) < k_page_size ? static_cast<uint32_t>(largest) : k_page_size;
+}
+
+void release_cache(group_fonts* fonts)
+{
+    for (uint32_t i = 0; i < fonts->cache.count; ++i) {
+        free(fonts->cache.data[i].value);
+    }
+    map_clear_free(&fonts->cache);
+}
+
+void release_fonts(group_fonts* fonts)
+{
+    if (fonts == nullptr) {
+        return;
+    }
+    if (fonts->shaping) {
+        text_shaper_release(&fonts->shaper);
+    }
+    release_cache(fonts);
+    const GLuint* textures = static_cast<const GLuint*>(fonts->pages.data);
+    if (fonts->pages.count > 0) {
+        glDeleteTextures(static_cast<GLsizei>(fonts->pages.count), textures);
+    }
+    ordered_vector_clear_free(&fonts->pages);
+    ordered_vector_clear_free(&fonts->shaped);
+    ordered_vector_clear_free(&fonts->items);
+    ordered_vector_clear_free(&fonts->bitmap);
+    FT_Done_Face(fonts->fallback);
+    free_file(fonts->fallback_file);
+    free(fonts);
+}
+
+/* Opens a font of the asset folders at size points (300 dpi times the
+ * content scale); null when it
+ * cannot be used: a font that cannot be read or is of no known format and a
+ * size FreeType refuses are logged, a lack of memory is reported as
+ * function's. *file is the buffer the face reads, the caller's to free after
+ * the face (null on failure). */
+FT_Face open_face(glob* record, const char* path, uint32_t size, void** file, const char* function)
+{
+    const uint32_t file_size = asset_load(record->game, RENDERER_GL_NAME, path, file, FILE_LOAD_BINARY);
+    FT_Face face = nullptr;
+    FT_Error error = FT_Err_Cannot_Open_Resource;
+    if (*file != nullptr) {
+        error = freetype_hooked([&] {
+            return FT_New_Memory_Face(g_lib, static_cast<const FT_Byte*>(*file), static_cast<FT_Long>(file_size), 0,
+                                      &face);
+        });
+        /* From memory, bytes too few for any format end as a stream error
+         * where a face opened by path ends as an unknown format: the same
+         * file, told the same way. */
+        if (error == FT_Err_Invalid_Stream_Operation) {
+            error = FT_Err_Unknown_File_Format;
+        }
+    }
+    bool sized = false;
+    if (error == 0) {
+        error = freetype_hooked([&] { return FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(size) * 64, 0, text_dpi(), text_dpi()); });
+        sized = true;
+    }
+    if (error == 0) {
+        return face;
+    }
+    if (error == FT_Err_Out_Of_Memory) {
+        report_no_memory(function);
+    } else if (sized) {
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to set the character size");
+    } else if (error == FT_Err_Unknown_File_Format) {
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "The font file \"", path,
+             "\" could be opened and read, but it appears that its font format is unsupported");
+    } else {
+        LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to open font file \"", path, "\"");
+    }
+    FT_Done_Face(face);
+    free_file(*file);
+    *file = nullptr;
+    return nullptr;
+}
+
+/* A new page texture, all transparent; false without memory. */
+bool add_page(group_fonts* fonts, uint32_t size)
+{
+    uint32_t* zeros = static_cast<uint32_t*>(memory_calloc(static_cast<size_t>(size) * size, sizeof(uint32_t)));
+    if (zeros == nullptr) {
+        return false;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (ordered_vector_push(&fonts->pages, &texture) == 0) {
+        glDeleteTextures(1, &texture);
+        free(zeros);
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(size), static_cast<GLsizei>(size), 0, GL_RGBA,
+                 GL_UNSIGNED_INT_8_8_8_8, zeros);
+    free(zeros);
+    return true;
+}
+
+/* The glyph into *out, rendered into a page on its first use; *out null
+ * when it cannot be drawn (a glyph FreeType cannot load, logged once). 0
+ * when memory ran out (reported; tried again next time), else 1. */
+int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, const glyph_entry** out)
+{
+    group_fonts* fonts = group->fonts;
+    const uint32_t key = glyph_key(font, glyph);
+    *out = nullptr;
+    if (map_key_exists(&fonts->cache, key)) {
+        *out = static_cast<const glyph_entry*>(map_find(&fonts->cache, key));
+        return 1;
+    }
+    FT_Face face = font == TEXT_FONT_FALLBACK ? fonts->fallback : group->face;
+    g_freetype_short_of_memory = false;
+    const FT_Error error = face != nullptr && glyph <= 0xFFFFu ? FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) : 1;
+    if (error == FT_Err_Out_Of_Memory || g_freetype_short_of_memory) {
+        report_no_memory("text_create");
+        return 0;
+    }
+    if (error != 0) {
+        log_glyph_failure(group->log_game, code);
+        return map_insert(&fonts->cache, key, nullptr) != 0 ? 1 : (report_no_memory("text_create"), 0);
+    }
+    FT_GlyphSlot slot = face->glyph;
+    uint32_t width = slot->bitmap.width;
+    uint32_t rows = slot->bitmap.rows;
+    if (!is_grey(slot->bitmap.pixel_mode)) {
+        LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME,
+             "Glyph bitmap has unsupported format (conversion to RGBA needs implementing)");
+        width = 0;
+        rows = 0;
+    }
+    const uint32_t size = page_size();
+    if (fonts->packer.page_width == 0) {
+        atlas_packer_init(&fonts->packer, size, size);
+    }
+    atlas_slot place;
+    if (atlas_packer_place(&fonts->packer, width, rows, &place) == 0) {
+        LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME, "Glyph larger than an atlas page: it is not drawn");
+        return map_insert(&fonts->cache, key, nullptr) != 0 ? 1 : (report_no_memory("text_create"), 0);
+    }
+    glyph_entry* entry = static_cast<glyph_entry*>(memory_malloc(sizeof(glyph_entry)));
+    const size_t pixels = static_cast<size_t>(width) * rows;
+    bool ready = entry != nullptr && (place.page < fonts->pages.count || add_page(fonts, size));
+    while (ready && fonts->bitmap.count < pixels) {
+        ready = ordered_vector_push_emplace(&fonts->bitmap) != nullptr;
+    }
+    if (!ready || map_insert(&fonts->cache, key, entry) == 0) {
+        free(entry);
+        report_no_memory("text_create");
+        return 0;
+    }
+    if (pixels > 0) {
+        uint32_t* rgba = static_cast<uint32_t*>(fonts->bitmap.data);
+        const atlas_place local = {0, 0, width, rows};
+        for (size_t i = 0; i < pixels; ++i) {
+            rgba[i] = 0;
+        }
+        atlas_copy_grey(rgba, width, rows, &local, slot->bitmap.buffer, slot->bitmap.pitch, slot->bitmap.rows);
+        glBindTexture(GL_TEXTURE_2D, static_cast<const GLuint*>(fonts->pages.data)[place.page]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(place.x), static_cast<GLint>(place.y),
+                        static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_RGBA, GL_UNSIGNED_INT_8_8_8_8,
+                        rgba);
+    }
+    entry->bearing = slot->metrics.horiBearingY / 64;
+    entry->bearing_x = slot->bitmap_left;
+    entry->page = place.page + 1;
+    entry->info = atlas_page_glyph_info(&place, width, rows, fonts->baseline - entry->bearing, size, size,
+                                        window_width(), window_height());
+    if (group->page_count < entry->page + 1) {
+        group->page_count = entry->page + 1;
+    }
+    *out = entry;
+    return 1;
+}
+
+/* The group's layout of a text: shaped, every glyph found or rendered on
+ * first use. Without a shaper (it could not be made) the unshaped layout
+ * of the character set. */
+int shaped_lay_out(text_group* group, text* t)
+{
+    group_fonts* fonts = group->fonts;
+    if (!fonts->shaping) {
+        return text_layout_scaled(&group->glyphs, t->string, t->x, t->y, t->centered, t->scale, window_width(),
+                                  window_height(), &t->vertices, &t->indices, &t->pages, t->log_game);
+    }
+    if (text_shape(&fonts->shaper, t->string, &fonts->shaped) == 0) {
+        return 0;
+    }
+    ordered_vector_clear(&fonts->items);
+    const shaped_glyph* shaped = static_cast<const shaped_glyph*>(fonts->shaped.data);
+    for (uint32_t i = 0; i < fonts->shaped.count; ++i) {
+        const shaped_glyph& g = shaped[i];
+        /* Right-to-left runs (Arabic joins its letters) go by the font's
+         * advances; the others keep the classic placement plus kerning. */
+        layout_item item = {nullptr,
+                            0,
+                            static_cast<float>(g.kerning) / 64.0f,
+                            static_cast<float>(g.x_offset) / 64.0f,
+                            static_cast<float>(g.y_offset) / 64.0f,
+                            g.mark,
+                            g.rtl,
+                            static_cast<float>(g.advance) / 64.0f,
+                            0.0f};
+        if (g.code != U' ') {
+            const glyph_entry* entry = nullptr;
+            if (glyph_for(group, g.font, g.glyph, g.code, &entry) == 0) {
+                return 0;
+            }
+            if (entry == nullptr) {
+                continue;
+            }
+            item.glyph = &entry->info;
+            item.page = entry->page;
+            item.bearing = static_cast<float>(entry->bearing_x);
+        }
+        if (ordered_vector_push(&fonts->items, &item) == 0) {
+            return 0;
+        }
+    }
+    return text_layout_items(static_cast<const layout_item*>(fonts->items.data), fonts->items.count, t->x, t->y,
+                             t->centered, t->scale, window_width(), window_height(), &t->vertices, &t->indices,
+                             &t->pages, t->log_game);
+}
+
+/* Lays every text of the group out again at its next draw: its glyphs moved
+ * or its fonts changed. */
+void restale_texts(text_group* group)
+{
+    text** items = static_cast<text**>(group->texts.data);
+    for (uint32_t i = 0; i < group->texts.count; ++i) {
+        items[i]->stale = 1;
+    }
+    group->dirty = 1;
+}
+
+/* Maps the glyphs of the character set (page 0) by glyph index, so shaped
+ * texts draw them from the set's atlas, and hangs the glyphs of the other
+ * pages from the set's baseline. A mapping that finds no memory is left out
+ * (reported once; its glyph is rendered into a page when used). */
+void map_set_glyphs(text_group* group, int64_t baseline)
+{
+    group_fonts* fonts = group->fonts;
+    fonts->baseline = baseline;
+    for (uint32_t i = 0; i < fonts->cache.count; ++i) {
+        glyph_entry* entry = static_cast<glyph_entry*>(fonts->cache.data[i].value);
+        if (entry != nullptr && entry->page != 0) {
+            entry->info.top_shift = static_cast<float>(baseline - entry->bearing) / static_cast<float>(window_height());
+        }
+    }
+    bool short_of_memory = false;
+    for (uint32_t i = 0; i < group->glyphs.count; ++i) {
+        const glyph_info* info = static_cast<const glyph_info*>(group->glyphs.data[i].value);
+        const FT_UInt glyph = FT_Get_Char_Index(group->face, group->glyphs.data[i].hash);
+        if (info == nullptr || glyph == 0) {
+            continue; /* the missing-glyph box is rendered once, on first use */
+        }
+        const uint32_t key = glyph_key(TEXT_FONT_PRIMARY, glyph);
+        glyph_entry* entry = static_cast<glyph_entry*>(map_find(&fonts->cache, key));
+        if (entry == nullptr) {
+            entry = static_cast<glyph_entry*>(memory_malloc(sizeof(glyph_entry)));
+            if (entry == nullptr) {
+                short_of_memory = true;
+                continue;
+            }
+            if (map_key_exists(&fonts->cache, key) != 0) {
+                map_set(&fonts->cache, key, entry);
+            } else if (map_insert(&fonts->cache, key, entry) == 0) {
+                free(entry);
+                short_of_memory = true;
+                continue;
+            }
+        }
+        entry->info = *info;
+        entry->page = 0;
+        entry->bearing = 0;
+        /* Where the bitmap starts, for proportional placement (the set's
+         * atlas places bitmaps by the pen alone). */
+        entry->bearing_x = FT_Load_Glyph(group->face, glyph, FT_LOAD_DEFAULT) == 0
+                               ? static_cast<int64_t>(group->face->glyph->metrics.horiBearingX >> 6)
+                               : 0;
+    }
+    if (short_of_memory) {
+        report_no_memory("text_group_load_character_set");
+    }
+    restale_texts(group);
+}
+
 /* Releases a group, whole or half-made: what it does not hold yet is 0 or
  * null, which GL and FreeType pass over. */
 void release_group(text_group* group)
 {
     text_group_release_glyphs(group);
     text_group_destroy_texts(group);
-    ordered_vector_clear_free(&group->vertices);
-    ordered_vector_clear_free(&group->indices);
+    text_group_release_buffers(group);
+    release_fonts(group->fonts);
     glDeleteTextures(1, &group->atlas_texture);
+    glDeleteBuffers(1, &group->cbo);
     glutils_delete_vertex_array(&group->vao, &group->vbo, &group->ibo);
     FT_Done_Face(group->face);
     free_file(group->face_file);
@@ -238,6 +577,22 @@ void commit_records(text_group* group, atlas_entry* entries, uint32_t count)
     }
 }
 
+/* Uploads the vector into the bound vertex array's buffer: into new storage
+ * of its size when it outgrew the storage made before, else in place when
+ * changed says its bytes differ from what the buffer holds (no new storage
+ * each frame). */
+void upload(GLenum target, GLuint buffer, const ordered_vector& data, size_t& storage, bool changed)
+{
+    const size_t bytes = static_cast<size_t>(data.count) * data.element_size;
+    glBindBuffer(target, buffer);
+    if (bytes > storage || storage == 0) {
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), data.data, GL_DYNAMIC_DRAW);
+        storage = bytes;
+    } else if (bytes > 0 && changed) {
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data.data);
+    }
+}
+
 }
 
 int text_manager_init(glob* record)
@@ -284,49 +639,37 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
     tarrow::scope_guard discard([group] { release_group(group); });
     /* The font is read whole from the asset folders; FreeType reads the face
      * from that buffer, which the group keeps as long as the face. */
-    void* file = nullptr;
-    const uint32_t file_size = asset_load(record->game, RENDERER_GL_NAME, path, &file, FILE_LOAD_BINARY);
-    group->face_file = file;
-    FT_Error error = FT_Err_Cannot_Open_Resource;
-    if (file != nullptr) {
-        error = freetype_hooked([&] {
-            return FT_New_Memory_Face(g_lib, static_cast<const FT_Byte*>(file), static_cast<FT_Long>(file_size),
-                                      0, &group->face);
-        });
-        /* From memory, bytes too few for any format end as a stream error
-         * where a face opened by path ends as an unknown format: the same
-         * file, told the same way. */
-        if (error == FT_Err_Invalid_Stream_Operation) {
-            error = FT_Err_Unknown_File_Format;
-        }
+    group->face = open_face(record, path, size, &group->face_file, "text_group_create");
+    if (group->face == nullptr) {
+        return 0;
     }
-    if (error == FT_Err_Out_Of_Memory) {
+
+    group_fonts* fonts = static_cast<group_fonts*>(memory_calloc(1, sizeof(group_fonts)));
+    if (fonts == nullptr) {
         report_no_memory("text_group_create");
         return 0;
     }
-    if (error != 0) {
-        if (error == FT_Err_Unknown_File_Format) {
-            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "The font file \"", path,
-                 "\" could be opened and read, but it appears that its font format is unsupported");
-        } else {
-            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to open font file \"", path, "\"");
-        }
-        return 0;
-    }
-    error = freetype_hooked(
-        [&] { return FT_Set_Char_Size(group->face, static_cast<FT_F26Dot6>(size) * 64, 0, text_dpi(), text_dpi()); });
-    if (error != 0) {
-        if (error == FT_Err_Out_Of_Memory) {
-            report_no_memory("text_group_create");
-        } else {
-            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to set the character size");
-        }
-        return 0;
-    }
+    group->fonts = fonts;
+    map_init_map(&fonts->cache);
+    ordered_vector_init_vector(&fonts->pages, sizeof(GLuint));
+    ordered_vector_init_vector(&fonts->shaped, sizeof(shaped_glyph));
+    ordered_vector_init_vector(&fonts->items, sizeof(layout_item));
+    ordered_vector_init_vector(&fonts->bitmap, sizeof(uint32_t));
+    fonts->size = size;
+    group->size = size;
+    fonts->baseline = group->face->size->metrics.ascender / 64; /* until a character set sets it */
+    /* Without a shaper (HarfBuzz out of memory) texts are laid out unshaped. */
+    fonts->shaping = text_shaper_init(&fonts->shaper, group->face) != 0;
+    group->lay_out = shaped_lay_out;
 
     /* No data yet: text_draw uploads the gathered quads. */
     glutils_create_vertex_array(&group->vao, &group->vbo, &group->ibo, sizeof(text_vertex), 2, offsetof(text_vertex, u),
                                 nullptr, 0, nullptr, 0);
+    /* The colours go in a buffer of their own, four bytes per vertex. */
+    glGenBuffers(1, &group->cbo);
+    glBindBuffer(GL_ARRAY_BUFFER, group->cbo);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4, nullptr);
 
     glGenTextures(1, &group->atlas_texture);
     glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
@@ -415,6 +758,46 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
     glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(atlas_width), static_cast<GLsizei>(atlas_height), 0,
                  GL_RGBA, GL_UNSIGNED_INT_8_8_8_8, pixels);
+    /* The texts made before drew from the atlas as it was: they are laid
+     * out again, so they keep drawing right. */
+    map_set_glyphs(group, measure.max_top);
+}
+
+int text_group_set_fallback(glob* record, uint32_t id, const char* path)
+{
+    text_group* group = text_group_get(id);
+    if (group == nullptr || group->fonts == nullptr) {
+        return 0;
+    }
+    group_fonts* fonts = group->fonts;
+    void* file = nullptr;
+    FT_Face face = open_face(record, path, fonts->size, &file, "text_group_set_fallback");
+    if (face == nullptr) {
+        return 0; /* open_face logged why */
+    }
+    /* Without a shaper (HarfBuzz could not start) no text would use it. */
+    if (!fonts->shaping || text_shaper_set_fallback(&fonts->shaper, face) == 0) {
+        report_no_memory("text_group_set_fallback");
+        FT_Done_Face(face);
+        free_file(file);
+        if (fonts->shaping && text_shaper_set_fallback(&fonts->shaper, fonts->fallback) == 0) {
+            report_no_memory("text_group_set_fallback"); /* the group goes on without a fallback */
+        }
+        return 0;
+    }
+    /* The glyphs of the old fallback are dropped; their places in the pages
+     * stay unused. */
+    for (uint32_t i = fonts->cache.count; i > 0; --i) {
+        if ((fonts->cache.data[i - 1].hash >> 16) == TEXT_FONT_FALLBACK) {
+            free(map_erase(&fonts->cache, fonts->cache.data[i - 1].hash));
+        }
+    }
+    FT_Done_Face(fonts->fallback);
+    free_file(fonts->fallback_file);
+    fonts->fallback = face;
+    fonts->fallback_file = file;
+    restale_texts(group);
+    return 1;
 }
 
 void text_draw(void)
@@ -430,16 +813,30 @@ void text_draw(void)
         if (group->dirty != 0) {
             text_group_gather(group);
             glBindVertexArray(group->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, group->vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(group->vertices.count) * sizeof(text_vertex),
-                         group->vertices.data, GL_DYNAMIC_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(group->indices.count) * sizeof(uint16_t),
-                         group->indices.data, GL_DYNAMIC_DRAW);
+            upload(GL_ARRAY_BUFFER, group->vbo, group->vertices, group->fonts->buffer_bytes[0], true);
+            /* The indices only grow (a quad's are the same wherever it
+             * comes from), and the colours change seldom. */
+            upload(GL_ELEMENT_ARRAY_BUFFER, group->ibo, group->indices, group->fonts->buffer_bytes[1], false);
+            upload(GL_ARRAY_BUFFER, group->cbo, group->colours, group->fonts->buffer_bytes[2],
+                   group->colours_changed != 0);
+            group->colours_changed = 0;
             glBindVertexArray(0);
         }
         glBindVertexArray(group->vao);
-        glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group->indices.count), GL_UNSIGNED_SHORT, nullptr);
+        /* One draw per atlas page the texts use: one for a group whose
+         * glyphs all come from its character set. */
+        const text_draw_range* ranges = static_cast<const text_draw_range*>(group->ranges.data);
+        const GLuint* pages = static_cast<const GLuint*>(group->fonts->pages.data);
+        for (uint32_t r = 0; r < group->ranges.count; ++r) {
+            const uint32_t page = ranges[r].page;
+            glBindTexture(GL_TEXTURE_2D, page == 0 ? group->atlas_texture : pages[page - 1]);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ranges[r].count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(ranges[r].first) * sizeof(uint16_t)));
+        }
+        if (group->ranges.count == 0) {
+            glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
+            glDrawElements(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr);
+        }
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);

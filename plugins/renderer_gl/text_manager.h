@@ -18,16 +18,24 @@ extern const wchar_t k_default_character_set[];
 int text_manager_init(glob* record);
 /* Destroys every group (and its texts), the program and FreeType. */
 void text_manager_deinit(void);
-/* A group for the font file of the asset folders at size points (300 dpi);
- * its id, or 0 (logged; also for a refused name). */
+/* A group for the font file of the asset folders at size points (300 dpi),
+ * shaping its texts with HarfBuzz; its id, or 0 (logged; also for a refused
+ * name). */
 uint32_t text_group_create(glob* record, const char* path, uint32_t size);
 /* Destroys the group and every text in it; unknown ids: nothing. */
 void text_group_destroy(uint32_t id);
 /* Adds the characters (null: the default set) to the group's set and
- * rebuilds its atlas for all of them; unknown ids: nothing. Without memory
- * (reported) the atlas and the glyphs stay as they were, and characters
- * already added to the set wait for the next load. */
+ * rebuilds its atlas for all of them, then lays the group's texts out
+ * again at the next draw; unknown ids: nothing. Without memory (reported)
+ * the atlas and the glyphs stay as they were, and characters already added
+ * to the set wait for the next load. Characters outside the set are
+ * rendered on first use all the same. */
 void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* characters);
+/* Names a font (of the asset folders) whose glyphs the group draws the
+ * code points its own font lacks with; a later call replaces it. 1, or 0
+ * (logged) for an unknown group or a font that cannot be used, which keeps
+ * the fallback there was. */
+int text_group_set_fallback(glob* record, uint32_t id, const char* path);
 /* Draws every group's visible texts, rebuilding the buffers of changed ones. */
 void text_draw(void);
 

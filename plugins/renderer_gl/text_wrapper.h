@@ -27,6 +27,14 @@ uint32_t text_wrapper_create(glob* record, uint32_t group_id, uint8_t centered, 
 void text_wrapper_destroy(uint32_t text_id);
 /* The text with that id, or null. */
 text* text_wrapper_get(uint32_t text_id);
+/* Replaces the string of the text with that id by the UTF-8 text decoded
+ * (malformed sequences as U+FFFD; null counts as empty); unknown ids:
+ * nothing. Decodes through scratch storage kept until text_wrapper_deinit,
+ * so a string changed every frame allocates nothing once it has grown. */
+void text_wrapper_set_string_utf8(uint32_t text_id, const char* string);
+/* Sets the size of the text with that id in points (its group's size draws
+ * it at scale 1); unknown ids and groups made without a size: nothing. */
+void text_wrapper_set_size(uint32_t text_id, float points);
 /* Drops the id of a text that is about to be destroyed elsewhere. */
 void text_wrapper_forget(const text* t);
 

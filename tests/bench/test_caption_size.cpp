@@ -2,175 +2,34 @@
  * caption read back from the window of the real launcher (the menu plugin
  * drawing "Button 1") and of each peer drawing the one-button scene, by
  * default and with --caption-scale=0.5. */
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "scene.h"       /* the one-button scene's layout, as the peers draw it */
+#include "bench_window.h" /* running the programs, reading their windows back */
 #include "scratch_dir.h"
-#include "x11_helper.h"  /* finding a window by its title and reading it back */
-
-/* Last: Xlib's macros (None, Bool, Status) would break the headers above. */
-#include <X11/Xlib.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-using tarrow_test::rgba;
-using tarrow_test::x11_find_window;
-using tarrow_test::x11_window_pixels;
+using bench_test::program;
+using caption_size = bench_test::text_size;
 
-const uint32_t k_width = bench::k_window_width;
-const uint32_t k_height = bench::k_window_height;
-
-/* How big a caption is drawn: the box around its pixels of at least half
- * coverage, and its ink, the summed coverage in pixels (which grows with the
- * square of the size and does not depend on where a threshold cuts the
- * antialiased edges). */
-struct caption_size {
-    int width = 0;
-    int height = 0;
-    double ink = 0.0;
-    bool operator==(const caption_size&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const caption_size& c)
-{
-    return out << c.width << "x" << c.height << " pixels, ink " << c.ink;
-}
-
-/* The caption inside the outline of the one-button scene's button, in a
- * frame read back from the X server (rows from the bottom up). The captions
- * are white and the clear colour has no red, so red is the coverage. */
-caption_size measure(const std::vector<rgba>& pixels)
+/* Inside the outline of the one-button scene's button. */
+bench_test::window_rect button_inside()
 {
     const bench::box b = bench::scene_button(0, 1);
-    const int left = static_cast<int>(bench::scene_pixel_x(b.x - b.width * 0.5f)) + 4;
-    const int right = static_cast<int>(bench::scene_pixel_x(b.x + b.width * 0.5f)) - 4;
-    const int top = static_cast<int>(bench::scene_pixel_y(b.y + b.height * 0.5f)) + 4;
-    const int bottom = static_cast<int>(bench::scene_pixel_y(b.y - b.height * 0.5f)) - 4;
-    int x0 = right;
-    int x1 = left - 1;
-    int y0 = bottom;
-    int y1 = top - 1;
-    caption_size size;
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            const uint8_t red = pixels[static_cast<size_t>(static_cast<int>(k_height) - 1 - y) * k_width + x].r;
-            size.ink += red / 255.0;
-            if (red >= 128) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    size.width = x1 - x0 + 1;
-    size.height = y1 - y0 + 1;
-    return size;
+    return {static_cast<int>(bench::scene_pixel_x(b.x - b.width * 0.5f)) + 4,
+            static_cast<int>(bench::scene_pixel_x(b.x + b.width * 0.5f)) - 4,
+            static_cast<int>(bench::scene_pixel_y(b.y + b.height * 0.5f)) + 4,
+            static_cast<int>(bench::scene_pixel_y(b.y - b.height * 0.5f)) - 4};
 }
-
-int x_error(Display*, XErrorEvent*) { return 0; } /* a window read while it is being moved */
-
-/* Puts the window at the screen's top left: SFML centres its window on a
- * screen it takes to be taller than Xvfb's, and the X server reads back only
- * what lies on the screen. */
-void move_on_screen(unsigned long window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr) {
-        XMoveWindow(display, window, 0, 0);
-        XSync(display, False);
-        XCloseDisplay(display);
-    }
-}
-
-/* One program run in dir until its window shows the same caption in two
- * frames in a row; killed when done. */
-class program {
-public:
-    program(const std::string& dir, const std::vector<std::string>& argv)
-    {
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet < 0 || chdir(dir.c_str()) != 0) {
-                _exit(127);
-            }
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            std::vector<char*> args;
-            for (const std::string& arg : argv) {
-                args.push_back(const_cast<char*>(arg.c_str()));
-            }
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~program()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    program(const program&) = delete;
-    program& operator=(const program&) = delete;
-
-    /* The caption of the window titled title; false when no steady caption
-     * showed within the time. */
-    bool caption(const char* title, caption_size* out)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        unsigned long window = 0;
-        caption_size last;
-        while (std::chrono::steady_clock::now() < deadline && m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0) {
-            if (window == 0) {
-                window = x11_find_window(title).id;
-                if (window != 0) {
-                    move_on_screen(window);
-                }
-            } else {
-                const std::vector<rgba> pixels = x11_window_pixels(window, k_width, k_height);
-                if (!pixels.empty()) {
-                    const caption_size size = measure(pixels);
-                    if (size.ink > 0.0 && size == last) {
-                        *out = size;
-                        return true;
-                    }
-                    last = size;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
 
 class CaptionSize : public testing::Test {
 protected:
     void SetUp() override
     {
-        XSetErrorHandler(x_error);
-        for (const char* part : {"fx", "ttf"}) {
-            fs::copy(fs::path(TARROW_GAME_DIR) / part, fs::path(m_dir.path()) / part, fs::copy_options::recursive);
-        }
-        ASSERT_TRUE(fs::exists(m_dir.path("ttf/DejaVuSans.ttf"))) << "build the demo_assets target";
+        ASSERT_TRUE(bench_test::copy_game_assets(m_dir.path())) << "build the demo_assets target";
         /* The menu's one button where the one-button scene puts it. No
          * menu/join/join.png: the renderer's start-up sprite would cover the caption. */
         const bench::box b = bench::scene_button(0, 1);
@@ -180,7 +39,7 @@ protected:
                                         std::to_string(b.x) + ", y: " + std::to_string(b.y) + "}\n        size: {x: " +
                                         std::to_string(b.width) + ", y: " + std::to_string(b.height) + "}\n");
         program tarrow(m_dir.path(), {TARROW_LAUNCHER});
-        ASSERT_TRUE(tarrow.caption("Tarrow", &m_tarrow)) << "no caption in Tarrow's window";
+        ASSERT_TRUE(tarrow.steady_text("Tarrow", button_inside(), &m_tarrow)) << "no caption in Tarrow's window";
     }
 
     /* A peer drawing the one-button scene until it is killed. */
@@ -190,7 +49,7 @@ protected:
         argv.insert(argv.end(), options.begin(), options.end());
         program run(m_dir.path(), argv);
         caption_size size;
-        EXPECT_TRUE(run.caption(title, &size)) << "no caption in the window \"" << title << "\"";
+        EXPECT_TRUE(run.steady_text(title, button_inside(), &size)) << "no caption in the window \"" << title << "\"";
         return size;
     }
 
@@ -198,13 +57,7 @@ protected:
     caption_size m_tarrow;
 };
 
-struct peer_case {
-    const char* executable;
-    const char* title;
-};
-
-/* The two SFML variants share their caption code; one of them stands for both. */
-const peer_case k_peers[] = {
+const bench_test::peer_case k_peers[] = {
     {BENCH_PEER_SFML, "Tarrow bench: SFML"},
     {BENCH_PEER_SDL, "Tarrow bench: SDL"},
 };
@@ -221,7 +74,7 @@ void expect_scaled(const caption_size& peer, const caption_size& tarrow, double 
 
 TEST_F(CaptionSize, PeersDrawTwiceTarrowsSizeByDefault)
 {
-    for (const peer_case& c : k_peers) {
+    for (const bench_test::peer_case& c : k_peers) {
         const caption_size size = peer(c.executable, c.title, {});
         SCOPED_TRACE(testing::Message() << c.title << ": " << size << "; Tarrow " << m_tarrow);
         expect_scaled(size, m_tarrow, 2.0);
@@ -230,7 +83,7 @@ TEST_F(CaptionSize, PeersDrawTwiceTarrowsSizeByDefault)
 
 TEST_F(CaptionSize, PeersMatchTarrowAtHalfScale)
 {
-    for (const peer_case& c : k_peers) {
+    for (const bench_test::peer_case& c : k_peers) {
         const caption_size size = peer(c.executable, c.title, {"--caption-scale=0.5"});
         SCOPED_TRACE(testing::Message() << c.title << ": " << size << "; Tarrow " << m_tarrow);
         expect_scaled(size, m_tarrow, 1.0);

@@ -7,6 +7,7 @@
 
 #include "plugin_rows.h"
 #include "tarrow/dynamic_call.h"
+#include "utf8.h" /* utf8_encode */
 
 namespace tarrow_test {
 
@@ -14,11 +15,14 @@ namespace {
 
 stand_in_recording g_recording;
 
+/* The wide string as UTF-8, so that a test reads code points as it writes
+ * them; ASCII stays as it is. */
 std::string narrow(const wchar_t* text)
 {
     std::string out;
     for (; *text != 0; ++text) {
-        out += static_cast<char>(*text);
+        char bytes[4];
+        out.append(bytes, utf8_encode(static_cast<uint32_t>(*text), bytes));
     }
     return out;
 }
@@ -161,6 +165,7 @@ void text_create(const recorded_call& call, void* result)
 }
 
 void text_destroy(const recorded_call& call, void*) { forget(g_recording.texts, call, call.words[1]); }
+void text_group_set_fallback(const recorded_call&, void* result) { answer(result, 1); }
 void text_show(const recorded_call& call, void*) { set_visible(g_recording.texts, call, call.words[0], true); }
 void text_hide(const recorded_call& call, void*) { set_visible(g_recording.texts, call, call.words[0], false); }
 
@@ -182,6 +187,8 @@ const service_row k_services[] = {
     {"renderer_gl.text_destroy", "void", {"uint32_t", "uint32_t"}, recorded<text_destroy>},
     {"renderer_gl.text_show", "void", {"uint32_t"}, recorded<text_show>},
     {"renderer_gl.text_hide", "void", {"uint32_t"}, recorded<text_hide>},
+    {"renderer_gl.text_group_set_fallback", "uint32_t", {"uint32_t", "const char*"},
+     recorded<text_group_set_fallback>},
 };
 
 const service_row k_fill_services[] = {

@@ -1,5 +1,5 @@
 /* A recording stand-in for the renderer plugin: the fourteen services the
- * menu plugin draws with, under their real names, and the seven window
+ * menu plugin draws with and the optional fallback font service, under their real names, and the seven window
  * events, with no window behind them. Every call is recorded, and the
  * objects it hands out are tracked so tests can see what would be drawn. */
 #ifndef TESTS_STAND_IN_RENDERER_H
@@ -19,7 +19,7 @@ struct recorded_call {
     std::string name;             /* service name without "renderer_gl." */
     std::vector<uint32_t> words;  /* "uint32_t" and "char" arguments, in order */
     std::vector<float> numbers;   /* "float" arguments, in order */
-    std::vector<std::string> texts; /* string arguments, narrowed; "<null>" for null */
+    std::vector<std::string> texts; /* string arguments, wide ones as UTF-8; "<null>" for null */
     bool result_slot = false;
 };
 

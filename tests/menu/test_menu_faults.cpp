@@ -298,6 +298,7 @@ TEST_F(MenuFaults, InitAndStartWithoutMemoryLeaveNothingOrEndWhole)
     plugin* p = nullptr;
     int started = 0;
     uint64_t refused = 0;
+    uint64_t optional = 0; /* failures the start goes on after */
     const uint64_t total = tarrow_test::walk_failures(
         [&] { fresh_game(false); },
         [&] {
@@ -308,6 +309,13 @@ TEST_F(MenuFaults, InitAndStartWithoutMemoryLeaveNothingOrEndWhole)
             SCOPED_TRACE("allocation " + std::to_string(run.n) + ":\n" + run.messages);
             if (run.failed()) {
                 EXPECT_TRUE(tarrow_test::any_reports_no_memory(lines_of(run.messages)));
+            }
+            if (started != 0 && run.failed()) {
+                /* Only looking for the optional fallback font may fail and the
+                 * start go on, without the fallback. */
+                ++optional;
+                EXPECT_NE(run.messages.find("assets_resolve"), std::string::npos);
+                EXPECT_TRUE(renderer.calls_of("text_group_set_fallback").empty());
             }
             if (started == 0) {
                 ASSERT_TRUE(run.failed());
@@ -341,7 +349,9 @@ TEST_F(MenuFaults, InitAndStartWithoutMemoryLeaveNothingOrEndWhole)
             expect_whole(m);
         });
     EXPECT_GT(total, 5u);
-    EXPECT_EQ(refused, total) << "every allocation of init and start is one the plugin cannot do without";
+    EXPECT_EQ(optional, 1u) << "the look-up of the fallback font";
+    EXPECT_EQ(refused + optional, total) << "every other allocation of init and start is one the plugin cannot do "
+                                            "without";
 }
 
 TEST_F(MenuFaults, WatchingWithoutMemoryKeepsTheMenuWholeAndSaysSo)

@@ -1,9 +1,11 @@
 /* Loading menu files: the example menu, faulty files and their messages,
  * button geometry, the visiting order and the binding of actions. */
 #include <gmock/gmock.h>
+#include <sys/stat.h> /* mkdir */
 
 #include "capture_stderr.h"
 #include "menu_fixture.h"
+#include "quenby/plugin_module.h" /* plugin_stop, plugin_start */
 #include "scratch_dir.h"
 #include "tarrow/hash.h"
 
@@ -317,6 +319,53 @@ TEST_F(MenuLoad, ButtonGeometryAndCaption)
     EXPECT_EQ(b->shape_collection_id, 1u);
     EXPECT_EQ(b->base.texts.count, 1u);
     EXPECT_EQ(b->base.shapes.count, 1u);
+}
+
+/* Captions are UTF-8: each code point reaches the renderer as one wide
+ * character, and each malformed sequence as one U+FFFD. */
+TEST_F(MenuLoad, CaptionsAreDecodedFromUtf8)
+{
+    struct caption_case {
+        const char* yaml; /* the caption as the menu file spells it */
+        const char* drawn; /* what text_create receives, as UTF-8 */
+        size_t code_points;
+    };
+    const caption_case cases[] = {
+        {"\"Gr\u00f6\u00dfe \u2013 \u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438\"",
+         "Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x93 \xD0\x9D\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8", 17},
+        {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e", 5},
+        {"\"\U0001F600\"", "\xF0\x9F\x98\x80", 1},
+    };
+    for (const caption_case& c : cases) {
+        renderer.clear();
+        const std::string file = std::string("name: main\nstart_screen: a\nscreens:\n  - name: a\n    buttons:\n"
+                                             "      - {text: ") + c.yaml +
+                                 ", position: {x: 0, y: 0}, size: {x: 0.5, y: 0.1}}\n";
+        ASSERT_NE(load(file.c_str()), nullptr) << c.drawn;
+        const std::vector<recorded_call> texts = renderer.calls_of("text_create");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].texts[0], c.drawn);
+        ASSERT_GT(record->buttons.count, 0u);
+        const button* b = static_cast<const button*>(record->buttons.data[record->buttons.count - 1].value);
+        ASSERT_NE(b->text, nullptr);
+        EXPECT_EQ(wcslen(b->text), c.code_points) << c.drawn;
+    }
+}
+
+/* The menu's text group gets the CJK fallback font when the game's asset
+ * folders hold it, and no fallback call when they do not. */
+TEST_F(MenuLoad, TheFallbackFontIsNamedWhenTheGameHasIt)
+{
+    EXPECT_TRUE(renderer.calls_of("text_group_set_fallback").empty());
+    plugin_stop(g);
+    ASSERT_EQ(mkdir((dir + "/ttf").c_str(), 0755), 0);
+    write_file("ttf/DroidSansFallbackFull.ttf", "a font");
+    renderer.clear();
+    ASSERT_EQ(plugin_start(g), 1);
+    const std::vector<recorded_call> calls = renderer.calls_of("text_group_set_fallback");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].words, std::vector<uint32_t>{record->text_group_id});
+    EXPECT_EQ(calls[0].texts, std::vector<std::string>{"ttf/DroidSansFallbackFull.ttf"});
 }
 
 TEST_F(MenuLoad, NumbersAreReadAsAtofReadsThem)

@@ -80,8 +80,7 @@ inline void release_example_group(text_group* group)
     map_erase_element(&g_text_groups, group);
     text_group_release_glyphs(group);
     text_group_destroy_texts(group);
-    ordered_vector_clear_free(&group->vertices);
-    ordered_vector_clear_free(&group->indices);
+    text_group_release_buffers(group);
     free(group);
 }
 

@@ -227,3 +227,64 @@ TEST(AtlasClipping, EmptyBitmapStillAdvances)
 }
 
 }
+
+// Glyphs rendered on first use fill a page shelf by shelf and then open a
+// new page; every place keeps a 1-pixel border and none overlaps another.
+TEST(AtlasPacker, FillsShelvesThenOpensPages)
+{
+    atlas_packer packer;
+    atlas_packer_init(&packer, 64, 64);
+    struct placed {
+        atlas_slot slot;
+        uint32_t w, h;
+    };
+    std::vector<placed> all;
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t w = 10 + static_cast<uint32_t>(i % 3);
+        const uint32_t h = 12 + static_cast<uint32_t>(i % 5);
+        atlas_slot slot;
+        ASSERT_EQ(atlas_packer_place(&packer, w, h, &slot), 1);
+        EXPECT_GE(slot.x, 1u);
+        EXPECT_GE(slot.y, 1u);
+        EXPECT_LE(slot.x + w + 1, 64u);
+        EXPECT_LE(slot.y + h + 1, 64u);
+        all.push_back({slot, w, h});
+    }
+    // At most five glyphs of 12 to 14 columns (borders included) to a shelf
+    // and three shelves of 14 to 18 rows to a page: 40 glyphs need at least
+    // three pages, filled in order, shelves top to bottom.
+    EXPECT_GE(packer.pages, 3u);
+    EXPECT_EQ(all.front().slot.page, 0u);
+    EXPECT_EQ(all.back().slot.page, packer.pages - 1);
+    for (size_t i = 1; i < all.size(); ++i) {
+        const atlas_slot& before = all[i - 1].slot;
+        const atlas_slot& now = all[i].slot;
+        EXPECT_TRUE(now.page == before.page + 1 || (now.page == before.page && now.y >= before.y)) << i;
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const placed& a = all[i];
+            const placed& b = all[j];
+            const bool apart = a.slot.page != b.slot.page || a.slot.x + a.w + 1 < b.slot.x ||
+                               b.slot.x + b.w + 1 < a.slot.x || a.slot.y + a.h + 1 < b.slot.y ||
+                               b.slot.y + b.h + 1 < a.slot.y;
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+    }
+}
+
+TEST(AtlasPacker, RefusesOnlyWhatNoPageCouldHold)
+{
+    atlas_packer packer;
+    atlas_packer_init(&packer, 32, 32);
+    atlas_slot slot;
+    EXPECT_EQ(atlas_packer_place(&packer, 31, 10, &slot), 0);
+    EXPECT_EQ(atlas_packer_place(&packer, 10, 31, &slot), 0);
+    ASSERT_EQ(atlas_packer_place(&packer, 30, 30, &slot), 1);
+    EXPECT_EQ(slot.page, 0u);
+    ASSERT_EQ(atlas_packer_place(&packer, 0, 0, &slot), 1); // an empty bitmap (a space) takes its border only
+    EXPECT_EQ(slot.page, 1u);
+    const glyph_info info = atlas_page_glyph_info(&slot, 0, 0, 5, 32, 32, 800, 600);
+    EXPECT_FLOAT_EQ(info.width, 0.0f);
+    EXPECT_FLOAT_EQ(info.top_shift, 5.0f / 600.0f);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,9 @@ TEST(GlText, HiddenTextIsAbsentAndDestroyedTextGone)
 }
 
 // A character set adds to the group's set; a null one adds the 86 default
-// characters. What a text finds shows in its look-up errors, one per line.
+// characters. A character outside the set is rendered on its first use, so
+// no text reports a look-up error, and a text draws the same whether its
+// characters came from the set or were rendered on demand.
 TEST(GlText, CharacterSetsAddUp)
 {
     renderer_session session;
@@ -128,25 +131,39 @@ TEST(GlText, CharacterSetsAddUp)
         bool load;
         const wchar_t* characters; // null: the default set
         const wchar_t* text;
-        long missing; // look-up errors for the text
     };
     const step steps[] = {
-        {true, L"H", L"Hi", 1},
-        {true, L"i", L"Hi", 0}, // the second set joins the first
-        {true, L"H", L"Hi", 0}, // known characters again: nothing lost
-        {false, nullptr, all_default, 83}, // 85 characters looked up (not the space), H and i known
-        {true, nullptr, all_default, 0},
-        {false, nullptr, L"\u00e9Hi", 1}, // not in the default set
-        {true, L"\u00e9", L"\u00e9Hi", 0},
+        {true, L"H", L"Hi"},      // i on demand
+        {true, L"i", L"Hi"},      // the second set joins the first
+        {true, L"H", L"Hi"},      // known characters again: nothing lost
+        {false, nullptr, all_default},
+        {true, nullptr, all_default},
+        {false, nullptr, L"\u00e9Hi"}, // not in the default set
+        {true, L"\u00e9", L"\u00e9Hi"},
     };
+    std::map<std::wstring, std::vector<int>> ink;
     for (const step& s : steps) {
         if (s.load) {
             session.load_character_set(group, s.characters);
         }
+        uint32_t id = 0;
         const std::string log =
-            capture_stderr([&] { EXPECT_NE(session.text(group, false, 0.0f, 0.0f, s.text), 0u); });
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), s.missing) << log;
-        EXPECT_EQ(log.find("Failed to look up character") == std::string::npos, s.missing == 0) << log;
+            capture_stderr([&] { id = session.text(group, false, -0.95f, 0.2f, s.text); });
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(log, "");
+        const std::vector<rgba> frame = session.frame();
+        ink[s.text].push_back(find_extent(frame, {0, 0, 799, 599}, is_ink).count);
+        uint32_t no_group = 0;
+        session.call("renderer_gl.text_destroy", {&no_group, &id});
+    }
+    // The line's baseline follows the tallest glyph of the set, so the same
+    // text lands a fraction of a pixel higher or lower as the set grows and
+    // its edges cover pixels a little differently.
+    for (const auto& [text, counts] : ink) {
+        ASSERT_GT(counts.front(), 20);
+        for (int count : counts) {
+            EXPECT_NEAR(count, counts.front(), counts.front() * 0.08);
+        }
     }
 }
 

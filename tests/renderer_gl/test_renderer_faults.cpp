@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fault_walk.h"
+#include "frame_checks.h"
 #include "gl_harness.h"
 #include "tarrow/yaml.h"
 #include "x11_helper.h"
@@ -55,6 +56,18 @@ bool same_region(const frame_pixels& a, const frame_pixels& b, const region& r)
         }
     }
     return true;
+}
+
+// Whether region r of a shows the text b shows there moved up or down: as
+// much ink (within a sixth: the rows fall differently on pixels) over the
+// same columns.
+bool same_text_moved(const frame_pixels& a, const frame_pixels& b, const region& r)
+{
+    const tarrow_test::pixel_rect rect = {r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1};
+    const tarrow_test::extent in_a = tarrow_test::find_extent(a, rect, tarrow_test::is_ink);
+    const tarrow_test::extent in_b = tarrow_test::find_extent(b, rect, tarrow_test::is_ink);
+    return in_b.count > 0 && std::abs(in_a.count - in_b.count) * 6 <= in_b.count && std::abs(in_a.x0 - in_b.x0) <= 1 &&
+           std::abs(in_a.x1 - in_b.x1) <= 1;
 }
 
 bool same_outside_the_regions(const frame_pixels& a, const frame_pixels& b)
@@ -200,7 +213,11 @@ protected:
         EXPECT_TRUE(has_window());
         const frame_pixels next = session->frame();
         for (const region& r : k_regions) {
-            EXPECT_TRUE(same_region(next, scene, r) || same_region(next, blank, r)) << r.object;
+            // A character set that could not be loaded leaves the text to
+            // glyphs rendered on first use: whole, but hung from the font's
+            // ascender instead of the set's tallest glyph, a few rows off.
+            const bool moved_text = std::string(r.object) == "text" && same_text_moved(next, scene, r);
+            EXPECT_TRUE(same_region(next, scene, r) || same_region(next, blank, r) || moved_text) << r.object;
         }
         EXPECT_TRUE(same_outside_the_regions(next, blank));
         if (lost_a_pass(run.messages)) {

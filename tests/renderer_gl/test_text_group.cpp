@@ -65,11 +65,17 @@ TEST_F(TextGroup, GatherTakesVisibleTextsWithIndicesFromZero)
     text_group_gather(group);
     // Re-centring keeps the quads made at creation.
     EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.0f);
+    // A new place or string is laid out at the next gather: the text moves
+    // (centred on its new x, as it now is) and draws its new characters.
+    text_set_centered(first, 0);
     text_set_position(first, 0.9f, 0.9f);
-    text_set_string(first, L"gg");
+    EXPECT_EQ(first->stale, 1);
+    EXPECT_EQ(text_set_string(first, L"gg"), 1);
     text_group_gather(group);
+    EXPECT_EQ(first->stale, 0);
     EXPECT_EQ(group->vertices.count, 8u);
-    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.9f);
+    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].y, 0.9f - 0.01f);
 }
 
 TEST_F(TextGroup, DestroyingATextLeavesItsGroup)
@@ -106,4 +112,51 @@ TEST_F(TextGroup, TextsPastTheIndexSpaceAreLeftOutOfTheDraw)
     (void)second;
 }
 
+}
+
+// The colours are uploaded only after a gather that changed one; the
+// indices follow the quad count, whatever was gathered before.
+TEST_F(TextGroup, GatherNotesChangedColoursAndKeepsTheIndexPattern)
+{
+    text* first = text_create(&record, group, 0, 0.0f, 0.0f, L"Ag");
+    text* second = text_create(&record, group, 0, 0.5f, 0.5f, L"g");
+    ASSERT_NE(second, nullptr);
+    text_group_gather(group);
+    EXPECT_EQ(group->colours_changed, 1); // the first gather fills them
+    ASSERT_EQ(group->colours.count, 12u);
+    EXPECT_EQ(static_cast<const uint32_t*>(group->colours.data)[0], 0xFFFFFFFFu);
+
+    struct step {
+        const char* what;
+        void (*change)(text* first, text* second);
+        uint8_t changed;
+        uint32_t indices;
+    };
+    const step steps[] = {
+        {"moved", [](text* t, text*) { text_set_position(t, 0.1f, 0.1f); }, 0, 18},
+        {"recoloured", [](text*, text* t) { text_set_colour(t, 0x11223344u); }, 1, 18},
+        {"same colour again", [](text*, text* t) { text_set_colour(t, 0x11223344u); }, 0, 18},
+        {"first hidden", [](text* t, text*) { text_hide(t); }, 1, 6},
+        {"first shown", [](text* t, text*) { text_show(t); }, 1, 18},
+        {"longer string", [](text* t, text*) { text_set_string(t, L"AgAg"); }, 1, 30},
+        {"shorter string", [](text* t, text*) { text_set_string(t, L"A"); }, 1, 12},
+    };
+    for (const step& s : steps) {
+        group->colours_changed = 0;
+        s.change(first, second);
+        text_group_gather(group);
+        EXPECT_EQ(group->colours_changed, s.changed) << s.what;
+        std::vector<uint16_t> pattern;
+        for (uint16_t q = 0; q < s.indices / 6; ++q) {
+            const uint16_t n = static_cast<uint16_t>(q * 4);
+            pattern.insert(pattern.end(), {n, static_cast<uint16_t>(n + 2), static_cast<uint16_t>(n + 1),
+                                           static_cast<uint16_t>(n + 1), static_cast<uint16_t>(n + 2),
+                                           static_cast<uint16_t>(n + 3)});
+        }
+        EXPECT_EQ(indices_of(group->indices), pattern) << s.what;
+    }
+    // The second text's colour, red in the top byte, as bytes red first.
+    const uint8_t* bytes = static_cast<const uint8_t*>(group->colours.data) + 4 * 4;
+    EXPECT_EQ(bytes[0], 0x11);
+    EXPECT_EQ(bytes[3], 0x44);
 }

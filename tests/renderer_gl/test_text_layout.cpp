@@ -167,3 +167,57 @@ TEST(TextLayoutNames, CharactersAreNamedInUtf8)
 }
 
 }
+
+// Shaped steps: the classic placement with kerning added, marks over the
+// glyph before them, proportional steps by advance and bearing, at a scale,
+// with the page of each quad noted.
+TEST_F(TextLayout, ShapedItemsAddKerningMarksAndProportionalSteps)
+{
+    const glyph_info* a = static_cast<const glyph_info*>(map_find(&glyphs.table, 'A'));
+    const glyph_info* g = static_cast<const glyph_info*>(map_find(&glyphs.table, 'g'));
+    ordered_vector pages;
+    ordered_vector_init_vector(&pages, sizeof(uint32_t));
+    struct item_case {
+        const char* what;
+        std::vector<layout_item> items;
+        float scale;
+        std::vector<float> lefts; // each quad's left edge, x = 0
+        float width;              // text_items_width
+    };
+    const float px = 1.0f / 800.0f;
+    const item_case cases[] = {
+        {"unkerned: as the classic layout", {{a, 0, 0, 0, 0, 0, 0, 0, 0}, {g, 1, 0, 0, 0, 0, 0, 0, 0}}, 1.0f,
+         {0.0f, 0.02625f}, 0.0225f + 0.00375f + 0.0175f + 0.00375f},
+        {"kerned 4 pixels closer", {{a, 0, -4, 0, 0, 0, 0, 0, 0}, {g, 1, 0, 0, 0, 0, 0, 0, 0}}, 1.0f,
+         {0.0f, 0.02625f - 4 * px}, 0.0225f + 0.00375f + 0.0175f + 0.00375f - 4 * px},
+        {"a mark on A", {{a, 0, 0, 0, 0, 0, 0, 0, 0}, {g, 0, 0, 2, 0, 1, 0, 0, 0}, {g, 0, 0, 0, 0, 0, 0, 0, 0}}, 1.0f,
+         {0.0f, 2 * px, 0.02625f}, 0.0225f + 0.00375f + 0.0175f + 0.00375f},
+        {"proportional", {{a, 0, 0, 0, 0, 0, 1, 30, 2}, {nullptr, 0, 0, 0, 0, 0, 1, 10, 0}, {g, 0, 0, 0, 0, 0, 1, 16, -1}},
+         1.0f, {2 * px, 39 * px}, 56 * px},
+        {"doubled", {{a, 0, 0, 0, 0, 0, 0, 0, 0}, {g, 0, 0, 0, 0, 0, 0, 0, 0}}, 2.0f, {0.0f, 2 * 0.02625f},
+         2 * (0.0225f + 0.00375f + 0.0175f + 0.00375f)},
+    };
+    for (const item_case& c : cases) {
+        ordered_vector_clear(&vertices);
+        ordered_vector_clear(&indices);
+        ordered_vector_clear(&pages);
+        const uint32_t count = static_cast<uint32_t>(c.items.size());
+        ASSERT_EQ(text_layout_items(c.items.data(), count, 0.0f, 0.0f, 0, c.scale, 800, 600, &vertices, &indices, &pages,
+                                    nullptr),
+                  1);
+        ASSERT_EQ(vertices.count, c.lefts.size() * 4) << c.what;
+        ASSERT_EQ(pages.count, c.lefts.size()) << c.what;
+        for (size_t q = 0; q < c.lefts.size(); ++q) {
+            EXPECT_NEAR(static_cast<const text_vertex*>(vertices.data)[q * 4].x, c.lefts[q], 1e-6) << c.what << " " << q;
+        }
+        EXPECT_NEAR(text_items_width(c.items.data(), count, c.scale, 800), c.width, 1e-6) << c.what;
+    }
+    // Centred, the line starts half its measure left of x; the page of g is 1.
+    ordered_vector_clear(&vertices);
+    ordered_vector_clear(&pages);
+    const std::vector<layout_item>& two = cases[0].items;
+    ASSERT_EQ(text_layout_items(two.data(), 2, 0.5f, 0.0f, 1, 1.0f, 800, 600, &vertices, &indices, &pages, nullptr), 1);
+    EXPECT_NEAR(first_x(), 0.5f - 0.02375f, 1e-6);
+    EXPECT_EQ(static_cast<const uint32_t*>(pages.data)[1], 1u);
+    ordered_vector_clear_free(&pages);
+}
