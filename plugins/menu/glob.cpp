@@ -87,6 +87,15 @@ void get_optional_services(plugin* p)
         service_get(record->game, "renderer_gl.fill_rounded_box_2d"),
         service_get(record->game, "renderer_gl.window_width"),
         service_get(record->game, "renderer_gl.window_height"),
+        service_get(record->game, "renderer_gl.text_create_utf8"),
+        service_get(record->game, "renderer_gl.text_set_colour"),
+        service_get(record->game, "renderer_gl.text_set_size"),
+        service_get(record->game, "renderer_gl.sprite_create"),
+        service_get(record->game, "renderer_gl.sprite_set_position"),
+        service_get(record->game, "renderer_gl.sprite_set_size"),
+        service_get(record->game, "renderer_gl.sprite_show"),
+        service_get(record->game, "renderer_gl.sprite_hide"),
+        service_get(record->game, "renderer_gl.sprite_destroy"),
     };
     record->renderer.text_group_set_fallback = service_get(record->game, "renderer_gl.text_group_set_fallback");
 }

@@ -33,12 +33,24 @@ struct renderer_services {
 
 /* Renderer services the menu uses when they exist: without the fills no
  * state (focus, hover, pressed) is drawn; without the window size outlines
- * are spaced for 800 by 600 pixels. */
+ * are spaced for 800 by 600 pixels; labels and images as below. */
 struct optional_services {
     service* fill_box_2d;
     service* fill_rounded_box_2d;
     service* window_width;
     service* window_height;
+    /* Labels: UTF-8 text with its own colour and size (without them a label
+     * is drawn through text_create in the font's size and colour). */
+    service* text_create_utf8;
+    service* text_set_colour;
+    service* text_set_size;
+    /* Images: without any of these, a screen's images are skipped. */
+    service* sprite_create;
+    service* sprite_set_position;
+    service* sprite_set_size;
+    service* sprite_show;
+    service* sprite_hide;
+    service* sprite_destroy;
 };
 
 /* The pointer and the keys as the menu saw them last (see nav.h). */

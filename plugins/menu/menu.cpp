@@ -2,6 +2,7 @@
  * buttons bound to services, and the set of loaded menus. */
 #include "menu.h"
 
+#include <math.h> /* isfinite */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +10,7 @@
 #include <initializer_list> /* the pieces of a message, walked */
 
 #include "button.h"
+#include "decor.h"
 #include "reload.h"
 #include "tarrow/dynamic_call.h"
 #include "tarrow/hash.h"
@@ -103,7 +105,9 @@ void warn_unknown_keys(const load_run& run, const ptree* node, const char* const
 }
 
 const char* const k_menu_keys[] = {"name", "screens", "start_screen"};
-const char* const k_screen_keys[] = {"name", "buttons", "back", "focus", "cancel", "style"};
+const char* const k_screen_keys[] = {"name", "buttons", "back", "focus", "cancel", "style", "labels", "images"};
+const char* const k_label_keys[] = {"text", "position", "size", "align", "colour"};
+const char* const k_image_keys[] = {"file", "position", "size"};
 const char* const k_button_keys[] = {"text", "position", "size", "action", "name", "style"};
 const char* const k_pair_keys[] = {"x", "y"};
 const char* const k_action_keys[] = {"service", "argv"};
@@ -505,6 +509,192 @@ bool load_screens(const load_run& run, menu* m, ptree* screens)
     return true;
 }
 
+/* The number at path under entry into out: false (warned as a fault with
+ * its place, out untouched) when it is missing, no number, not finite or
+ * not within [low, high]. what names the element for the warning. */
+bool read_number(const load_run& run, ptree* entry, const char* path, const char* what, float low, float high,
+                 float* out)
+{
+    const char* text = yaml_get_value(entry, path);
+    const ptree* node = yaml_get_node(entry, path);
+    if (text == nullptr) {
+        say(run, LLOG_WARNING, node != nullptr ? node : entry, true, "The ", what, " has no ", path);
+        return false;
+    }
+    char* end = nullptr;
+    const double value = strtod(text, &end);
+    if (end == text || *end != '\0' || !isfinite(value) || value < low || value > high) {
+        char range[64];
+        snprintf(range, sizeof range, "%g to %g", static_cast<double>(low), static_cast<double>(high));
+        say(run, LLOG_WARNING, node, true, "The ", what, "'s ", path, " \"", text, "\" is not a number from ", range);
+        return false;
+    }
+    *out = static_cast<float>(value);
+    return true;
+}
+
+/* Positions may reach past the window a little; sizes are at most a few windows wide. */
+constexpr float k_position_limit = 16.0f;
+constexpr float k_size_limit = 8.0f;
+
+void warn_pair_keys(const load_run& run, ptree* entry, const char* what)
+{
+    for (const char* pair : {"position", "size"}) {
+        const ptree* holder = ptree_get_node_no_depth(entry, pair);
+        if (holder != nullptr && holder->children.count > 0) {
+            warn_unknown_keys(run, holder, k_pair_keys, what);
+        }
+    }
+}
+
+/* Files a new element in s, hidden until its screen is shown; false when
+ * memory ran out (reported; the element is gone). */
+bool file_hidden(screen* s, element* e)
+{
+    if (screen_add_element(s, e) == 0) {
+        report_no_memory();
+        element_destroy(e);
+        return false;
+    }
+    element_hide(e);
+    return true;
+}
+
+/* Makes the labels of one screen entry; false when memory ran out
+ * (reported). A label without text or position is skipped; a bad size,
+ * alignment or colour is warned and left at its default. */
+bool load_labels(const load_run& run, screen* s, ptree* labels)
+{
+    for (uint32_t i = 0; i < labels->children.count; ++i) {
+        ptree* entry = static_cast<ptree*>(labels->children.data[i].value);
+        warn_unknown_keys(run, entry, k_label_keys, "a label");
+        warn_pair_keys(run, entry, "a label's position");
+        label_spec spec{};
+        spec.align = ALIGN_CENTRE;
+        spec.text = yaml_get_value(entry, "text");
+        if (spec.text == nullptr) {
+            say(run, LLOG_WARNING, entry, true, "A label needs a text; it is skipped");
+            continue;
+        }
+        if (!read_number(run, entry, "position.x", "label", -k_position_limit, k_position_limit, &spec.x) ||
+            !read_number(run, entry, "position.y", "label", -k_position_limit, k_position_limit, &spec.y)) {
+            continue;
+        }
+        if (yaml_get_node(entry, "size") != nullptr &&
+            !read_number(run, entry, "size", "label", k_label_min_points, k_label_max_points, &spec.points)) {
+            spec.points = 0.0f; /* the font's own size */
+        }
+        const char* align = yaml_get_value(entry, "align");
+        if (align != nullptr && !decor_parse_align(align, &spec.align)) {
+            say(run, LLOG_WARNING, yaml_get_node(entry, "align"), true, "The label's align \"", align,
+                "\" is not left or centre; it is centred");
+        }
+        const char* colour = yaml_get_value(entry, "colour");
+        if (colour != nullptr) {
+            spec.coloured = style_parse_colour(colour, &spec.colour);
+            if (!spec.coloured) {
+                say(run, LLOG_WARNING, yaml_get_node(entry, "colour"), true, "The label's colour \"", colour,
+                    "\" is not #RRGGBB, #RRGGBBAA or a colour word; the font's colour is used");
+            }
+        }
+        element* e = label_create(run.record, spec);
+        if (e == nullptr || !file_hidden(s, e)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* Makes the images of one screen entry, each file noted for watching;
+ * false when memory ran out (reported). An image without a readable file
+ * (names the asset folders refuse included) or with a bad position or size
+ * is skipped. Without the renderer's sprite services the screen's images are
+ * skipped with one warning. */
+bool load_images(const load_run& run, menu* m, screen* s, ptree* images, const char* screen_name)
+{
+    if (images->children.count == 0) {
+        return true;
+    }
+    if (!decor_images_supported(run.record)) {
+        const ptree* first = static_cast<const ptree*>(images->children.data[0].value);
+        const char* file = yaml_get_value(const_cast<ptree*>(first), "file");
+        say(run, LLOG_WARNING, images, false, "The renderer cannot draw images: the images of screen \"",
+            screen_name, "\" (\"", file != nullptr ? file : "", "\" first) are skipped");
+        return true;
+    }
+    for (uint32_t i = 0; i < images->children.count; ++i) {
+        ptree* entry = static_cast<ptree*>(images->children.data[i].value);
+        warn_unknown_keys(run, entry, k_image_keys, "an image");
+        warn_pair_keys(run, entry, "an image's position or size");
+        image_spec spec{};
+        spec.file = yaml_get_value(entry, "file");
+        if (spec.file == nullptr) {
+            say(run, LLOG_WARNING, entry, true, "An image needs a file; it is skipped");
+            continue;
+        }
+        if (!read_number(run, entry, "position.x", "image", -k_position_limit, k_position_limit, &spec.x) ||
+            !read_number(run, entry, "position.y", "image", -k_position_limit, k_position_limit, &spec.y) ||
+            !read_number(run, entry, "size.x", "image", 1e-4f, k_size_limit, &spec.width) ||
+            !read_number(run, entry, "size.y", "image", 1e-4f, k_size_limit, &spec.height)) {
+            continue;
+        }
+        if (!asset_exists(run.record->game, k_plugin_name, spec.file)) {
+            say(run, LLOG_WARNING, yaml_get_node(entry, "file"), true, "The image \"", spec.file, "\" of screen \"",
+                screen_name, "\" cannot be read; it is skipped");
+            continue;
+        }
+        if (menu_note_asset(m, spec.file) == 0) {
+            report_no_memory();
+            return false;
+        }
+        element* e = image_create(run.record, spec);
+        if (e == nullptr) {
+            say(run, LLOG_WARNING, yaml_get_node(entry, "file"), true, "The image \"", spec.file, "\" of screen \"",
+                screen_name, "\" was not made by the renderer; it is skipped");
+            continue;
+        }
+        if (!file_hidden(s, e)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* The labels and images of every screen the first pass made, after all the
+ * buttons (so buttons are numbered as in a file without them); false when
+ * memory ran out (reported). */
+bool load_decor(const load_run& run, menu* m, ptree* screens)
+{
+    map seen;
+    map_init_map(&seen);
+    const tarrow::scope_guard release_seen([&seen] { map_clear_free(&seen); });
+    for (uint32_t i = 0; i < screens->children.count; ++i) {
+        ptree* entry = static_cast<ptree*>(screens->children.data[i].value);
+        const char* name = yaml_get_value(entry, "name");
+        if (name == nullptr) {
+            continue;
+        }
+        const uint32_t hash = name_hash(name);
+        screen* s = static_cast<screen*>(map_find(&m->screens, hash));
+        if (s == nullptr || map_key_exists(&seen, hash)) {
+            continue; /* not made, or a duplicate the first pass skipped */
+        }
+        if (map_insert(&seen, hash, nullptr) == 0) {
+            report_no_memory();
+            return false;
+        }
+        ptree* labels = yaml_get_node(entry, "labels");
+        if (labels != nullptr && !load_labels(run, s, labels)) {
+            return false;
+        }
+        ptree* images = yaml_get_node(entry, "images");
+        if (images != nullptr && !load_images(run, m, s, images, name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /* Reads the menu file from the asset folders and parses it from memory;
  * null when the name is refused, the file cannot be read (reported as
  * the YAML layer does for a file it cannot open, after the reader's own
@@ -621,7 +811,7 @@ menu* menu_build(glob* record, const char* file_name, const menu* same_id, menu_
         report_no_memory();
         return nullptr;
     }
-    if (!load_screens(run, m, screens)) {
+    if (!load_screens(run, m, screens) || !load_decor(run, m, screens)) {
         return nullptr;
     }
     check_back_targets(m, file_name);
