@@ -130,6 +130,10 @@ void MenuGame::SetUp()
     if (with_fills()) {
         stand_in_register_fills(plugin_get(g, "renderer_gl"));
     }
+    if (with_decor()) {
+        stand_in_register_labels(plugin_get(g, "renderer_gl"));
+        stand_in_register_sprites(plugin_get(g, "renderer_gl"));
+    }
 
     plugin* test_plugin = plugin_create(g, "test", "test", "tests", "recording services", "");
     ASSERT_NE(test_plugin, nullptr);

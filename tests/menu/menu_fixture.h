@@ -29,6 +29,8 @@ public:
     void SetUp() override;
     /* Whether the stand-in renderer offers the fills (the state looks). */
     virtual bool with_fills() const { return false; }
+    /* Whether the stand-in renderer offers the label and sprite services. */
+    virtual bool with_decor() const { return false; }
     void TearDown() override;
 
     /* Writes text to a file of the test's directory and returns its path. */

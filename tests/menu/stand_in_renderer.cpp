@@ -42,6 +42,9 @@ recorded_call& record(service* svc, void* result, void** argv)
         case TYPE_INT8:
             call.words.push_back(static_cast<uint32_t>(*static_cast<const char*>(argv[i])));
             break;
+        case TYPE_UINT16:
+            call.words.push_back(*static_cast<const uint16_t*>(argv[i]));
+            break;
         case TYPE_FLOAT:
             call.numbers.push_back(*static_cast<const float*>(argv[i]));
             break;
@@ -160,9 +163,65 @@ void text_group_destroy(const recorded_call& call, void*)
 void text_create(const recorded_call& call, void* result)
 {
     const uint32_t id = g_recording.next_text_id++;
-    g_recording.texts[id] = stand_in_text{call.words[0], call.texts[0], true};
+    stand_in_text text{call.words[0], call.texts[0], true};
+    text.centred = call.words[1] != 0;
+    text.x = call.numbers[0];
+    text.y = call.numbers[1];
+    g_recording.texts[id] = text;
     answer(result, id);
 }
+
+/* Changes the live object named by the call's first word; an id not live is noted. */
+template <typename Objects, typename Change>
+void change(Objects& objects, const recorded_call& call, Change what)
+{
+    auto found = objects.find(call.words[0]);
+    if (found == objects.end()) {
+        unknown(call, call.words[0]);
+        return;
+    }
+    what(found->second);
+}
+
+void text_set_colour(const recorded_call& call, void*)
+{
+    change(g_recording.texts, call, [&call](stand_in_text& t) { t.colour = call.words[1]; });
+}
+
+void text_set_size(const recorded_call& call, void*)
+{
+    change(g_recording.texts, call, [&call](stand_in_text& t) { t.points = call.numbers[0]; });
+}
+
+void sprite_create(const recorded_call& call, void* result)
+{
+    uint32_t id = 0;
+    if (call.texts[0].find("broken") == std::string::npos) {
+        id = g_recording.next_sprite_id++;
+        g_recording.sprites[id] = stand_in_sprite{call.texts[0], 0.0f, 0.0f, 1.0f, 1.0f, true};
+    }
+    answer(result, id);
+}
+
+void sprite_set_position(const recorded_call& call, void*)
+{
+    change(g_recording.sprites, call, [&call](stand_in_sprite& s) {
+        s.x = call.numbers[0];
+        s.y = call.numbers[1];
+    });
+}
+
+void sprite_set_size(const recorded_call& call, void*)
+{
+    change(g_recording.sprites, call, [&call](stand_in_sprite& s) {
+        s.width = call.numbers[0];
+        s.height = call.numbers[1];
+    });
+}
+
+void sprite_show(const recorded_call& call, void*) { set_visible(g_recording.sprites, call, call.words[0], true); }
+void sprite_hide(const recorded_call& call, void*) { set_visible(g_recording.sprites, call, call.words[0], false); }
+void sprite_destroy(const recorded_call& call, void*) { forget(g_recording.sprites, call, call.words[0]); }
 
 void text_destroy(const recorded_call& call, void*) { forget(g_recording.texts, call, call.words[1]); }
 void text_group_set_fallback(const recorded_call&, void* result) { answer(result, 1); }
@@ -197,6 +256,24 @@ const service_row k_fill_services[] = {
      "void",
      {"float", "float", "float", "float", "float", "uint32_t"},
      recorded<fill>},
+};
+
+const service_row k_label_services[] = {
+    {"renderer_gl.text_create_utf8",
+     "uint32_t",
+     {"uint32_t", "char", "float", "float", "const char*"},
+     recorded<text_create>},
+    {"renderer_gl.text_set_colour", "void", {"uint32_t", "uint32_t"}, recorded<text_set_colour>},
+    {"renderer_gl.text_set_size", "void", {"uint32_t", "float"}, recorded<text_set_size>},
+};
+
+const service_row k_sprite_services[] = {
+    {"renderer_gl.sprite_create", "uint32_t", {"char*", "uint16_t", "uint16_t", "uint16_t"}, recorded<sprite_create>},
+    {"renderer_gl.sprite_set_position", "void", {"uint32_t", "float", "float"}, recorded<sprite_set_position>},
+    {"renderer_gl.sprite_set_size", "void", {"uint32_t", "float", "float"}, recorded<sprite_set_size>},
+    {"renderer_gl.sprite_show", "void", {"uint32_t"}, recorded<sprite_show>},
+    {"renderer_gl.sprite_hide", "void", {"uint32_t"}, recorded<sprite_hide>},
+    {"renderer_gl.sprite_destroy", "void", {"uint32_t"}, recorded<sprite_destroy>},
 };
 
 const char* const k_input_events[] = {"input.mouse_press", "input.mouse_release", "input.mouse_move",
@@ -265,6 +342,20 @@ void stand_in_register(plugin* p, const char* skipped)
 void stand_in_register_fills(plugin* p)
 {
     for (const service_row& row : k_fill_services) {
+        service_row_register(p, row);
+    }
+}
+
+void stand_in_register_labels(plugin* p)
+{
+    for (const service_row& row : k_label_services) {
+        service_row_register(p, row);
+    }
+}
+
+void stand_in_register_sprites(plugin* p)
+{
+    for (const service_row& row : k_sprite_services) {
         service_row_register(p, row);
     }
 }

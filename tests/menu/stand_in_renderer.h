@@ -27,6 +27,17 @@ struct stand_in_text {
     uint32_t group = 0;
     std::string text;
     bool visible = true;
+    bool centred = false;
+    float x = 0.0f, y = 0.0f;
+    uint32_t colour = 0;  /* 0: never set */
+    float points = 0.0f;  /* 0: never set */
+};
+
+struct stand_in_sprite {
+    std::string file;
+    float x = 0.0f, y = 0.0f;
+    float width = 0.0f, height = 0.0f;
+    bool visible = true;
 };
 
 struct stand_in_shapes {
@@ -42,11 +53,13 @@ struct stand_in_recording {
     std::map<uint32_t, stand_in_shapes> shapes; /* live shape collections */
     std::map<uint32_t, stand_in_text> texts;    /* live text objects */
     std::map<uint32_t, std::string> groups;     /* live text groups: font */
+    std::map<uint32_t, stand_in_sprite> sprites; /* live sprites */
     /* Destroy, show or hide calls naming an id that is not live. */
     std::vector<std::string> unknown_ids;
     uint32_t next_shapes_id = 1;
     uint32_t next_text_id = 1;
     uint32_t next_group_id = 1;
+    uint32_t next_sprite_id = 1;
     bool open = false; /* a shape collection is open */
     stand_in_shapes pending;
 
@@ -70,6 +83,16 @@ void stand_in_register(plugin* p, const char* skipped);
  * "renderer_gl.fill_rounded_box_2d") on the plugin record, recorded into the
  * open collection like box_2d. */
 void stand_in_register_fills(plugin* p);
+
+/* Registers the label services ("renderer_gl.text_create_utf8",
+ * "renderer_gl.text_set_colour", "renderer_gl.text_set_size") on the plugin
+ * record. */
+void stand_in_register_labels(plugin* p);
+
+/* Registers the sprite services the menu's images use (create, set_position,
+ * set_size, show, hide, destroy); sprite_create answers 0 for a file whose
+ * name holds "broken", as the renderer does for a file it cannot decode. */
+void stand_in_register_sprites(plugin* p);
 
 /* Gives g what the menu plugin meets in a real game: a "renderer_gl" plugin
  * with the stand-in's services and events (its recording cleared) and an
