@@ -8,6 +8,7 @@
 
 #include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/string.h"
+#include "tarrow_cxx/scope_guard.h"
 #include "utf8.h" /* utf8_to_wide */
 
 namespace {
@@ -65,6 +66,15 @@ bool decor_parse_align(const char* text, label_align* out)
 
 element* label_create(glob* record, const label_spec& spec)
 {
+    const optional_services& optional = record->optional;
+    /* Without the UTF-8 service the text goes wide, decoded before anything
+     * is made (a bad sequence shows as U+FFFD). */
+    wchar_t* wide = nullptr;
+    if (optional.text_create_utf8 == nullptr && (wide = utf8_to_wide(spec.text)) == nullptr) {
+        report_no_memory("label_create");
+        return nullptr;
+    }
+    const tarrow::scope_guard release_wide([wide] { free_string(wide); });
     element* e = static_cast<element*>(memory_calloc(1, sizeof(element)));
     if (e == nullptr) {
         report_no_memory("label_create");
@@ -82,20 +92,12 @@ element* label_create(glob* record, const label_spec& spec)
     float x = spec.x;
     float y = spec.y;
     uint32_t id = 0;
-    const optional_services& optional = record->optional;
-    if (optional.text_create_utf8 != nullptr) {
+    if (wide == nullptr) {
         void* argv[] = {&group, &centred, &x, &y, const_cast<char*>(spec.text)};
         renderer_call(optional.text_create_utf8, &id, argv);
     } else {
-        wchar_t* wide = utf8_to_wide(spec.text);
-        if (wide == nullptr) {
-            report_no_memory("label_create");
-            element_destroy(e);
-            return nullptr;
-        }
         void* argv[] = {&group, &centred, &x, &y, wide};
         renderer_call(record->renderer.text_create, &id, argv);
-        free_string(wide);
     }
     ref->text_id = id;
     if (id != 0 && spec.coloured && optional.text_set_colour != nullptr) {

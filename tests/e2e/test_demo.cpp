@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm> /* std::min, std::max */
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -407,6 +408,55 @@ TEST_F(DemoGame, ClickThroughTheMenuThenQuit)
     EXPECT_TRUE(alive());
 
     click(k_quit.centre_x(), k_quit.centre_y());
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+    expect_clean_end();
+}
+
+/* Pixels of the title label's colour (#FFD966, blended at its edges) in the
+ * band above the start image where cfg/menu.yml puts the title (y 0.72). */
+int title_pixels(const frame& f)
+{
+    int count = 0;
+    for (int y = pixel_y(0.92); y <= pixel_y(0.56); ++y) {
+        for (int x = pixel_x(-0.5); x <= pixel_x(0.5); ++x) {
+            const uint32_t p = f.at(x, y);
+            count += red(p) >= 200 && green(p) >= 160 && blue(p) <= 150 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+/* The title label of cfg/menu.yml: drawn in its colour and size on the title
+ * screen, gone with it on the options screen, back on the title screen. */
+TEST_F(DemoGame, TitleLabelIsDrawnWithItsScreen)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for([](const frame& g) { return title_screen(g) && title_pixels(g) >= 150; }, 30.0, &f))
+        << describe(f) << "title pixels " << title_pixels(f) << "\nlog:\n" << log();
+    save(f, "screen-title-label.png");
+    /* 24 points, not the captions' 9: a wide band of glyphs. */
+    int first = k_width;
+    int last = 0;
+    for (int y = pixel_y(0.92); y <= pixel_y(0.56); ++y) {
+        for (int x = 0; x < k_width; ++x) {
+            const uint32_t p = f.at(x, y);
+            if (red(p) >= 200 && green(p) >= 160 && blue(p) <= 150) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    EXPECT_GE(last - first, 80) << "the title is drawn at its size";
+    EXPECT_LE(std::abs((first + last) / 2 - k_width / 2), 6) << "the title is centred on x 0";
+
+    click(k_start.centre_x(), k_start.centre_y());
+    ASSERT_TRUE(wait_for([](const frame& g) { return options_screen(g) && title_pixels(g) == 0; }, 10.0, &f))
+        << describe(f) << "title pixels " << title_pixels(f);
+    click(k_back.centre_x(), k_back.centre_y());
+    ASSERT_TRUE(wait_for([](const frame& g) { return title_screen(g) && title_pixels(g) >= 150; }, 10.0, &f))
+        << describe(f) << "title pixels " << title_pixels(f);
+    request_close();
     EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
     expect_clean_end();
 }

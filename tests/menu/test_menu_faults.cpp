@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "button.h"
+#include "decor.h"
 #include "fault_walk.h"
 #include "glob.h"
 #include "menu.h"
@@ -86,6 +87,17 @@ void PrintTo(const menu_picture& p, std::ostream* out)
     }
 }
 
+/* A label: its text as the renderer holds it, and its place. */
+std::string describe_label(const element* e)
+{
+    char place[64];
+    snprintf(place, sizeof place, " at %g,%g", e->x, e->y);
+    const auto& texts = tarrow_test::stand_in_recorder().texts;
+    const auto found = e->texts.count == 1 ? texts.find(static_cast<const text_ref*>(e->texts.data)[0].text_id)
+                                           : texts.end();
+    return "label " + (found != texts.end() ? found->second.text : std::string("<no text>")) + place;
+}
+
 menu_picture picture_of(const menu* m)
 {
     menu_picture picture;
@@ -93,7 +105,8 @@ menu_picture picture_of(const menu* m)
         std::vector<std::string>& buttons = picture.screens[m->screens.data[i].hash];
         const screen* s = static_cast<const screen*>(m->screens.data[i].value);
         for (uint32_t k = 0; k < s->count; ++k) {
-            buttons.push_back(describe(static_cast<const button*>(s->data[k].value)));
+            const element* e = static_cast<const element*>(s->data[k].value);
+            buttons.push_back(decor_is_label(e) ? describe_label(e) : describe(reinterpret_cast<const button*>(e)));
         }
     }
     if (m->active_screen != nullptr) {
@@ -192,7 +205,20 @@ protected:
         for (uint32_t i = 0; i < m->screens.count; ++i) {
             screen* s = static_cast<screen*>(m->screens.data[i].value);
             for (uint32_t k = 0; k < s->count; ++k) {
-                const button* b = static_cast<const button*>(s->data[k].value);
+                const element* e = static_cast<const element*>(s->data[k].value);
+                if (decor_is_label(e)) {
+                    /* A label: its one text live, shown with its screen. */
+                    SCOPED_TRACE(describe_label(e));
+                    EXPECT_EQ(e->screen, s);
+                    EXPECT_EQ(e->visible, s == m->active_screen ? 1 : 0);
+                    ASSERT_EQ(e->texts.count, 1u);
+                    const auto text = renderer.texts.find(static_cast<const text_ref*>(e->texts.data)[0].text_id);
+                    ASSERT_NE(text, renderer.texts.end());
+                    EXPECT_EQ(text->second.visible, s == m->active_screen);
+                    ++captions; /* a text of the menu as a caption is */
+                    continue;
+                }
+                const button* b = reinterpret_cast<const button*>(e);
                 SCOPED_TRACE(describe(b));
                 ++buttons;
                 EXPECT_EQ(map_find(&record->buttons, b->base.id), b);
@@ -220,7 +246,7 @@ protected:
         }
         EXPECT_EQ(record->buttons.count, buttons);
         EXPECT_EQ(renderer.shapes.size(), buttons);
-        EXPECT_EQ(renderer.texts.size(), captions);
+        EXPECT_EQ(renderer.texts.size(), captions); /* captions and labels */
         /* Clicks last: a bound service may switch the screen (or end the game). */
         for (const button* b : shown) {
             const uint32_t id = b->base.id;

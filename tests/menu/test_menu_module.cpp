@@ -128,11 +128,15 @@ TEST_F(MenuModule, DemoMenuFileQuitsTheGame)
 {
     load_all();
     EXPECT_EQ(load_menu(TARROW_GAME_DIR "/cfg/menu.yml"), 1u);
-    EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Start", "Quit"));
+    /* The title screen shows its title label with its buttons. */
+    EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Tarrow", "Start", "Quit"));
     mouse_click(0.0, 0.2);
     EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Back"));
     mouse_click(0.0, 0.0);
-    EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Start", "Quit"));
+    EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Tarrow", "Start", "Quit"));
+    mouse_click(0.0, 0.72); /* on the title: no button there */
+    EXPECT_THAT(renderer().visible_texts(), UnorderedElementsAre("Tarrow", "Start", "Quit"));
+    EXPECT_EQ(game_has_ended(g), 0);
     EXPECT_EQ(game_has_ended(g), 0);
     mouse_click(0.0, -0.2);
     EXPECT_NE(game_has_ended(g), 0);
