@@ -1,7 +1,9 @@
-// Sprites: the image as it is, its alpha blended over what lies beneath.
+// Sprites: the frame of the image times the sprite's tint, its alpha
+// blended over what lies beneath.
 #version 330 core
 
 in vec2 image_coordinate;
+in vec4 tint;
 
 uniform sampler2D image;
 
@@ -9,5 +11,5 @@ out vec4 fragment_colour;
 
 void main()
 {
-    fragment_colour = texture(image, image_coordinate);
+    fragment_colour = texture(image, image_coordinate) * tint;
 }

@@ -1,4 +1,4 @@
-/* The renderer's 22 services: thin adapters from argument vectors to the
+/* The renderer's services: thin adapters from argument vectors to the
  * shape, sprite and text operations. */
 #ifndef RENDERER_GL_SERVICES_H
 #define RENDERER_GL_SERVICES_H

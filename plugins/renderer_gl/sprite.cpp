@@ -1,8 +1,10 @@
-/* The GL side of sprites: a texture per sprite, one quad and one program
- * for all; images are decoded with stb_image. */
+/* The GL side of sprites: a texture per image, one quad and one program
+ * for all, and every run of sprites sharing an image drawn as one
+ * instanced call; images are decoded with stb_image. */
 #include "sprite.h"
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h> /* glfwGetTime, the animation clock's real time */
 #include <limits.h>
 #include <stddef.h>
 
@@ -17,6 +19,7 @@
 #include "shader.h"
 #include "tarrow/platform.h" /* free_file */
 #include "tarrow_cxx/scope_guard.h"
+#include "window.h" /* the pixel size that keeps turned sprites square */
 
 namespace {
 
@@ -35,6 +38,117 @@ GLint g_uniform_sprite_size_location = -1;
 GLuint g_vao = 0;
 GLuint g_vbo = 0;
 GLuint g_ibo = 0;
+/* The per-sprite attributes of the batched program, and how many instances
+ * its buffer has room for. */
+GLuint g_instance_vbo = 0;
+GLsizeiptr g_instance_bytes = 0;
+/* The program takes its sprites as instances (attributes 2 to 5); a program
+ * with only the quad's inputs draws them one by one with the uniforms. */
+bool g_batched = false;
+/* The first instance the attribute pointers of the vertex array point at. */
+uint32_t g_pointed_instance = 0;
+sprite_clock g_clock;
+
+/* The instance attributes at their locations in the batched program. */
+struct instance_attribute {
+    GLuint location;
+    const char* name;
+    GLint size;
+    GLenum type;
+    GLboolean normalised;
+    size_t offset;
+};
+const instance_attribute k_instance_attributes[] = {
+    {2, "instanceCentre", 2, GL_FLOAT, GL_FALSE, offsetof(sprite_instance, centre)},
+    {3, "instanceAxes", 4, GL_FLOAT, GL_FALSE, offsetof(sprite_instance, axes)},
+    {4, "instanceFrame", 4, GL_FLOAT, GL_FALSE, offsetof(sprite_instance, frame)},
+    {5, "instanceTint", 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(sprite_instance, tint)},
+};
+
+/* Whether the program reads every instance attribute where this pass puts it. */
+bool takes_instances(GLuint program)
+{
+    for (const instance_attribute& a : k_instance_attributes) {
+        if (glGetAttribLocation(program, a.name) != static_cast<GLint>(a.location)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* Points the instance attributes at instance first of the instance buffer. */
+void point_instances(uint32_t first)
+{
+    for (const instance_attribute& a : k_instance_attributes) {
+        glVertexAttribPointer(a.location, a.size, a.type, a.normalised, sizeof(sprite_instance),
+                              reinterpret_cast<const void*>(first * sizeof(sprite_instance) + a.offset));
+    }
+    g_pointed_instance = first;
+}
+
+void make_instance_buffer()
+{
+    glGenBuffers(1, &g_instance_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g_instance_vbo);
+    for (const instance_attribute& a : k_instance_attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribDivisor(a.location, 1);
+    }
+    point_instances(0);
+    g_instance_bytes = 0;
+}
+
+/* Every visible sprite, run by run: one upload and one call per run of one
+ * image. */
+void draw_batched(void)
+{
+    const sprite_batch batch = sprite_batch_build(sprite_clock_now(), static_cast<float>(window_width()),
+                                                  static_cast<float>(window_height()));
+    if (batch.instance_count == 0) {
+        return;
+    }
+    glUniform2f(g_uniform_sprite_position_location, 0.0f, 0.0f);
+    glUniform2f(g_uniform_sprite_size_location, 1.0f, 1.0f);
+    glBindBuffer(GL_ARRAY_BUFFER, g_instance_vbo);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.instance_count * sizeof(sprite_instance));
+    if (bytes > g_instance_bytes) {
+        g_instance_bytes = bytes;
+    }
+    /* A fresh store each frame: the driver need not wait for the last
+     * frame's draws to finish reading the old one. */
+    glBufferData(GL_ARRAY_BUFFER, g_instance_bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch.instances);
+    for (uint32_t i = 0; i < batch.run_count; ++i) {
+        const sprite_run& run = batch.runs[i];
+        if (run.first != g_pointed_instance) {
+            point_instances(run.first);
+        }
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
+    }
+    if (g_pointed_instance != 0) {
+        point_instances(0);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+/* A program written for one sprite at a time: the position and size
+ * uniforms per sprite, the whole image, in the same order. */
+void draw_one_by_one(void)
+{
+    uint32_t count = 0;
+    sprite* const* order = sprite_draw_order(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const sprite* s = order[i];
+        if (!s->visible) {
+            continue;
+        }
+        glBindTexture(GL_TEXTURE_2D, s->texture);
+        glUniform2f(g_uniform_sprite_position_location, s->x, s->y);
+        glUniform2f(g_uniform_sprite_size_location, s->width, s->height);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+}
 
 void log_failed_image(glob* record, const char* path)
 {
@@ -46,15 +160,21 @@ void log_failed_image(glob* record, const char* path)
 void sprite_init(glob* record)
 {
     sprite_list_init();
+    sprite_clock_init(&g_clock);
     g_sprite_shader_id = shader_load(record, "fx/sprite");
     g_sprite_shader_linked = shader_linked(g_sprite_shader_id) != 0;
+    g_batched = g_sprite_shader_linked && takes_instances(g_sprite_shader_id);
     g_uniform_sprite_position_location = glGetUniformLocation(g_sprite_shader_id, "spritePosition");
     g_uniform_sprite_size_location = glGetUniformLocation(g_sprite_shader_id, "spriteSize");
 
     glutils_create_vertex_array(&g_vao, &g_vbo, &g_ibo, sizeof(quad_vertex), 2, offsetof(quad_vertex, u),
                                 g_quad_vertex_data, sizeof g_quad_vertex_data, g_quad_index_data,
                                 sizeof g_quad_index_data);
+    if (g_batched) {
+        make_instance_buffer();
+    }
     glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void sprite_deinit(void)
@@ -65,6 +185,10 @@ void sprite_deinit(void)
     sprite_list_release();
     /* A later start builds them afresh in its own context. */
     glutils_delete_vertex_array(&g_vao, &g_vbo, &g_ibo);
+    if (g_instance_vbo != 0) {
+        glDeleteBuffers(1, &g_instance_vbo);
+        g_instance_vbo = 0;
+    }
     if (g_sprite_shader_id != 0) {
         glDeleteProgram(g_sprite_shader_id);
         g_sprite_shader_id = 0;
@@ -102,10 +226,7 @@ sprite* sprite_create(glob* record, const char* path, uint16_t frames_a, uint16_
 sprite* sprite_create_from_memory(glob* record, const unsigned char* pixels, uint16_t w, uint16_t h, uint16_t frames_a,
                                   uint16_t frames_b, uint16_t frames_c, uint32_t* id_out)
 {
-    (void)frames_a;
-    (void)frames_b;
-    (void)frames_c;
-    sprite* s = sprite_record_create(w, h, id_out);
+    sprite* s = sprite_record_create(w, h, sprite_sheet_make(frames_a, frames_b, frames_c), id_out);
     if (s == nullptr) {
         if (w == 0 || h == 0) {
             LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to create sprite: the image has no pixels");
@@ -120,14 +241,25 @@ sprite* sprite_create_from_memory(glob* record, const unsigned char* pixels, uin
     /* Filtering at the borders must not reach round to the opposite edge. */
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    s->image->texture = s->texture;
     return s;
 }
 
+sprite* sprite_clone(const sprite* source, uint32_t* id_out) { return sprite_record_clone(source, id_out); }
+
 void sprite_destroy(sprite* s)
 {
-    glDeleteTextures(1, &s->texture);
-    sprite_record_remove(s);
+    const GLuint unused = sprite_record_remove(s);
+    if (unused != 0) {
+        glDeleteTextures(1, &unused);
+    }
 }
+
+double sprite_clock_now(void) { return sprite_clock_read(&g_clock, glfwGetTime()); }
+
+void sprite_clock_set_paused(uint8_t paused) { sprite_clock_pause(&g_clock, paused, glfwGetTime()); }
+
+void sprite_clock_step(float seconds) { sprite_clock_advance(&g_clock, seconds); }
 
 void sprite_draw(void)
 {
@@ -139,12 +271,10 @@ void sprite_draw(void)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(g_sprite_shader_id);
     glBindVertexArray(g_vao);
-    for (uint32_t i = 0; i < g_sprites.count; ++i) {
-        const sprite* s = static_cast<const sprite*>(g_sprites.data[i].value);
-        glBindTexture(GL_TEXTURE_2D, s->texture);
-        glUniform2f(g_uniform_sprite_position_location, s->x, s->y);
-        glUniform2f(g_uniform_sprite_size_location, s->width, s->height);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    if (g_batched) {
+        draw_batched();
+    } else {
+        draw_one_by_one();
     }
     glBindVertexArray(0);
     glUseProgram(0);

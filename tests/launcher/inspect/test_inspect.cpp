@@ -14,9 +14,14 @@
 #include "capture_stderr.h"
 #include "inspect.h"
 #include "launcher_fixture.h"
+#include "service_table.h" /* the renderer's rows, counted */
 #include "tarrow/yaml.h"
 
 namespace {
+
+#define COUNT_ROW(...) +1
+constexpr size_t k_renderer_service_count = 0 RENDERER_GL_SERVICES(COUNT_ROW);
+#undef COUNT_ROW
 
 using tarrow_test::capture_stderr;
 using tarrow_test::lines_of;
@@ -95,10 +100,13 @@ TEST_F(Inspect, TheDemoListsEveryServiceAndEventSortedWithItsSignature)
     EXPECT_EQ(r.err, "") << "initialising alone logs nothing and opens no window";
     const lines text = lines_of(r.out);
     ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text[0], "Services (29)");
+    // The renderer's rows as its own table lists them, and the 7 services of
+    // the framework, the input and the menu plugins.
+    const size_t service_count = k_renderer_service_count + 7;
+    EXPECT_EQ(text[0], "Services (" + std::to_string(service_count) + ")");
     const std::vector<lines> services = table_rows(text, "Services");
     const std::vector<lines> events = table_rows(text, "Events");
-    EXPECT_EQ(services.size(), 29u);
+    EXPECT_EQ(services.size(), service_count);
     EXPECT_EQ(events.size(), 19u);
     for (const auto* table : {&services, &events}) {
         EXPECT_TRUE(std::is_sorted(table->begin(), table->end(),
