@@ -18,6 +18,7 @@ uniform vec2 spritePosition;
 uniform vec2 spriteSize;
 
 out vec2 image_coordinate;
+flat out vec4 frame;
 out vec4 tint;
 
 void main()
@@ -25,5 +26,6 @@ void main()
     vec2 place = instanceCentre + corner.x * instanceAxes.xy + corner.y * instanceAxes.zw;
     gl_Position = vec4(spritePosition + place * spriteSize, 0.0, 1.0);
     image_coordinate = mix(instanceFrame.xy, instanceFrame.zw, texture_coordinate);
+    frame = instanceFrame;
     tint = instanceTint;
 }

@@ -295,10 +295,7 @@ sprite_batch sprite_batch_build(double now, float pixels_w, float pixels_h)
         out.axes[1] = s->sin_r * half_w * across_to_up;
         out.axes[2] = -s->sin_r * half_h / across_to_up;
         out.axes[3] = s->cos_r * half_h;
-        const uint16_t w = s->image != nullptr ? s->image->width : 0;
-        const uint16_t h = s->image != nullptr ? s->image->height : 0;
-        const sprite_frame_rect r =
-            sprite_sheet_frame_rect(s->sheet, sprite_animation_frame(&s->animation, now), w, h);
+        const sprite_frame_rect r = sprite_sheet_frame_rect(s->sheet, sprite_animation_frame(&s->animation, now));
         out.frame[0] = r.u0;
         out.frame[1] = r.v0;
         out.frame[2] = r.u1;

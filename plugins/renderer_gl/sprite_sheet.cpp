@@ -20,17 +20,10 @@ uint16_t clamp_frame(const sprite_sheet& sheet, uint16_t frame)
 }
 
 /* One axis of a frame's rectangle: cell index of cells over size pixels. */
-void cell_span(uint32_t index, uint16_t cells, uint16_t size, float* from, float* to)
+void cell_span(uint32_t index, uint16_t cells, float* from, float* to)
 {
-    const double cell = static_cast<double>(size) / cells;
-    double a = index * cell;
-    double b = a + cell;
-    if (cells > 1 && cell > 1.0) {
-        a += 0.5;
-        b -= 0.5;
-    }
-    *from = static_cast<float>(a / size);
-    *to = static_cast<float>(b / size);
+    *from = static_cast<float>(static_cast<double>(index) / cells);
+    *to = static_cast<float>(static_cast<double>(index + 1) / cells);
 }
 
 }
@@ -46,18 +39,14 @@ sprite_sheet sprite_sheet_make(uint16_t columns, uint16_t rows, uint16_t frames)
     return sheet;
 }
 
-sprite_frame_rect sprite_sheet_frame_rect(const sprite_sheet& sheet, uint32_t frame, uint16_t image_w,
-                                          uint16_t image_h)
+sprite_frame_rect sprite_sheet_frame_rect(const sprite_sheet& sheet, uint32_t frame)
 {
     if (frame >= sheet.frames) {
         frame = last_frame(sheet);
     }
-    sprite_frame_rect r = {0.0f, 0.0f, 1.0f, 1.0f};
-    if (image_w == 0 || image_h == 0) {
-        return r;
-    }
-    cell_span(frame % sheet.columns, sheet.columns, image_w, &r.u0, &r.u1);
-    cell_span(frame / sheet.columns, sheet.rows, image_h, &r.v0, &r.v1);
+    sprite_frame_rect r;
+    cell_span(frame % sheet.columns, sheet.columns, &r.u0, &r.u1);
+    cell_span(frame / sheet.columns, sheet.rows, &r.v0, &r.v1);
     return r;
 }
 

@@ -20,15 +20,13 @@ struct sprite_sheet {
 sprite_sheet sprite_sheet_make(uint16_t columns, uint16_t rows, uint16_t frames);
 
 /* The texture rectangle of frame (u0, v0 top left to u1, v1 bottom right,
- * 0..1 over the image, v down). A frame past the last is the last. With
- * more than one frame the rectangle keeps half a texel inside the frame's
- * cell, so that filtering never reads a neighbouring frame; the whole image
- * as one frame is exactly 0..1. image_w and image_h are the image's pixels. */
+ * 0..1 over the image, v down): its cell exactly. A frame past the last is
+ * the last. (The sprite program keeps its samples half a texel inside, so
+ * that filtering never reads a neighbouring frame.) */
 struct sprite_frame_rect {
     float u0, v0, u1, v1;
 };
-sprite_frame_rect sprite_sheet_frame_rect(const sprite_sheet& sheet, uint32_t frame, uint16_t image_w,
-                                          uint16_t image_h);
+sprite_frame_rect sprite_sheet_frame_rect(const sprite_sheet& sheet, uint32_t frame);
 
 /* How an animation runs. */
 enum sprite_play_mode : uint8_t {

@@ -247,10 +247,16 @@ TEST(GlSprites, AnimatedSpriteShowsItsFramesByTheClock)
     char paused = 1;
     session.call("renderer_gl.sprite_clock_pause", {&paused});
     auto advance = [&](float seconds) { session.call("renderer_gl.sprite_clock_advance", {&seconds}); };
+    // The frame's colour, the same to its edges (the sheet's next frames
+    // do not bleed in) and only in the square of one frame.
     auto shown = [&] {
         const std::vector<rgba> frame = session.frame();
         EXPECT_TRUE(is_clear(pixel_at(frame, 400, 460))) << "one square frame, not the whole strip";
-        return pixel_at(frame, 400, 300);
+        const rgba middle = pixel_at(frame, 400, 300);
+        for (const auto& edge : {std::pair{200, 300}, {599, 300}, {400, 150}, {400, 449}}) {
+            EXPECT_EQ(pixel_at(frame, edge.first, edge.second), middle) << edge.first << ", " << edge.second;
+        }
+        return middle;
     };
 
     // Stopped at creation, on frame 0, however long the clock runs.

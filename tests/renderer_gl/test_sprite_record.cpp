@@ -166,8 +166,10 @@ TEST(SpriteRecord, InstanceCarriesTurnTintAlphaAndFrame)
     EXPECT_EQ(in.axes[1], 0.0f);
     EXPECT_EQ(in.axes[2], 0.0f);
     EXPECT_EQ(in.axes[3], 0.1f); // half the height up
-    EXPECT_FLOAT_EQ(in.frame[0], 32.5f / 64);
-    EXPECT_FLOAT_EQ(in.frame[2], 47.5f / 64);
+    EXPECT_EQ(in.frame[0], 0.5f);
+    EXPECT_EQ(in.frame[1], 0.0f);
+    EXPECT_EQ(in.frame[2], 0.75f);
+    EXPECT_EQ(in.frame[3], 1.0f);
     EXPECT_EQ(in.tint[0], 0x20);
     EXPECT_EQ(in.tint[1], 0x40);
     EXPECT_EQ(in.tint[2], 0x60);
@@ -198,7 +200,7 @@ TEST(SpriteRecord, InstanceCarriesTurnTintAlphaAndFrame)
     sprite_set_fps(s, 10.0f, 0.0);
     sprite_loop(s, 0.0);
     in = sprite_batch_build(0.15, 800.0f, 600.0f).instances[0];
-    EXPECT_FLOAT_EQ(in.frame[0], 16.5f / 64);
+    EXPECT_EQ(in.frame[0], 0.25f);
     sprite_record_remove(s);
     sprite_list_release();
 }

@@ -37,45 +37,39 @@ TEST(SpriteSheet, FrameValuesMakeTheSheet)
     }
 }
 
-TEST(SpriteSheet, FrameRectanglesAlongTheRowsWithHalfATexelInside)
+TEST(SpriteSheet, FrameRectanglesAlongTheRows)
 {
     const sprite_sheet sheet = sprite_sheet_make(4, 2, 7);
     struct rect_case {
         uint32_t frame;
-        float u0, v0, u1, v1; // on a 64 x 32 image: 16 x 16 pixel cells
+        float u0, v0, u1, v1;
     };
     const rect_case cases[] = {
-        {0, 0.5f / 64, 0.5f / 32, 15.5f / 64, 15.5f / 32},
-        {1, 16.5f / 64, 0.5f / 32, 31.5f / 64, 15.5f / 32},
-        {4, 0.5f / 64, 16.5f / 32, 15.5f / 64, 31.5f / 32},  // second row
-        {6, 32.5f / 64, 16.5f / 32, 47.5f / 64, 31.5f / 32}, // the last frame
-        {7, 32.5f / 64, 16.5f / 32, 47.5f / 64, 31.5f / 32}, // past the last: the last
-        {65535, 32.5f / 64, 16.5f / 32, 47.5f / 64, 31.5f / 32},
+        {0, 0.0f, 0.0f, 0.25f, 0.5f},
+        {1, 0.25f, 0.0f, 0.5f, 0.5f},
+        {4, 0.0f, 0.5f, 0.25f, 1.0f},  // second row
+        {6, 0.5f, 0.5f, 0.75f, 1.0f},  // the last frame
+        {7, 0.5f, 0.5f, 0.75f, 1.0f},  // past the last: the last
+        {65535, 0.5f, 0.5f, 0.75f, 1.0f},
     };
     for (const rect_case& c : cases) {
         SCOPED_TRACE(c.frame);
-        const sprite_frame_rect r = sprite_sheet_frame_rect(sheet, c.frame, 64, 32);
-        EXPECT_FLOAT_EQ(r.u0, c.u0);
-        EXPECT_FLOAT_EQ(r.v0, c.v0);
-        EXPECT_FLOAT_EQ(r.u1, c.u1);
-        EXPECT_FLOAT_EQ(r.v1, c.v1);
+        const sprite_frame_rect r = sprite_sheet_frame_rect(sheet, c.frame);
+        EXPECT_EQ(r.u0, c.u0);
+        EXPECT_EQ(r.v0, c.v0);
+        EXPECT_EQ(r.u1, c.u1);
+        EXPECT_EQ(r.v1, c.v1);
     }
-    // The whole image as one frame keeps the image's edges exactly.
-    const sprite_frame_rect whole = sprite_sheet_frame_rect(sprite_sheet_make(1, 1, 1), 0, 64, 32);
+    // The whole image as one frame is exactly 0..1.
+    const sprite_frame_rect whole = sprite_sheet_frame_rect(sprite_sheet_make(1, 1, 1), 0);
     EXPECT_EQ(whole.u0, 0.0f);
     EXPECT_EQ(whole.v0, 0.0f);
     EXPECT_EQ(whole.u1, 1.0f);
     EXPECT_EQ(whole.v1, 1.0f);
-    // A row of frames is inset across only; cells under a pixel wide are not inset.
-    const sprite_frame_rect strip = sprite_sheet_frame_rect(sprite_sheet_make(2, 1, 2), 1, 8, 8);
-    EXPECT_FLOAT_EQ(strip.u0, 4.5f / 8);
-    EXPECT_FLOAT_EQ(strip.u1, 7.5f / 8);
-    EXPECT_EQ(strip.v0, 0.0f);
-    EXPECT_EQ(strip.v1, 1.0f);
-    const sprite_frame_rect thin = sprite_sheet_frame_rect(sprite_sheet_make(16, 1, 16), 3, 8, 8);
-    EXPECT_FLOAT_EQ(thin.u0, 1.5f / 8);
-    EXPECT_FLOAT_EQ(thin.u1, 2.0f / 8);
-    EXPECT_LE(thin.u0, thin.u1);
+    // The last of many columns ends on the image's edge.
+    const sprite_frame_rect last = sprite_sheet_frame_rect(sprite_sheet_make(65535, 1, 0), 70000);
+    EXPECT_EQ(last.u1, 1.0f);
+    EXPECT_LT(last.u0, last.u1);
 }
 
 // An animation over a sheet of frames frames, range a..b, at fps, run by mode at time 0.
