@@ -16,16 +16,23 @@ layout(location = 5) in vec4 instanceTint;
 
 uniform vec2 spritePosition;
 uniform vec2 spriteSize;
+uniform sampler2D image;
 
 out vec2 image_coordinate;
-flat out vec4 frame;
-out vec4 tint;
+// Where samples may fall: half a texel inside the frame, so that filtering
+// never reads the next frame of a sheet (for the whole image this is what
+// clamping to its edges does anyway).
+flat out vec4 sample_limits;
+flat out vec4 tint;
 
 void main()
 {
     vec2 place = instanceCentre + corner.x * instanceAxes.xy + corner.y * instanceAxes.zw;
     gl_Position = vec4(spritePosition + place * spriteSize, 0.0, 1.0);
     image_coordinate = mix(instanceFrame.xy, instanceFrame.zw, texture_coordinate);
-    frame = instanceFrame;
+    vec2 half_texel = 0.5 / vec2(textureSize(image, 0));
+    vec2 low = instanceFrame.xy + half_texel;
+    // A frame under a texel wide: its first texel's middle.
+    sample_limits = vec4(low, max(instanceFrame.zw - half_texel, low));
     tint = instanceTint;
 }

@@ -65,11 +65,15 @@ const instance_attribute k_instance_attributes[] = {
     {5, "instanceTint", 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(sprite_instance, tint)},
 };
 
-/* Whether the program reads every instance attribute where this pass puts it. */
+/* Whether the program reads the instance attributes where this pass puts
+ * them. One that does not use the tint (which the linker then drops) may
+ * lack it. */
 bool takes_instances(GLuint program)
 {
     for (const instance_attribute& a : k_instance_attributes) {
-        if (glGetAttribLocation(program, a.name) != static_cast<GLint>(a.location)) {
+        const GLint location = glGetAttribLocation(program, a.name);
+        const bool optional = a.location == 5;
+        if (location != static_cast<GLint>(a.location) && !(optional && location == -1)) {
             return false;
         }
     }
@@ -98,6 +102,16 @@ void make_instance_buffer()
     g_instance_bytes = 0;
 }
 
+/* The pass's offset and scale, (0, 0) and (1, 1), set once in the batched
+ * program; it is left current. */
+void set_pass_uniforms(GLuint program)
+{
+    glUseProgram(program);
+    glUniform2f(glGetUniformLocation(program, "spritePosition"), 0.0f, 0.0f);
+    glUniform2f(glGetUniformLocation(program, "spriteSize"), 1.0f, 1.0f);
+    glUseProgram(0);
+}
+
 /* Every visible sprite, run by run: one upload and one call per run of one
  * image. */
 void draw_batched(void)
@@ -107,8 +121,6 @@ void draw_batched(void)
     if (batch.instance_count == 0) {
         return;
     }
-    glUniform2f(g_uniform_sprite_position_location, 0.0f, 0.0f);
-    glUniform2f(g_uniform_sprite_size_location, 1.0f, 1.0f);
     glBindBuffer(GL_ARRAY_BUFFER, g_instance_vbo);
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.instance_count * sizeof(sprite_instance));
     if (bytes > g_instance_bytes) {
@@ -164,6 +176,9 @@ void sprite_init(glob* record)
     g_sprite_shader_id = shader_load(record, "fx/sprite");
     g_sprite_shader_linked = shader_linked(g_sprite_shader_id) != 0;
     g_batched = g_sprite_shader_linked && takes_instances(g_sprite_shader_id);
+    if (g_batched) {
+        set_pass_uniforms(g_sprite_shader_id);
+    }
     g_uniform_sprite_position_location = glGetUniformLocation(g_sprite_shader_id, "spritePosition");
     g_uniform_sprite_size_location = glGetUniformLocation(g_sprite_shader_id, "spriteSize");
 
