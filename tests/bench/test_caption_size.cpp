@@ -2,33 +2,22 @@
  * caption read back from the window of the real launcher (the menu plugin
  * drawing "Button 1") and of each peer drawing the one-button scene, by
  * default and with --caption-scale=0.5. */
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "scene.h"       /* the one-button scene's layout, as the peers draw it */
+#include "bench_program.h" /* running a program and reading its window */
+#include "scene.h"         /* the one-button scene's layout, as the peers draw it */
 #include "scratch_dir.h"
-#include "x11_helper.h"  /* finding a window by its title and reading it back */
-
-/* Last: Xlib's macros (None, Bool, Status) would break the headers above. */
-#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using tarrow_test::rgba;
-using tarrow_test::x11_find_window;
-using tarrow_test::x11_window_pixels;
 
 const uint32_t k_width = bench::k_window_width;
 const uint32_t k_height = bench::k_window_height;
@@ -81,92 +70,24 @@ caption_size measure(const std::vector<rgba>& pixels)
     return size;
 }
 
-int x_error(Display*, XErrorEvent*) { return 0; } /* a window read while it is being moved */
-
-/* Puts the window at the screen's top left: SFML centres its window on a
- * screen it takes to be taller than Xvfb's, and the X server reads back only
- * what lies on the screen. */
-void move_on_screen(unsigned long window)
+/* The caption of argv run in dir, once its window titled title shows one
+ * steadily; false when it did not. */
+bool caption_of(const std::string& dir, const std::vector<std::string>& argv, const char* title, caption_size* out)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr) {
-        XMoveWindow(display, window, 0, 0);
-        XSync(display, False);
-        XCloseDisplay(display);
-    }
-}
-
-/* One program run in dir until its window shows the same caption in two
- * frames in a row; killed when done. */
-class program {
-public:
-    program(const std::string& dir, const std::vector<std::string>& argv)
-    {
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet < 0 || chdir(dir.c_str()) != 0) {
-                _exit(127);
-            }
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            std::vector<char*> args;
-            for (const std::string& arg : argv) {
-                args.push_back(const_cast<char*>(arg.c_str()));
-            }
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~program()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    program(const program&) = delete;
-    program& operator=(const program&) = delete;
-
-    /* The caption of the window titled title; false when no steady caption
-     * showed within the time. */
-    bool caption(const char* title, caption_size* out)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        unsigned long window = 0;
-        caption_size last;
-        while (std::chrono::steady_clock::now() < deadline && m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0) {
-            if (window == 0) {
-                window = x11_find_window(title).id;
-                if (window != 0) {
-                    move_on_screen(window);
-                }
-            } else {
-                const std::vector<rgba> pixels = x11_window_pixels(window, k_width, k_height);
-                if (!pixels.empty()) {
-                    const caption_size size = measure(pixels);
-                    if (size.ink > 0.0 && size == last) {
-                        *out = size;
-                        return true;
-                    }
-                    last = size;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+    tarrow_test::bench_program run(dir, argv);
+    std::vector<rgba> pixels;
+    if (!run.steady_frame(title, k_width, k_height, &pixels,
+                          [](const std::vector<rgba>& p) { return measure(p).ink > 0.0; })) {
         return false;
     }
-
-private:
-    pid_t m_pid = -1;
-};
+    *out = measure(pixels);
+    return true;
+}
 
 class CaptionSize : public testing::Test {
 protected:
     void SetUp() override
     {
-        XSetErrorHandler(x_error);
         for (const char* part : {"fx", "ttf"}) {
             fs::copy(fs::path(TARROW_GAME_DIR) / part, fs::path(m_dir.path()) / part, fs::copy_options::recursive);
         }
@@ -179,8 +100,7 @@ protected:
                                     "      - text: Button 1\n        position: {x: " +
                                         std::to_string(b.x) + ", y: " + std::to_string(b.y) + "}\n        size: {x: " +
                                         std::to_string(b.width) + ", y: " + std::to_string(b.height) + "}\n");
-        program tarrow(m_dir.path(), {TARROW_LAUNCHER});
-        ASSERT_TRUE(tarrow.caption("Tarrow", &m_tarrow)) << "no caption in Tarrow's window";
+        ASSERT_TRUE(caption_of(m_dir.path(), {TARROW_LAUNCHER}, "Tarrow", &m_tarrow)) << "no caption in Tarrow's window";
     }
 
     /* A peer drawing the one-button scene until it is killed. */
@@ -188,9 +108,8 @@ protected:
     {
         std::vector<std::string> argv = {executable, "--buttons=1", "--frames=1000000"};
         argv.insert(argv.end(), options.begin(), options.end());
-        program run(m_dir.path(), argv);
         caption_size size;
-        EXPECT_TRUE(run.caption(title, &size)) << "no caption in the window \"" << title << "\"";
+        EXPECT_TRUE(caption_of(m_dir.path(), argv, title, &size)) << "no caption in the window \"" << title << "\"";
         return size;
     }
 
