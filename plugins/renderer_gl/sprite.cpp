@@ -1,12 +1,14 @@
-/* The GL side of sprites: a texture per image, one quad and one program
- * for all, and every run of sprites sharing an image drawn as one
- * instanced call; images are decoded with stb_image. */
+/* The GL side of sprites: a texture per image, one program for all, and
+ * every run of sprites sharing an image drawn as one call from a buffer of
+ * four vertices per sprite; images are decoded with stb_image. */
 #include "sprite.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h> /* glfwGetTime, the animation clock's real time */
 #include <limits.h>
 #include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
 
 /* Images are read from the asset folders and decoded from memory: the
  * decoder has no way of opening a file itself. */
@@ -17,6 +19,8 @@
 #include "glutils.h"
 #include "plugin_assets.h"
 #include "shader.h"
+#include "plugin_record.h" /* plugin_report_no_memory */
+#include "tarrow/memory.h" /* memory_malloc */
 #include "tarrow/platform.h" /* free_file */
 #include "tarrow_cxx/scope_guard.h"
 #include "window.h" /* the pixel size that keeps turned sprites square */
@@ -38,72 +42,118 @@ GLint g_uniform_sprite_size_location = -1;
 GLuint g_vao = 0;
 GLuint g_vbo = 0;
 GLuint g_ibo = 0;
-/* The per-sprite attributes of the batched program, and how many instances
- * its buffer has room for. */
-GLuint g_instance_vbo = 0;
-GLsizeiptr g_instance_bytes = 0;
-/* The program takes its sprites as instances (attributes 2 to 5); a program
- * with only the quad's inputs draws them one by one with the uniforms. */
+/* The batched program's vertex array: four vertices per sprite, rewritten
+ * every frame, and six indices per sprite, made once for as many sprites
+ * as there have been. */
+GLuint g_batch_vao = 0;
+GLuint g_batch_vbo = 0;
+GLuint g_batch_ibo = 0;
+GLsizeiptr g_batch_bytes = 0;
+uint32_t g_batch_quads = 0;
+/* The vertices of the frame, room for g_vertex_room. */
+struct batch_vertex {
+    float x, y;       /* window space */
+    float u, v;       /* in the image */
+    float frame[4];   /* the frame's texture rectangle */
+    uint8_t tint[4];
+};
+batch_vertex* g_vertices = nullptr;
+uint32_t g_vertex_room = 0;
+/* The program takes its sprites as batches of vertices (a frame rectangle
+ * at location 4); a program with only the quad's inputs draws them one by
+ * one with the uniforms. */
 bool g_batched = false;
-/* The first instance the attribute pointers of the vertex array point at. */
-uint32_t g_pointed_instance = 0;
 sprite_clock g_clock;
 
-/* The instance attributes at their locations in the batched program. */
-struct instance_attribute {
-    GLuint location;
-    const char* name;
-    GLint size;
-    GLenum type;
-    GLboolean normalised;
-    size_t offset;
-};
-const instance_attribute k_instance_attributes[] = {
-    {2, "instanceCentre", 2, GL_FLOAT, GL_FALSE, offsetof(sprite_instance, centre)},
-    {3, "instanceAxes", 4, GL_FLOAT, GL_FALSE, offsetof(sprite_instance, axes)},
-    {4, "instanceFrame", 4, GL_FLOAT, GL_FALSE, offsetof(sprite_instance, frame)},
-    {5, "instanceTint", 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(sprite_instance, tint)},
-};
-
-/* Whether the program reads the instance attributes where this pass puts
+/* Whether the program reads the sprite attributes where this pass puts
  * them. One that does not use the tint (which the linker then drops) may
  * lack it. */
-bool takes_instances(GLuint program)
+bool takes_batches(GLuint program)
 {
-    for (const instance_attribute& a : k_instance_attributes) {
-        const GLint location = glGetAttribLocation(program, a.name);
-        const bool optional = a.location == 5;
-        if (location != static_cast<GLint>(a.location) && !(optional && location == -1)) {
-            return false;
+    const GLint tint = glGetAttribLocation(program, "spriteTint");
+    return glGetAttribLocation(program, "spriteFrame") == 4 && (tint == 5 || tint == -1);
+}
+
+void make_batch_arrays()
+{
+    glGenVertexArrays(1, &g_batch_vao);
+    glBindVertexArray(g_batch_vao);
+    glGenBuffers(1, &g_batch_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g_batch_vbo);
+    glGenBuffers(1, &g_batch_ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_batch_ibo);
+    const GLsizei stride = sizeof(batch_vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(batch_vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(batch_vertex, u)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(batch_vertex, frame)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(batch_vertex, tint)));
+    glBindVertexArray(0);
+    g_batch_bytes = 0;
+    g_batch_quads = 0;
+}
+
+/* Six indices for each of quads sprites in the bound index buffer; false
+ * without memory. */
+bool make_indices(uint32_t quads)
+{
+    uint32_t* indices = static_cast<uint32_t*>(memory_malloc(static_cast<size_t>(quads) * 6 * sizeof(uint32_t)));
+    if (indices == nullptr) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "sprite_draw");
+        return false;
+    }
+    for (uint32_t q = 0; q < quads; ++q) {
+        for (int i = 0; i < 6; ++i) {
+            indices[q * 6 + i] = q * 4 + g_quad_index_data[i];
         }
     }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads) * 6 * sizeof(uint32_t), indices,
+                 GL_STATIC_DRAW);
+    free(indices);
+    g_batch_quads = quads;
     return true;
 }
 
-/* Points the instance attributes at instance first of the instance buffer. */
-void point_instances(uint32_t first)
+/* Room for the vertices of count sprites; false without memory. */
+bool make_vertex_room(uint32_t count)
 {
-    for (const instance_attribute& a : k_instance_attributes) {
-        glVertexAttribPointer(a.location, a.size, a.type, a.normalised, sizeof(sprite_instance),
-                              reinterpret_cast<const void*>(first * sizeof(sprite_instance) + a.offset));
+    if (count * 4 <= g_vertex_room) {
+        return true;
     }
-    g_pointed_instance = first;
+    const uint32_t room = count * 4 * 2;
+    batch_vertex* vertices = static_cast<batch_vertex*>(memory_malloc(room * sizeof(batch_vertex)));
+    if (vertices == nullptr) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "sprite_draw");
+        return false;
+    }
+    free(g_vertices);
+    g_vertices = vertices;
+    g_vertex_room = room;
+    return true;
 }
 
-void make_instance_buffer()
+/* The four corners of an instance, in the order of the unit quad. */
+void expand(const sprite_instance& in, batch_vertex* out)
 {
-    glGenBuffers(1, &g_instance_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g_instance_vbo);
-    for (const instance_attribute& a : k_instance_attributes) {
-        glEnableVertexAttribArray(a.location);
-        glVertexAttribDivisor(a.location, 1);
+    for (int c = 0; c < 4; ++c) {
+        const quad_vertex& q = g_quad_vertex_data[c];
+        batch_vertex& v = out[c];
+        v.x = in.centre[0] + q.x * in.axes[0] + q.y * in.axes[2];
+        v.y = in.centre[1] + q.x * in.axes[1] + q.y * in.axes[3];
+        v.u = in.frame[0] + (in.frame[2] - in.frame[0]) * q.u;
+        v.v = in.frame[1] + (in.frame[3] - in.frame[1]) * q.v;
+        memcpy(v.frame, in.frame, sizeof v.frame);
+        memcpy(v.tint, in.tint, sizeof v.tint);
     }
-    point_instances(0);
-    g_instance_bytes = 0;
 }
 
 /* The pass's offset and scale, (0, 0) and (1, 1), set once in the batched
- * program; it is left current. */
+ * program. */
 void set_pass_uniforms(GLuint program)
 {
     glUseProgram(program);
@@ -118,28 +168,31 @@ void draw_batched(void)
 {
     const sprite_batch batch = sprite_batch_build(sprite_clock_now(), static_cast<float>(window_width()),
                                                   static_cast<float>(window_height()));
-    if (batch.instance_count == 0) {
+    if (batch.instance_count == 0 || !make_vertex_room(batch.instance_count)) {
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, g_instance_vbo);
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.instance_count * sizeof(sprite_instance));
-    if (bytes > g_instance_bytes) {
-        g_instance_bytes = bytes;
+    for (uint32_t i = 0; i < batch.instance_count; ++i) {
+        expand(batch.instances[i], &g_vertices[i * 4]);
+    }
+    glBindVertexArray(g_batch_vao);
+    if (batch.instance_count > g_batch_quads && !make_indices(g_vertex_room / 4)) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g_batch_vbo);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.instance_count) * 4 * sizeof(batch_vertex);
+    if (bytes > g_batch_bytes) {
+        g_batch_bytes = bytes;
     }
     /* A fresh store each frame: the driver need not wait for the last
      * frame's draws to finish reading the old one. */
-    glBufferData(GL_ARRAY_BUFFER, g_instance_bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch.instances);
+    glBufferData(GL_ARRAY_BUFFER, g_batch_bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g_vertices);
     for (uint32_t i = 0; i < batch.run_count; ++i) {
         const sprite_run& run = batch.runs[i];
-        if (run.first != g_pointed_instance) {
-            point_instances(run.first);
-        }
         glBindTexture(GL_TEXTURE_2D, run.texture);
-        glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(run.count));
-    }
-    if (g_pointed_instance != 0) {
-        point_instances(0);
+        glDrawRangeElements(GL_TRIANGLES, run.first * 4, (run.first + run.count) * 4 - 1,
+                            static_cast<GLsizei>(run.count * 6), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<uintptr_t>(run.first) * 6 * sizeof(uint32_t)));
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -175,7 +228,7 @@ void sprite_init(glob* record)
     sprite_clock_init(&g_clock);
     g_sprite_shader_id = shader_load(record, "fx/sprite");
     g_sprite_shader_linked = shader_linked(g_sprite_shader_id) != 0;
-    g_batched = g_sprite_shader_linked && takes_instances(g_sprite_shader_id);
+    g_batched = g_sprite_shader_linked && takes_batches(g_sprite_shader_id);
     if (g_batched) {
         set_pass_uniforms(g_sprite_shader_id);
     }
@@ -185,11 +238,11 @@ void sprite_init(glob* record)
     glutils_create_vertex_array(&g_vao, &g_vbo, &g_ibo, sizeof(quad_vertex), 2, offsetof(quad_vertex, u),
                                 g_quad_vertex_data, sizeof g_quad_vertex_data, g_quad_index_data,
                                 sizeof g_quad_index_data);
-    if (g_batched) {
-        make_instance_buffer();
-    }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (g_batched) {
+        make_batch_arrays();
+    }
 }
 
 void sprite_deinit(void)
@@ -200,10 +253,12 @@ void sprite_deinit(void)
     sprite_list_release();
     /* A later start builds them afresh in its own context. */
     glutils_delete_vertex_array(&g_vao, &g_vbo, &g_ibo);
-    if (g_instance_vbo != 0) {
-        glDeleteBuffers(1, &g_instance_vbo);
-        g_instance_vbo = 0;
+    if (g_batch_vao != 0) {
+        glutils_delete_vertex_array(&g_batch_vao, &g_batch_vbo, &g_batch_ibo);
     }
+    free(g_vertices);
+    g_vertices = nullptr;
+    g_vertex_room = 0;
     if (g_sprite_shader_id != 0) {
         glDeleteProgram(g_sprite_shader_id);
         g_sprite_shader_id = 0;
@@ -285,10 +340,10 @@ void sprite_draw(void)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(g_sprite_shader_id);
-    glBindVertexArray(g_vao);
     if (g_batched) {
         draw_batched();
     } else {
+        glBindVertexArray(g_vao);
         draw_one_by_one();
     }
     glBindVertexArray(0);

@@ -1,6 +1,6 @@
 /* Sprites: images drawn as textured rectangles from one shared unit quad
  * and the "fx/sprite" program, by z and then ascending id; sprites sharing
- * an image in a row of that order are drawn by one instanced call. */
+ * an image in a row of that order are drawn by one call. */
 #ifndef RENDERER_GL_SPRITE_H
 #define RENDERER_GL_SPRITE_H
 

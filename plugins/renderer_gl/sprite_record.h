@@ -79,7 +79,8 @@ void sprite_set_fps(sprite* s, float fps, double now);
 void sprite_set_frame(sprite* s, uint16_t frame);
 void sprite_show_hide(sprite* s, uint8_t show);
 
-/* One sprite as the batched sprite program reads it (per instance). */
+/* One sprite of a frame's batch, from which the GL side makes its four
+ * vertices. */
 struct sprite_instance {
     float centre[2];  /* window space */
     float axes[4];    /* half the image's right edge and half its up edge, window space */

@@ -3,11 +3,12 @@
 // sprites moved, sized, turned, tinted, faded, ordered by z, hidden, and
 // animated over a sheet by an animation clock the tests step; a thousand
 // sprites of one image drawn by one GL call in their order.
-#include <GL/glew.h> /* the instanced draw entry point, counted */
+#include <GL/glew.h> /* the sprite pass's draw entry point, counted */
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -296,15 +297,28 @@ TEST(GlSprites, AnimatedSpriteShowsItsFramesByTheClock)
     EXPECT_TRUE(is(shown(), 0, 255, 0)); // the range's first frame, held at 0 frames per second
 }
 
-// Counts the instanced draws of a frame and the instances they draw.
-PFNGLDRAWELEMENTSINSTANCEDPROC g_real_draw_instanced = nullptr;
-int g_instanced_calls = 0;
-long g_instances_drawn = 0;
-void GLAPIENTRY counting_draw_instanced(GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei n)
+// Counts the sprite pass's draws of a frame and the sprites they draw.
+PFNGLDRAWRANGEELEMENTSPROC g_real_draw_range = nullptr;
+int g_draw_calls = 0;
+long g_sprites_drawn = 0;
+void GLAPIENTRY counting_draw_range(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                                    const void* indices)
 {
-    ++g_instanced_calls;
-    g_instances_drawn += n;
-    g_real_draw_instanced(mode, count, type, indices, n);
+    ++g_draw_calls;
+    g_sprites_drawn += count / 6;
+    g_real_draw_range(mode, start, end, count, type, indices);
+}
+
+// One frame with the sprite pass's draws counted.
+std::vector<rgba> counted_frame(renderer_session& session)
+{
+    g_draw_calls = 0;
+    g_sprites_drawn = 0;
+    g_real_draw_range = __glewDrawRangeElements;
+    __glewDrawRangeElements = counting_draw_range;
+    std::vector<rgba> frame = session.frame();
+    __glewDrawRangeElements = g_real_draw_range;
+    return frame;
 }
 
 TEST(GlSprites, AThousandSpritesOfOneImageAreOneDrawCallInTheirOrder)
@@ -327,12 +341,9 @@ TEST(GlSprites, AThousandSpritesOfOneImageAreOneDrawCallInTheirOrder)
                     edge_y(centre(i).second));
         sprite_call(session, "renderer_gl.sprite_set_tint", ids[i], i % 2 ? 0xFF0000FFu : 0x00FF00FFu);
     }
-    g_real_draw_instanced = __glewDrawElementsInstanced;
-    __glewDrawElementsInstanced = counting_draw_instanced;
-    const std::vector<rgba> frame = session.frame();
-    __glewDrawElementsInstanced = g_real_draw_instanced;
-    EXPECT_EQ(g_instanced_calls, 1);
-    EXPECT_EQ(g_instances_drawn, 1000);
+    const std::vector<rgba> frame = counted_frame(session);
+    EXPECT_EQ(g_draw_calls, 1);
+    EXPECT_EQ(g_sprites_drawn, 1000);
     for (int i : {0, 1, 2, 38, 41, 500, 997, 998}) {
         const auto [x, y] = centre(i);
         const bool red = i % 2 == 1;
@@ -346,11 +357,9 @@ TEST(GlSprites, AThousandSpritesOfOneImageAreOneDrawCallInTheirOrder)
     for (int i = 0; i < 1000; ++i) {
         sprite_call(session, "renderer_gl.sprite_set_z", ids[i], 1000 - i);
     }
-    g_instanced_calls = 0;
-    __glewDrawElementsInstanced = counting_draw_instanced;
-    const std::vector<rgba> reversed = session.frame();
-    __glewDrawElementsInstanced = g_real_draw_instanced;
-    EXPECT_EQ(g_instanced_calls, 1);
+    const std::vector<rgba> reversed = counted_frame(session);
+    EXPECT_EQ(g_draw_calls, 1);
+    EXPECT_EQ(g_sprites_drawn, 1000);
     const auto [x, y] = centre(500);
     EXPECT_TRUE(is(pixel_at(reversed, x + 8, y), 0, 255, 0)); // 500, green, over 501
     EXPECT_TRUE(is(pixel_at(reversed, x - 8, y), 255, 0, 0)); // and 499, red, over 500
@@ -421,6 +430,48 @@ TEST(GlSprites, HostileArgumentsAsAMenuFileGivesThemDrawNoHarm)
     EXPECT_TRUE(is(pixel_at(frame, 649, 450), 0, 255, 0));
     EXPECT_TRUE(is_clear(pixel_at(frame, 650, 450)));
     EXPECT_TRUE(is_clear(pixel_at(frame, 400, 300)));
+}
+
+// A sprite program of the older kind, one sprite at a time: the unit quad
+// placed by the position and size uniforms.
+const char* const k_one_by_one_vertex_shader = R"(#version 330 core
+layout(location = 0) in vec2 corner;
+layout(location = 1) in vec2 texture_coordinate;
+uniform vec2 spritePosition;
+uniform vec2 spriteSize;
+out vec2 image_coordinate;
+void main()
+{
+    gl_Position = vec4(spritePosition + corner * spriteSize * 0.5, 0.0, 1.0);
+    image_coordinate = texture_coordinate;
+}
+)";
+const char* const k_one_by_one_fragment_shader = R"(#version 330 core
+in vec2 image_coordinate;
+uniform sampler2D image;
+out vec4 fragment_colour;
+void main() { fragment_colour = texture(image, image_coordinate); }
+)";
+
+TEST(GlSprites, AGamesOwnOneByOneSpriteProgramStillPlacesAndOrdersSprites)
+{
+    renderer_session session;
+    std::ofstream(session.directory() + "/fx/sprite.vsh", std::ios::trunc) << k_one_by_one_vertex_shader;
+    std::ofstream(session.directory() + "/fx/sprite.fsh", std::ios::trunc) << k_one_by_one_fragment_shader;
+    ASSERT_TRUE(session.load());
+    const uint32_t red = solid_sprite(session, k_red, 100, 60);
+    const uint32_t green = solid_sprite(session, k_green, 100, 60);
+    sprite_call(session, "renderer_gl.sprite_set_position", red, edge_x(200), edge_y(450));
+    sprite_call(session, "renderer_gl.sprite_set_position", green, edge_x(230), edge_y(450));
+    std::vector<rgba> frame = session.frame();
+    expect_colour(frame, k_red, {{160, 450}});
+    expect_colour(frame, k_green, {{240, 450}, {270, 450}});
+    expect_clear(frame, {{400, 300}, {149, 450}});
+    sprite_call(session, "renderer_gl.sprite_set_z", red, 1);
+    session.by_id("renderer_gl.sprite_hide", green);
+    frame = session.frame();
+    expect_colour(frame, k_red, {{240, 450}});
+    expect_clear(frame, {{270, 450}});
 }
 
 }
