@@ -137,16 +137,22 @@ bool make_vertex_room(uint32_t count)
     return true;
 }
 
-/* The four corners of an instance, in the order of the unit quad. */
+/* The four corners of the part of an instance's frame that is drawn, in
+ * the order of the unit quad. */
 void expand(const sprite_instance& in, batch_vertex* out)
 {
     for (int c = 0; c < 4; ++c) {
         const quad_vertex& q = g_quad_vertex_data[c];
+        /* Across from the left and down from the top of the frame, 0..1. */
+        const float across = q.u != 0.0f ? in.shown[2] : in.shown[0];
+        const float down = q.v != 0.0f ? in.shown[3] : in.shown[1];
+        const float x = across * 2.0f - 1.0f;
+        const float y = 1.0f - down * 2.0f;
         batch_vertex& v = out[c];
-        v.x = in.centre[0] + q.x * in.axes[0] + q.y * in.axes[2];
-        v.y = in.centre[1] + q.x * in.axes[1] + q.y * in.axes[3];
-        v.u = in.frame[0] + (in.frame[2] - in.frame[0]) * q.u;
-        v.v = in.frame[1] + (in.frame[3] - in.frame[1]) * q.v;
+        v.x = in.centre[0] + x * in.axes[0] + y * in.axes[2];
+        v.y = in.centre[1] + x * in.axes[1] + y * in.axes[3];
+        v.u = in.frame[0] + (in.frame[2] - in.frame[0]) * across;
+        v.v = in.frame[1] + (in.frame[3] - in.frame[1]) * down;
         memcpy(v.frame, in.frame, sizeof v.frame);
         memcpy(v.tint, in.tint, sizeof v.tint);
     }
@@ -312,6 +318,7 @@ sprite* sprite_create_from_memory(glob* record, const unsigned char* pixels, uin
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     s->image->texture = s->texture;
+    sprite_image_trim(s, pixels);
     return s;
 }
 

@@ -163,10 +163,28 @@ uint32_t sprite_record_remove(sprite* s)
     uint32_t unused = 0;
     if (s->image != nullptr && --s->image->users == 0) {
         unused = s->image->texture;
+        free(s->image->bounds);
         free(s->image);
     }
     free(s);
     return unused;
+}
+
+void sprite_image_trim(sprite* s, const unsigned char* pixels)
+{
+    sprite_image* image = s->image;
+    if (image == nullptr || s->sheet.frames > 4096) {
+        return;
+    }
+    sprite_frame_bounds* bounds =
+        static_cast<sprite_frame_bounds*>(memory_malloc(s->sheet.frames * sizeof(sprite_frame_bounds)));
+    if (bounds == nullptr) {
+        report_no_memory();
+        return;
+    }
+    sprite_sheet_bounds(s->sheet, pixels, image->width, image->height, bounds);
+    free(image->bounds);
+    image->bounds = bounds;
 }
 
 void sprite_set_position(sprite* s, float x, float y)
@@ -295,7 +313,17 @@ sprite_batch sprite_batch_build(double now, float pixels_w, float pixels_h)
         out.axes[1] = s->sin_r * half_w * across_to_up;
         out.axes[2] = -s->sin_r * half_h / across_to_up;
         out.axes[3] = s->cos_r * half_h;
-        const sprite_frame_rect r = sprite_sheet_frame_rect(s->sheet, sprite_animation_frame(&s->animation, now));
+        const uint16_t frame = sprite_animation_frame(&s->animation, now);
+        const sprite_frame_bounds shown =
+            s->image != nullptr && s->image->bounds != nullptr ? s->image->bounds[frame] : k_whole_frame;
+        if (!(shown.x1 > shown.x0 && shown.y1 > shown.y0)) {
+            continue; /* a frame with nothing to show */
+        }
+        const sprite_frame_rect r = sprite_sheet_frame_rect(s->sheet, frame);
+        out.shown[0] = shown.x0;
+        out.shown[1] = shown.y0;
+        out.shown[2] = shown.x1;
+        out.shown[3] = shown.y1;
         out.frame[0] = r.u0;
         out.frame[1] = r.v0;
         out.frame[2] = r.u1;

@@ -15,6 +15,9 @@ struct sprite_image {
     uint32_t texture;        /* set by the GL side once uploaded */
     uint16_t width, height;  /* pixels */
     uint32_t users;          /* sprites drawing it */
+    /* What each frame of its sheet can show (sprite_sheet_bounds), or null:
+     * whole frames. Owned by the image. */
+    sprite_frame_bounds* bounds;
 };
 
 struct sprite {
@@ -54,6 +57,12 @@ sprite* sprite_record_clone(const sprite* source, uint32_t* id_out);
  * draws the image), for the caller to delete. */
 uint32_t sprite_record_remove(sprite* s);
 
+/* Notes what each frame of the sprite's sheet can show, from the image's
+ * RGBA pixels, so that frames are drawn without their transparent margins.
+ * Sheets of more than 4096 frames, and a lack of memory (reported), keep
+ * whole frames; either way the picture is the same. */
+void sprite_image_trim(sprite* s, const unsigned char* pixels);
+
 /* NaN moves nothing; coordinates are kept within +-1e6. */
 void sprite_set_position(sprite* s, float x, float y);
 /* Also sets aspect to w / h (kept when either is 0 or it overflows). NaN changes nothing;
@@ -85,6 +94,7 @@ struct sprite_instance {
     float centre[2];  /* window space */
     float axes[4];    /* half the image's right edge and half its up edge, window space */
     float frame[4];   /* u0, v0, u1, v1 of the frame shown */
+    float shown[4];   /* the part of it drawn (sprite_frame_bounds) */
     uint8_t tint[4];  /* red, green, blue, alpha (alpha times the sprite's alpha) */
 };
 
@@ -104,7 +114,8 @@ struct sprite_batch {
     uint32_t run_count;
 };
 
-/* The visible sprites by z, then id, as instances at animation time now,
+/* The visible sprites by z, then id, as instances at animation time now
+ * (leaving out those whose frame shows nothing),
  * with rotation kept square on a window of pixels_w by pixels_h pixels, and
  * cut into runs of one texture. Allocates nothing: the lists grow as
  * sprites are made. */

@@ -50,6 +50,68 @@ sprite_frame_rect sprite_sheet_frame_rect(const sprite_sheet& sheet, uint32_t fr
     return r;
 }
 
+namespace {
+
+/* The texels whose middles lie in cell index of cells over size texels:
+ * first and one past the last. */
+void cell_texels(uint32_t index, uint16_t cells, uint16_t size, uint32_t* first, uint32_t* end)
+{
+    /* Texel t's middle, t + 0.5, lies in [index, index + 1) * size / cells. */
+    const double from = static_cast<double>(index) * size / cells - 0.5;
+    const double to = static_cast<double>(index + 1) * size / cells - 0.5;
+    *first = static_cast<uint32_t>(ceil(from));
+    *end = static_cast<uint32_t>(ceil(to));
+    if (*end > size) {
+        *end = size;
+    }
+}
+
+/* The span of texels lo..hi (inclusive, of non-zero alpha) widened by what
+ * filtering reaches, in the units of the cell of cells over size texels. */
+void span_in_cell(uint32_t index, uint16_t cells, uint16_t size, uint32_t lo, uint32_t hi, float* from, float* to)
+{
+    const double cell = static_cast<double>(size) / cells;
+    const double start = index * cell;
+    const double a = (static_cast<double>(lo) - 0.5 - start) / cell;
+    const double b = (static_cast<double>(hi) + 1.5 - start) / cell;
+    *from = static_cast<float>(a < 0.0 ? 0.0 : a);
+    *to = static_cast<float>(b > 1.0 ? 1.0 : b);
+}
+
+}
+
+void sprite_sheet_bounds(const sprite_sheet& sheet, const unsigned char* pixels, uint16_t w, uint16_t h,
+                         sprite_frame_bounds* out)
+{
+    for (uint32_t f = 0; f < sheet.frames; ++f) {
+        uint32_t x_first = 0, x_end = 0, y_first = 0, y_end = 0;
+        cell_texels(f % sheet.columns, sheet.columns, w, &x_first, &x_end);
+        cell_texels(f / sheet.columns, sheet.rows, h, &y_first, &y_end);
+        if (x_first >= x_end || y_first >= y_end) {
+            out[f] = k_whole_frame;
+            continue;
+        }
+        uint32_t x_lo = UINT32_MAX, x_hi = 0, y_lo = UINT32_MAX, y_hi = 0;
+        for (uint32_t y = y_first; y < y_end; ++y) {
+            const unsigned char* row = pixels + (static_cast<size_t>(y) * w) * 4;
+            for (uint32_t x = x_first; x < x_end; ++x) {
+                if (row[x * 4 + 3] != 0) {
+                    x_lo = x < x_lo ? x : x_lo;
+                    x_hi = x > x_hi ? x : x_hi;
+                    y_lo = y < y_lo ? y : y_lo;
+                    y_hi = y > y_hi ? y : y_hi;
+                }
+            }
+        }
+        if (x_lo == UINT32_MAX) {
+            out[f] = sprite_frame_bounds{0.0f, 0.0f, 0.0f, 0.0f};
+            continue;
+        }
+        span_in_cell(f % sheet.columns, sheet.columns, w, x_lo, x_hi, &out[f].x0, &out[f].x1);
+        span_in_cell(f / sheet.columns, sheet.rows, h, y_lo, y_hi, &out[f].y0, &out[f].y1);
+    }
+}
+
 void sprite_animation_init(sprite_animation* a, const sprite_sheet& sheet)
 {
     a->first = 0;

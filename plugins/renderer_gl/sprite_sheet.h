@@ -28,6 +28,23 @@ struct sprite_frame_rect {
 };
 sprite_frame_rect sprite_sheet_frame_rect(const sprite_sheet& sheet, uint32_t frame);
 
+/* The part of a frame that can show anything: its cell cut down to the
+ * texels of non-zero alpha and as far round them as filtering reaches (a
+ * texel each way), in the cell's own units, 0..1 across from its left and
+ * down from its top. Pixels of a sprite outside it would be drawn fully
+ * transparent, so they need not be drawn. A frame with nothing to show has
+ * x1 <= x0. */
+struct sprite_frame_bounds {
+    float x0, y0, x1, y1;
+};
+/* The whole cell. */
+inline constexpr sprite_frame_bounds k_whole_frame = {0.0f, 0.0f, 1.0f, 1.0f};
+/* The bounds of every frame of the sheet into out (sheet.frames entries)
+ * from w by h RGBA pixels (rows from the top). A cell that holds no texel's
+ * middle (more cells than texels) keeps the whole cell. */
+void sprite_sheet_bounds(const sprite_sheet& sheet, const unsigned char* pixels, uint16_t w, uint16_t h,
+                         sprite_frame_bounds* out);
+
 /* How an animation runs. */
 enum sprite_play_mode : uint8_t {
     SPRITE_STOPPED = 0, /* holds its frame */

@@ -279,4 +279,27 @@ TEST(SpriteRecord, ClonesShareTheImageUntilTheLastGoes)
     sprite_list_release();
 }
 
+TEST(SpriteRecord, FramesDrawOnlyWhatTheyCanShow)
+{
+    sprite_list_init();
+    uint32_t id = 0;
+    // Two 4 by 4 frames: one texel at (1, 1) in the first, nothing in the second.
+    std::vector<unsigned char> pixels(8 * 4 * 4, 0);
+    pixels[(1 * 8 + 1) * 4 + 3] = 255;
+    sprite* s = sprite_record_create(8, 4, sprite_sheet_make(2, 1, 2), &id);
+    ASSERT_NE(s, nullptr);
+    sprite_image_trim(s, pixels.data());
+    uint32_t clone_id = 0;
+    sprite* c = sprite_record_clone(s, &clone_id);
+    ASSERT_NE(c, nullptr);
+    sprite_set_frame(c, 1);
+    const sprite_batch batch = sprite_batch_build(0.0, 800.0f, 600.0f);
+    ASSERT_EQ(batch.instance_count, 1u); // the clone's frame shows nothing
+    EXPECT_FLOAT_EQ(batch.instances[0].shown[0], 0.125f);
+    EXPECT_FLOAT_EQ(batch.instances[0].shown[3], 0.625f);
+    sprite_record_remove(c);
+    sprite_record_remove(s); // the image and its bounds go with the last
+    sprite_list_release();
+}
+
 }

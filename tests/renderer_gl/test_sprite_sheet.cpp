@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <initializer_list>
+#include <utility>
+
 #include <limits>
+#include <vector>
 
 #include "sprite_sheet.h"
 
@@ -70,6 +74,55 @@ TEST(SpriteSheet, FrameRectanglesAlongTheRows)
     const sprite_frame_rect last = sprite_sheet_frame_rect(sprite_sheet_make(65535, 1, 0), 70000);
     EXPECT_EQ(last.u1, 1.0f);
     EXPECT_LT(last.u0, last.u1);
+}
+
+// w by h RGBA pixels, transparent but for the opaque texels given (x, y).
+std::vector<unsigned char> pixels_with(uint16_t w, uint16_t h, std::initializer_list<std::pair<int, int>> opaque)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4, 0);
+    for (const auto& [x, y] : opaque) {
+        pixels[(static_cast<size_t>(y) * w + x) * 4 + 3] = 255;
+    }
+    return pixels;
+}
+
+TEST(SpriteSheet, FrameBoundsReachATexelRoundWhatShows)
+{
+    // Two 4 by 4 frames side by side: the first shows one texel at (1, 1),
+    // the second nothing; then one texel on the first frame's left edge
+    // and one in the second frame's bottom right corner.
+    const sprite_sheet sheet = sprite_sheet_make(2, 1, 2);
+    sprite_frame_bounds b[2];
+    std::vector<unsigned char> pixels = pixels_with(8, 4, {{1, 1}});
+    sprite_sheet_bounds(sheet, pixels.data(), 8, 4, b);
+    // Texel 1 reaches from 0.5 to 2.5 texels: an eighth to five eighths.
+    EXPECT_FLOAT_EQ(b[0].x0, 0.125f);
+    EXPECT_FLOAT_EQ(b[0].x1, 0.625f);
+    EXPECT_FLOAT_EQ(b[0].y0, 0.125f);
+    EXPECT_FLOAT_EQ(b[0].y1, 0.625f);
+    EXPECT_LE(b[1].x1, b[1].x0) << "nothing to show";
+
+    pixels = pixels_with(8, 4, {{0, 2}, {7, 3}});
+    sprite_sheet_bounds(sheet, pixels.data(), 8, 4, b);
+    EXPECT_EQ(b[0].x0, 0.0f); // clipped to the cell
+    EXPECT_FLOAT_EQ(b[0].x1, 0.375f);
+    EXPECT_FLOAT_EQ(b[0].y0, 0.375f);
+    EXPECT_FLOAT_EQ(b[0].y1, 0.875f);
+    EXPECT_FLOAT_EQ(b[1].x0, 0.625f);
+    EXPECT_EQ(b[1].x1, 1.0f);
+    EXPECT_FLOAT_EQ(b[1].y0, 0.625f);
+    EXPECT_EQ(b[1].y1, 1.0f);
+
+    // More cells than texels: a cell without a texel's middle keeps the whole cell.
+    const sprite_sheet thin = sprite_sheet_make(16, 1, 16);
+    std::vector<sprite_frame_bounds> many(16);
+    pixels = pixels_with(8, 1, {});
+    sprite_sheet_bounds(thin, pixels.data(), 8, 1, many.data());
+    int whole = 0;
+    for (const sprite_frame_bounds& f : many) {
+        whole += f.x0 == 0.0f && f.x1 == 1.0f ? 1 : 0;
+    }
+    EXPECT_EQ(whole, 8); // the 8 cells between texel middles
 }
 
 // An animation over a sheet of frames frames, range a..b, at fps, run by mode at time 0.
