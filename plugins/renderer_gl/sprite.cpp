@@ -18,8 +18,8 @@
 #include "glob.h"
 #include "glutils.h"
 #include "plugin_assets.h"
-#include "shader.h"
 #include "plugin_record.h" /* plugin_report_no_memory */
+#include "shader.h"
 #include "tarrow/memory.h" /* memory_malloc */
 #include "tarrow/platform.h" /* free_file */
 #include "tarrow_cxx/scope_guard.h"

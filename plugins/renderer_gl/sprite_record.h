@@ -63,29 +63,38 @@ uint32_t sprite_record_remove(sprite* s);
  * whole frames; either way the picture is the same. */
 void sprite_image_trim(sprite* s, const unsigned char* pixels);
 
-/* NaN moves nothing; coordinates are kept within +-1e6. */
+/* Moves the centre; NaN moves nothing; coordinates are kept within +-1e6. */
 void sprite_set_position(sprite* s, float x, float y);
-/* Also sets aspect to w / h (kept when either is 0 or it overflows). NaN changes nothing;
- * sizes are kept within +-1e6. */
+/* The full width and height; also sets aspect to w / h (kept when either
+ * is 0 or it overflows). NaN changes nothing; sizes stay within +-1e6. */
 void sprite_set_size(sprite* s, float w, float h);
 /* Scales the height and derives the width from the last aspect; a factor
  * that would make either NaN changes nothing. */
 void sprite_scale(sprite* s, float factor);
 /* Degrees counter-clockwise (on screen); NaN or infinite changes nothing. */
 void sprite_set_rotation(sprite* s, float degrees);
+/* The colour word multiplied into the image (0xFFFFFFFF leaves it as it is). */
 void sprite_set_tint(sprite* s, uint32_t colour);
 /* Clamped to 0..1; NaN changes nothing. */
 void sprite_set_alpha(sprite* s, float alpha);
+/* The draw order: lower z first, equal z by ascending id. */
 void sprite_set_z(sprite* s, int32_t z);
 
-/* The animation on the sprite's sheet (sprite_sheet.h), at the animation
- * clock's time now. */
+/* The animation on the sprite's sheet at the animation clock's time now,
+ * as sprite_sheet.h describes it: */
+/* the range of frames a..b (sprite_animation_set_range); */
 void sprite_set_loop_a_b(sprite* s, uint16_t a, uint16_t b, double now);
+/* once through the range, then its last frame held; */
 void sprite_play(sprite* s, double now);
+/* through the range over and over; */
 void sprite_loop(sprite* s, double now);
+/* the frame shown now held; */
 void sprite_stop(sprite* s, double now);
+/* frames per second (NaN or negative is 0, at most 10000); */
 void sprite_set_fps(sprite* s, float fps, double now);
+/* one frame held (past the sheet: its last). */
 void sprite_set_frame(sprite* s, uint16_t frame);
+/* Draws the sprite (show != 0) or leaves it out, its settings kept. */
 void sprite_show_hide(sprite* s, uint8_t show);
 
 /* One sprite of a frame's batch, from which the GL side makes its four

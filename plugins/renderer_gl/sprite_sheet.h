@@ -65,7 +65,7 @@ struct sprite_animation {
     uint16_t start_frame; /* the frame shown at start */
 };
 
-/* Stopped on frame 0, the range every frame of the sheet, 0 frames per second. */
+/* Stopped on frame 0, the range every frame of the sheet, 10 frames per second. */
 void sprite_animation_init(sprite_animation* a, const sprite_sheet& sheet);
 /* The frame shown at clock time now (seconds); always within the range
  * while running, and within the sheet. A time before the start, NaN or
