@@ -231,6 +231,87 @@ void apply_game_folder(game* g, ptree* doc)
     }
 }
 
+// The renderer's window and screenshot settings: filed as game settings
+// ("window.width" ...) as they stand, for the renderer checks them.
+const char* const k_window_keys[] = {"width",      "height",     "title",          "vsync",
+                                     "resizable",  "fullscreen", "fullscreen_key", "scale"};
+const char* const k_screenshot_keys[] = {"folder", "key"};
+
+// Whether a key from the settings file is fit to be repeated in a message:
+// short, printable ASCII.
+bool printable_key(const char* key)
+{
+    size_t length = 0;
+    for (; key[length] != '\0'; ++length) {
+        if (length >= 64 || key[length] < 0x20 || key[length] >= 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Files every key of the group ("window", "screenshot") the settings give;
+// one the renderer does not know is ignored with a warning, and so is a
+// group that holds no keys but a value.
+template <size_t N> void file_group(game* g, ptree* doc, const char* group, const char* const (&keys)[N])
+{
+    ptree* node = yaml_get_node(doc, group);
+    if (node == nullptr) {
+        return;
+    }
+    const char* own = static_cast<const char*>(node->value);
+    if (node->children.count == 0 && own != nullptr && own[0] != '\0') {
+        LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", group, "\": it holds no keys such as ", group, ".",
+             keys[0]);
+    }
+    for (uint32_t i = 0; i < node->children.count; ++i) {
+        const ptree* child = static_cast<const ptree*>(node->children.data[i].value);
+        bool known = false;
+        for (const char* key : keys) {
+            known = known || (child->key != nullptr && strcmp(child->key, key) == 0);
+        }
+        if (!known) {
+            const bool shown = child->key != nullptr && printable_key(child->key);
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", group, ".", shown ? child->key : "...",
+                 "\": the renderer has no such setting");
+        }
+    }
+    for (const char* key : keys) {
+        char path[64];
+        snprintf(path, sizeof path, "%s.%s", group, key);
+        const char* value = yaml_get_value(doc, path);
+        if (value != nullptr && game_set_setting(g, path, value) == 0) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", path, "\": not enough memory");
+        }
+    }
+}
+
+// The sections filed whole with the game for the plugin that reads them:
+// "input" (key and gamepad bindings, read by the input plugin). One that
+// cannot be filed is warned about; the plugin then keeps its defaults.
+void apply_setting_sections(game* g, ptree* doc)
+{
+    for (const char* key : {"input"}) {
+        ptree* section = yaml_get_node(doc, key);
+        if (section != nullptr && game_set_setting_node(g, key, section) == 0) {
+            LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", key, "\": not enough memory");
+        }
+    }
+}
+
+// The settings the renderer reads, and what its messages and screenshots
+// need besides: the settings file's name and the game folder's real path.
+void apply_renderer_settings(game* g, ptree* doc)
+{
+    file_group(g, doc, "window", k_window_keys);
+    file_group(g, doc, "screenshot", k_screenshot_keys);
+    char real[PATH_MAX];
+    const char* folder = realpath(g_game_folder, real) != nullptr ? real : g_game_folder;
+    if (game_set_setting(g, "settings_file", g_config_file) == 0 || game_set_setting(g, "game_folder", folder) == 0) {
+        LLOG(LLOG_WARNING, g, nullptr, "Settings file and game folder not filed: not enough memory");
+    }
+}
+
 // Whether SIGINT or SIGTERM arrived since main's first step (the handlers
 // are installed here if they are not yet). Start-up then goes no further and
 // the run loop ends the game at once, in order.
@@ -316,6 +397,8 @@ settings_status init_read_settings(game* host, ptree** plugins)
     apply_frame_rate(host, g_settings_doc);
     apply_plugin_directory(host, g_settings_doc);
     apply_game_folder(host, g_settings_doc);
+    apply_setting_sections(host, g_settings_doc);
+    apply_renderer_settings(host, g_settings_doc);
     *plugins = yaml_get_node(g_settings_doc, "plugins");
     if (*plugins == nullptr) {
         LLOG(LLOG_WARNING, host, nullptr, "Config file \"", g_config_file, "\" doesn't contain any plugins to load");

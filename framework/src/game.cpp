@@ -54,6 +54,7 @@ void game_state_free(game_state* gs)
     for (uint32_t i = 0; i < gs->settings.count; ++i) {
         free(settings[i].key);
         free(settings[i].value);
+        ptree_destroy(settings[i].node);
     }
     ordered_vector_clear_free(&gs->settings);
     erase_pointer(&g_games, gs);
@@ -261,6 +262,39 @@ TARROW_API game* game_get_host(const game* g)
     return gs != nullptr && gs->host != nullptr ? &gs->host->pub : nullptr;
 }
 
+namespace {
+
+/* The game's entry for key, or null. */
+game_setting* find_setting(const game_state* gs, const char* key)
+{
+    game_setting* settings = static_cast<game_setting*>(gs->settings.data);
+    for (uint32_t i = 0; i < gs->settings.count; ++i) {
+        if (strcmp(settings[i].key, key) == 0) {
+            return &settings[i];
+        }
+    }
+    return nullptr;
+}
+
+/* Files a new entry for key owning value and node; 0 (reported for function,
+ * both freed) without memory. */
+int add_setting(game_state* gs, const char* key, char* value, ptree* node, const char* function)
+{
+    game_setting added = {copy_text(key, function), value, node};
+    if (added.key == nullptr || ordered_vector_push(&gs->settings, &added) == 0) {
+        if (added.key != nullptr) {
+            report_no_memory(function);
+        }
+        free(added.key);
+        free(value);
+        ptree_destroy(node);
+        return 0;
+    }
+    return 1;
+}
+
+}
+
 TARROW_API int game_set_setting(game* g, const char* key, const char* value)
 {
     game_state* gs = live_game(g);
@@ -271,38 +305,49 @@ TARROW_API int game_set_setting(game* g, const char* key, const char* value)
     if (copy == nullptr) {
         return 0;
     }
-    game_setting* settings = static_cast<game_setting*>(gs->settings.data);
-    for (uint32_t i = 0; i < gs->settings.count; ++i) {
-        if (strcmp(settings[i].key, key) == 0) {
-            free(settings[i].value);
-            settings[i].value = copy;
-            return 1;
-        }
+    game_setting* found = find_setting(gs, key);
+    if (found == nullptr) {
+        return add_setting(gs, key, copy, nullptr, "game_set_setting");
     }
-    game_setting added = {copy_text(key, "game_set_setting"), copy};
-    if (added.key == nullptr || ordered_vector_push(&gs->settings, &added) == 0) {
-        if (added.key != nullptr) {
-            report_no_memory("game_set_setting");
-        }
-        free(added.key);
-        free(copy);
+    free(found->value);
+    found->value = copy;
+    return 1;
+}
+
+TARROW_API int game_set_setting_node(game* g, const char* key, const ptree* node)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr || !valid_name(key)) {
         return 0;
     }
+    ptree* copy = nullptr;
+    if (node != nullptr) {
+        copy = ptree_duplicate_tree(node);
+        if (copy == nullptr) {
+            report_no_memory("game_set_setting_node");
+            return 0;
+        }
+    }
+    game_setting* found = find_setting(gs, key);
+    if (found == nullptr) {
+        return copy == nullptr ? 1 : add_setting(gs, key, nullptr, copy, "game_set_setting_node");
+    }
+    ptree_destroy(found->node);
+    found->node = copy;
     return 1;
+}
+
+TARROW_API ptree* game_get_setting_node(const game* g, const char* key)
+{
+    const game_state* gs = live_game(g);
+    const game_setting* found = gs != nullptr && key != nullptr ? find_setting(gs, key) : nullptr;
+    return found != nullptr ? found->node : nullptr;
 }
 
 TARROW_API const char* game_get_setting(const game* g, const char* key)
 {
     const game_state* gs = live_game(g);
-    if (gs == nullptr || key == nullptr) {
-        return nullptr;
-    }
-    const game_setting* settings = static_cast<const game_setting*>(gs->settings.data);
-    for (uint32_t i = 0; i < gs->settings.count; ++i) {
-        if (strcmp(settings[i].key, key) == 0) {
-            return settings[i].value;
-        }
-    }
-    return nullptr;
+    const game_setting* found = gs != nullptr && key != nullptr ? find_setting(gs, key) : nullptr;
+    return found != nullptr ? found->value : nullptr;
 }
 }

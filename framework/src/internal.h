@@ -64,7 +64,8 @@ struct loaded_plugin {
 /* One setting of a game: a key and its text, both owned. */
 struct game_setting {
     char* key;
-    char* value;
+    char* value; /* or null when only a section was filed under the key */
+    ptree* node; /* the copied section of game_set_setting_node, or null */
 };
 
 struct game_state {

@@ -303,7 +303,7 @@ struct load_step {
     void (*backward)(const span& s); /* null: nothing to undo */
 };
 
-const load_step k_load_steps[] = {
+constexpr load_step k_load_steps[] = {
     {"open and resolve", open_listed, close_all},
     {"plugin_init", init_listed, deinit_all},
     {"plugin_start", start_listed, stop_all},
@@ -322,6 +322,34 @@ void unwind(size_t from, const span& s)
     }
 }
 
+/* Loading stops here for a game that is only to be inspected: the plugins
+ * are opened and initialised, never started. */
+constexpr size_t k_init_steps = 2;
+static_assert(k_load_steps[k_init_steps - 1].forward == init_listed);
+
+/* Runs the first count load steps over the list for the game; on the first
+ * failure the steps done are unwound. caller names the export in messages. */
+bool load_steps(game* g, ptree* node, size_t count, const char* caller)
+{
+    game_state* gs = live_game(g);
+    if (gs == nullptr) {
+        LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, caller, "() was given no game");
+        return false;
+    }
+    if (node == nullptr) {
+        LLOG(LLOG_ERROR, g, QUENBY_NAME, caller, "() was given no plugin list");
+        return false;
+    }
+    load ld{gs, node, gs->loaded.count, gs->loaded.count};
+    for (size_t step = 0; step < count; ++step) {
+        if (!k_load_steps[step].forward(ld)) {
+            unwind(step, span{gs, ld.first, true});
+            return false;
+        }
+    }
+    return true;
+}
+
 }
 
 void unload_plugins(game_state* only) { unwind(std::size(k_load_steps) - 1, span{only, 0, false}); }
@@ -337,24 +365,7 @@ using namespace quenby;
 
 extern "C" {
 
-TARROW_API bool load_plugins_from_yaml(game* g, ptree* node)
-{
-    game_state* gs = live_game(g);
-    if (gs == nullptr) {
-        LLOG(LLOG_ERROR, nullptr, QUENBY_NAME, "load_plugins_from_yaml() was given no game");
-        return false;
-    }
-    if (node == nullptr) {
-        LLOG(LLOG_ERROR, g, QUENBY_NAME, "load_plugins_from_yaml() was given no plugin list");
-        return false;
-    }
-    load ld{gs, node, gs->loaded.count, gs->loaded.count};
-    for (size_t step = 0; step < std::size(k_load_steps); ++step) {
-        if (!k_load_steps[step].forward(ld)) {
-            unwind(step, span{gs, ld.first, true});
-            return false;
-        }
-    }
-    return true;
-}
+TARROW_API bool load_plugins_from_yaml(game* g, ptree* node) { return load_steps(g, node, std::size(k_load_steps), "load_plugins_from_yaml"); }
+
+TARROW_API bool plugins_init_from_yaml(game* g, ptree* node) { return load_steps(g, node, k_init_steps, "plugins_init_from_yaml"); }
 }

@@ -13,13 +13,13 @@ enum class inspect_format { text, json };
 
 // Reads the settings file set with init_set_config_file (the launcher's
 // reading: "plugins", "plugin_directory", "frame_rate"), creates the game
-// "localhost", opens every listed module from the plugin directory as the
-// framework's loader would (the same names refused, the same trust and
-// export checks), runs their plugin_init in list order, writes the listing
-// to out, then runs plugin_deinit in reverse order, destroys the game and
-// closes the modules. Needs init() first. 0 on success; 1 (logged) when the
-// settings list no plugins or do not load, or a module cannot be opened or
-// initialised (those done are undone, nothing is written).
+// "localhost", has the framework open, check and initialise the listed
+// plugins without starting them (plugins_init_from_yaml: the launcher's
+// search folders, trust and version checks and messages), writes the
+// listing to out, then destroys the game, which deinitialises the plugins
+// in reverse order and closes their modules. Needs init() first. 0 on
+// success; 1 (logged) when the settings list no plugins or do not load, or
+// a plugin cannot be loaded (those done are undone, nothing is written).
 int inspect_run(inspect_format format, FILE* out);
 
 #endif

@@ -4,14 +4,15 @@
 
 #include "glob.h"
 #include "keyboard.h"
+#include "frame.h"
 #include "mouse.h"
 #include "plugin_rows.h"
 
 namespace {
 
 /* The module-wide handles: those of the last game that initialised the
- * plugin, null where creation failed. None is fired from here: a click
- * fires the handle kept in the record of the game it happened in. */
+ * plugin, null where creation failed. None is fired: input fires the
+ * handles kept in the record of the game it happened in. */
 event* evt_mouse_clicked = nullptr;
 event* evt_mouse_press = nullptr;
 event* evt_mouse_release = nullptr;
@@ -22,19 +23,29 @@ event* evt_left = nullptr;
 event* evt_right = nullptr;
 event* evt_action = nullptr;
 event* evt_cancel = nullptr;
+event* evt_mouse_press_at = nullptr;
+event* evt_mouse_release_at = nullptr;
+event* evt_mouse_move_to = nullptr;
 
-/* The click's handle is kept in the per-game record as well. */
+/* Every handle is kept in the per-game record as well. The last three carry
+ * what the three mouse events before them cannot, their signature being
+ * none: the button, the mask of buttons held and the position. */
 const event_row<glob> k_events[] = {
     {"input.mouse_clicked", {"char", "double", "double"}, &evt_mouse_clicked, &glob::evt_mouse_clicked},
-    {"input.mouse_press", {}, &evt_mouse_press},
-    {"input.mouse_release", {}, &evt_mouse_release},
-    {"input.mouse_move", {}, &evt_mouse_move},
-    {"input.up", {}, &evt_up},
-    {"input.down", {}, &evt_down},
-    {"input.left", {}, &evt_left},
-    {"input.right", {}, &evt_right},
-    {"input.action", {}, &evt_action},
-    {"input.cancel", {}, &evt_cancel},
+    {"input.mouse_press", {}, &evt_mouse_press, &glob::evt_mouse_press},
+    {"input.mouse_release", {}, &evt_mouse_release, &glob::evt_mouse_release},
+    {"input.mouse_move", {}, &evt_mouse_move, &glob::evt_mouse_move},
+    {"input.up", {}, &evt_up, &glob::evt_up},
+    {"input.down", {}, &evt_down, &glob::evt_down},
+    {"input.left", {}, &evt_left, &glob::evt_left},
+    {"input.right", {}, &evt_right, &glob::evt_right},
+    {"input.action", {}, &evt_action, &glob::evt_action},
+    {"input.cancel", {}, &evt_cancel, &glob::evt_cancel},
+    {"input.mouse_press_at", {"uint32_t", "char", "double", "double"}, &evt_mouse_press_at,
+     &glob::evt_mouse_press_at},
+    {"input.mouse_release_at", {"uint32_t", "char", "double", "double"}, &evt_mouse_release_at,
+     &glob::evt_mouse_release_at},
+    {"input.mouse_move_to", {"char", "double", "double"}, &evt_mouse_move_to, &glob::evt_mouse_move_to},
 };
 
 const listener_row k_listeners[] = {
@@ -43,6 +54,7 @@ const listener_row k_listeners[] = {
     {"renderer_gl.mouse_button_release", on_mouse_button_release},
     {"renderer_gl.key_press", on_key_press},
     {"renderer_gl.key_release", on_key_release},
+    {"render", on_frame},
 };
 
 }

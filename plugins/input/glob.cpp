@@ -6,3 +6,10 @@
  * games stay reachable. */
 uint32_t global_hash = 0;
 per_game<glob> g_records = {INPUT_NAME, &global_hash, key_lifetime::reset_with_last_record, nullptr, nullptr};
+
+event* glob_action_event(const glob* record, input_action a)
+{
+    event* const glob::*const handles[ACTION_COUNT] = {&glob::evt_up,    &glob::evt_down,   &glob::evt_left,
+                                                       &glob::evt_right, &glob::evt_action, &glob::evt_cancel};
+    return record != nullptr && a < ACTION_COUNT ? record->*handles[a] : nullptr;
+}

@@ -1,7 +1,27 @@
-/* Keyboard listeners of the input plugin. No key reaches an input event:
- * the listeners exist so a key mapping has its place. */
+/* Keyboard listeners of the input plugin: a bound key fires its action at
+ * once; the frame (frame.cpp) fires the repeats of a held direction. */
 #include "keyboard.h"
 
-void on_key_press(event*, void**) {}
+#include <stdint.h>
 
-void on_key_release(event*, void**) {}
+#include "frame.h"
+#include "glob.h"
+#include "plugin_arguments.h"
+
+void on_key_press(event* e, void** argv)
+{
+    uint32_t key = 0;
+    glob* record = e != nullptr ? glob_get(e->owner->game) : nullptr;
+    if (record != nullptr && argument_read(e, argv, 0, key)) {
+        keys_press(record->keys, record->bindings, key, input_clock(), fire_action, record);
+    }
+}
+
+void on_key_release(event* e, void** argv)
+{
+    uint32_t key = 0;
+    glob* record = e != nullptr ? glob_get(e->owner->game) : nullptr;
+    if (record != nullptr && argument_read(e, argv, 0, key)) {
+        keys_release(record->keys, key);
+    }
+}

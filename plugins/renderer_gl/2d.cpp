@@ -1,6 +1,7 @@
 /* The GL side of the 2D shapes: one program and one vertex array whose
  * vertex buffer holds every closed collection and whose index buffer lists
- * the visible ones, so that one draw call covers them all. */
+ * the visible ones, so that one draw call per run of lines or fills covers
+ * them all (one call in all for collections of lines only). */
 #include "2d.h"
 
 #include <GL/glew.h>
@@ -10,6 +11,7 @@
 #include "glob.h"
 #include "glutils.h"
 #include "shader.h"
+#include "window.h"
 
 namespace {
 
@@ -61,13 +63,41 @@ bool sync_buffers(void)
     return true;
 }
 
-/* Adds a shape of vertices vertices to the open collection with add; one
- * that does not fit is reported once, one without memory spoils the
- * collection (reported for function). */
-void add_shape(int (*add)(shape_collection*, float, float, float, float, uint32_t), uint32_t vertices, const char* what,
-               const char* function, float x1, float y1, float x2, float y2, uint32_t colour)
+/* Lines are drawn as they come (their colour's alpha is written, not
+ * blended, as it always was); fills are blended over what lies beneath. */
+void draw_runs(void)
 {
-    if (g_current_shapes == nullptr || add(g_current_shapes, x1, y1, x2, y2, colour) != 0) {
+    const shape_draw_run* runs = static_cast<const shape_draw_run*>(g_shapes_batch.draw_runs.data);
+    for (uint32_t i = 0; i < g_shapes_batch.draw_runs.count; ++i) {
+        const shape_draw_run& run = runs[i];
+        const bool fill = run.kind == SHAPE_TRIANGLES;
+        if (fill) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glDrawElements(fill ? GL_TRIANGLES : GL_LINES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(run.first) * sizeof(uint32_t)));
+        if (fill) {
+            glDisable(GL_BLEND);
+        }
+    }
+}
+
+/* Lines are placed on the pixels of the viewport they are drawn into. */
+void follow_viewport(void)
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    shapes_batch_set_viewport(static_cast<uint32_t>(viewport[2] > 0 ? viewport[2] : 0),
+                              static_cast<uint32_t>(viewport[3] > 0 ? viewport[3] : 0));
+}
+
+/* Adds a shape of at most vertices vertices to the open collection with
+ * add(collection); one that does not fit is reported once, one without
+ * memory spoils the collection (reported for function). */
+template <typename Add> void add_shape(const Add& add, uint32_t vertices, const char* what, const char* function)
+{
+    if (g_current_shapes == nullptr || add(g_current_shapes) != 0) {
         return;
     }
     if (g_current_shapes->vertices.count > SHAPES_MAX_VERTICES - vertices) {
@@ -107,12 +137,30 @@ void shapes_2d_begin(void) { shapes_open(); }
 
 void line_2d(float x1, float y1, float x2, float y2, uint32_t colour)
 {
-    add_shape(shapes_add_line, 2, "line", "line_2d", x1, y1, x2, y2, colour);
+    add_shape([&](shape_collection* shapes) { return shapes_add_line(shapes, x1, y1, x2, y2, colour); }, 2, "line",
+              "line_2d");
 }
 
 void box_2d(float x1, float y1, float x2, float y2, uint32_t colour)
 {
-    add_shape(shapes_add_box, 8, "box", "box_2d", x1, y1, x2, y2, colour);
+    add_shape([&](shape_collection* shapes) { return shapes_add_box(shapes, x1, y1, x2, y2, colour); }, 8, "box",
+              "box_2d");
+}
+
+void fill_box_2d(float x, float y, float w, float h, uint32_t colour)
+{
+    add_shape([&](shape_collection* shapes) { return shapes_add_filled_box(shapes, x, y, w, h, colour); }, 4,
+              "filled box", "fill_box_2d");
+}
+
+void fill_rounded_box_2d(float x, float y, float w, float h, float radius, uint32_t colour)
+{
+    /* The radius is in the window's pixels as they are now. */
+    add_shape(
+        [&](shape_collection* shapes) {
+            return shapes_add_filled_rounded_box(shapes, x, y, w, h, radius, window_width(), window_height(), colour);
+        },
+        4 * (SHAPES_CORNER_SEGMENTS + 1) + 1, "rounded box", "fill_rounded_box_2d");
 }
 
 uint32_t shapes_2d_end(void)
@@ -154,9 +202,10 @@ void draw_2d(void)
     }
     glUseProgram(g_line_shader_id);
     glBindVertexArray(g_vao);
-    /* The lines of all visible collections, in collection order. */
+    follow_viewport();
+    /* The shapes of all visible collections, in collection order. */
     if (sync_buffers() && g_draw_count > 0) {
-        glDrawElements(GL_LINES, g_draw_count, GL_UNSIGNED_INT, nullptr);
+        draw_runs();
     }
     glBindVertexArray(0);
 }

@@ -1,6 +1,6 @@
-/* 2D line shapes: collections of lines and box outlines, uploaded once after
- * they are closed and drawn every frame, all in one draw call, until hidden
- * or destroyed. */
+/* 2D shapes: collections of lines, box outlines and filled boxes, uploaded
+ * once after they are closed and drawn every frame, in one draw call per run
+ * of lines or fills, until hidden or destroyed. */
 #ifndef RENDERER_GL_2D_H
 #define RENDERER_GL_2D_H
 
@@ -19,6 +19,13 @@ void shapes_2d_begin(void);
  * would pass 65536 vertices refuses the shape (logged once). */
 void line_2d(float x1, float y1, float x2, float y2, uint32_t colour);
 void box_2d(float x1, float y1, float x2, float y2, uint32_t colour);
+/* Adds the filled box centred on (x, y), w by h in window space, blended
+ * over what lies beneath by its colour's alpha; a size not above 0 or a
+ * value that is not finite adds nothing. */
+void fill_box_2d(float x, float y, float w, float h, uint32_t colour);
+/* As fill_box_2d with corners rounded by radius pixels of the window as it
+ * is now (cut to half the shorter side; not above 0: square corners). */
+void fill_rounded_box_2d(float x, float y, float w, float h, float radius, uint32_t colour);
 /* Closes the open collection (uploaded with the next frame); its id, or 0
  * when none was open or a shape could not be added to it for lack of memory
  * (the collection is then gone). */
@@ -28,8 +35,9 @@ uint32_t shapes_2d_end(void);
 void shapes_2d_destroy(uint32_t id);
 void shapes_show(uint32_t id);
 void shapes_hide(uint32_t id);
-/* Draws the visible closed collections as GL lines, in list order, first
- * bringing the GPU's copies up to date with what changed. */
+/* Draws the visible closed collections in list order, lines as GL lines on
+ * whole pixels of the current viewport and fills as blended triangles,
+ * first bringing the GPU's copies up to date with what changed. */
 void draw_2d(void);
 
 #endif

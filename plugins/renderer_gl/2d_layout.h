@@ -1,6 +1,7 @@
 /* Shape collections without GL: colour words, the vertices and indices of
- * lines and boxes, the list of collections with their ids, and the batch
- * that lets one draw call cover every visible collection. */
+ * lines, box outlines and filled boxes, the list of collections with their
+ * ids, and the batch that lets one draw call per run of lines or fills cover
+ * every visible collection, with its lines placed on whole pixels. */
 #ifndef RENDERER_GL_2D_LAYOUT_H
 #define RENDERER_GL_2D_LAYOUT_H
 
@@ -20,6 +21,23 @@ struct line_colour {
     float r, g, b, a;
 };
 
+/* What a run of indices draws: GL lines (pairs) or filled triangles. */
+enum shape_kind : uint8_t { SHAPE_LINES = 0, SHAPE_TRIANGLES = 1 };
+
+/* Consecutive shapes of one kind in a collection: their vertices and
+ * indices lie together, in the order the shapes were added. */
+struct shape_run {
+    uint8_t kind;
+    uint32_t first_vertex, vertex_count;
+    uint32_t first_index, index_count;
+};
+
+/* A stretch of the batch's draw list drawn in one call. */
+struct shape_draw_run {
+    uint8_t kind;
+    uint32_t first, count; /* in draw_indices */
+};
+
 struct shape_collection {
     uint32_t id;     /* 0 while open */
     uint8_t visible; /* 1 drawn, 0 hidden */
@@ -28,17 +46,23 @@ struct shape_collection {
     uint32_t base_vertex;      /* where its vertices start in the batch, once closed */
     unordered_vector vertices; /* of line_vertex */
     unordered_vector indices;  /* of uint16_t */
+    unordered_vector runs;     /* of shape_run, in the order added */
 };
 
 /* Every closed collection's vertices in one buffer, and the indices of the
- * visible ones, offset into it, in drawing order. The GPU holds copies of
- * both; the flags say what changed since they were last brought up to date. */
+ * visible ones, offset into it, in drawing order, cut into runs of one kind.
+ * The GPU holds copies of both; the flags say what changed since they were
+ * last brought up to date. Once the viewport's size is known, the batch's
+ * copies of line vertices sit on pixel centres (see shapes_place_line). */
 struct shape_batch {
     unordered_vector vertices;     /* of line_vertex */
     unordered_vector draw_indices; /* of uint32_t */
+    unordered_vector draw_runs;    /* of shape_draw_run */
+    uint32_t viewport_width;       /* pixels; 0: lines are left where they are */
+    uint32_t viewport_height;
     uint32_t synced_vertices;      /* vertices the GPU copy holds as they are here */
     uint32_t capacity;             /* vertices the GPU buffer has room for */
-    uint8_t relayout;              /* a destroy left a hole: lay out afresh */
+    uint8_t relayout;              /* a destroy left a hole or the viewport changed: lay out afresh */
     uint8_t draw_list_changed;
 };
 
@@ -62,6 +86,45 @@ int shapes_add_line(shape_collection* shapes, float x1, float y1, float x2, floa
 /* Appends the outline's four lines, bottom, right, top, left for y up; all
  * or nothing as shapes_add_line. */
 int shapes_add_box(shape_collection* shapes, float x1, float y1, float x2, float y2, uint32_t colour);
+
+/* The most segments a rounded corner is made of. */
+#define SHAPES_CORNER_SEGMENTS 16u
+
+/* Appends the filled rectangle centred on (x, y), w by h in window space,
+ * cut to the square of SHAPES_REACH, as two triangles. 1 also when there is
+ * nothing to fill (a size not above 0, a value that is not finite, or all of
+ * it beyond the reach: nothing added); 0 (nothing added) when the
+ * collection has no room or memory runs out. */
+int shapes_add_filled_box(shape_collection* shapes, float x, float y, float w, float h, uint32_t colour);
+/* As shapes_add_filled_box, with corners rounded by radius pixels, for a
+ * window of pixels_x by pixels_y pixels; the radius is cut to half the
+ * shorter side (of the rectangle as cut to SHAPES_REACH), and one not above
+ * 0 (or NaN, or an unknown window size) gives square corners. A corner
+ * takes 1 to SHAPES_CORNER_SEGMENTS segments, about one per 2 pixels of
+ * radius; the box is a fan of triangles around its centre. */
+int shapes_add_filled_rounded_box(shape_collection* shapes, float x, float y, float w, float h, float radius,
+                                  uint32_t pixels_x, uint32_t pixels_y, uint32_t colour);
+
+/* How far from the window's centre shapes reach, in window-space units on
+ * each axis: drawing huge values exactly is beyond what GL drivers promise,
+ * and nothing past the window shows. */
+#define SHAPES_REACH 16.0f
+
+/* Cuts the line to the square of SHAPES_REACH around the window's centre,
+ * which leaves every pixel it covers in the window as it was; a line
+ * wholly outside, or with a value that is not finite, has both ends moved
+ * to one point outside the window, where nothing is drawn. 0 then, else 1. */
+int shapes_clip_line(line_vertex* a, line_vertex* b);
+
+/* Where a line's ends go in a viewport of pixels_x by pixels_y pixels so
+ * that it covers whole pixels at full intensity under multisampling: each
+ * end moves to the centre of the pixel it lies in (an end on a border
+ * between pixels takes the pixel right of or above it; ends within 1/64
+ * pixel below a border count as on it, so rounding in window space does not
+ * tip them over), then half a pixel outwards along the line, so that the end
+ * pixels are covered whole too. A zero-length line, a value that is not
+ * finite, or a zero viewport leaves the ends as they are. */
+void shapes_place_line(line_vertex* a, line_vertex* b, uint32_t pixels_x, uint32_t pixels_y);
 
 /* The collections in drawing order, held by value, the open one, and the
  * batch of the closed ones. */
@@ -90,10 +153,15 @@ void shapes_erase(shape_collection* shapes);
  * are the caller's to delete first). */
 void shapes_list_release(void);
 
+/* The viewport's size in pixels, which line placement follows; a change
+ * lays the batch out afresh at the next sync. */
+void shapes_batch_set_viewport(uint32_t width, uint32_t height);
+
 /* Brings the batch up to date with the list (lays the vertices out afresh
- * after a destroy, rebuilds the draw list after any change) and says what
- * the GPU copies need; from then on the batch counts as uploaded. 0 when
- * memory ran out: nothing is to be drawn, and the next call tries again. */
+ * after a destroy or a viewport change, rebuilds the draw list and its runs
+ * after any change) and says what the GPU copies need; from then on the
+ * batch counts as uploaded. 0 when memory ran out: nothing is to be drawn,
+ * and the next call tries again. */
 int shapes_batch_sync(shape_batch_sync* out);
 
 #endif

@@ -14,6 +14,8 @@ const event_row<> k_events[] = {
     {"renderer_gl.mouse_button_press", {"uint32_t"}, &evt_mouse_button_press},
     {"renderer_gl.mouse_button_release", {"uint32_t"}, &evt_mouse_button_release},
     {"renderer_gl.mouse_scroll", {"uint32_t", "uint32_t"}, &evt_mouse_scroll},
+    /* The window's own, after the seven of the input. */
+    {"renderer_gl.window_resized", {"uint32_t", "uint32_t"}, &evt_window_resized},
 };
 
 }

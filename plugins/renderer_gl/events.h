@@ -1,5 +1,5 @@
-/* The seven events through which the renderer reports window input and the
- * close request; the window module fires them. */
+/* The events through which the renderer reports window input, the close
+ * request and a resize; the window module fires them. */
 #ifndef RENDERER_GL_EVENTS_H
 #define RENDERER_GL_EVENTS_H
 
@@ -15,8 +15,11 @@ inline event* evt_mouse_move = nullptr;
 inline event* evt_mouse_button_press = nullptr;
 inline event* evt_mouse_button_release = nullptr;
 inline event* evt_mouse_scroll = nullptr;
+/* "renderer_gl.window_resized"(uint32_t width, uint32_t height): the
+ * framebuffer's new size in pixels, after every other size has followed. */
+inline event* evt_window_resized = nullptr;
 
-/* Creates the seven "renderer_gl." events and stores their handles; false
+/* Creates the "renderer_gl." events and stores their handles; false
  * (reported, the handles as they were) when memory ran out. */
 bool register_events(plugin* p);
 /* Points the handles at the events of g (null: clears them). */

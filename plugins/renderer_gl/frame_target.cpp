@@ -125,12 +125,12 @@ void frame_target_begin(const frame_target* target)
     }
 }
 
-void frame_target_resolve(const frame_target* target)
+namespace {
+
+/* The resolve into the framebuffer into (0: the window's). */
+void resolve_into(const frame_target* target, GLuint into)
 {
-    if (target->framebuffer == 0) {
-        return;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, into);
     if (target->top_row_first) {
         glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     }
@@ -141,4 +141,66 @@ void frame_target_resolve(const frame_target* target)
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+}
+
+void frame_target_resolve(const frame_target* target)
+{
+    if (target->framebuffer != 0) {
+        resolve_into(target, 0);
+    }
+}
+
+int frame_target_resize(frame_target* target, int32_t width, int32_t height)
+{
+    if (target->framebuffer == 0) {
+        return frame_target_create(target, width, height);
+    }
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    if (width <= 0 || height <= 0 || width > max_size || height > max_size) {
+        frame_target_destroy(target);
+        return 0;
+    }
+    target->width = width;
+    target->height = height;
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target->colour);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, k_frame_target_samples, GL_RGBA8, width, height, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glUseProgram(target->resolve);
+    glUniform1i(glGetUniformLocation(target->resolve, "first_row"), target->top_row_first ? height - 1 : 0);
+    glUseProgram(0);
+    return 1;
+}
+
+int frame_target_read(const frame_target* target, uint8_t* pixels)
+{
+    if (target->framebuffer == 0) {
+        return 0;
+    }
+    GLuint colour = 0;
+    GLuint framebuffer = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, target->width, target->height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glViewport(0, 0, target->width, target->height);
+        resolve_into(target, framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colour);
+    return complete ? 1 : 0;
 }

@@ -35,6 +35,10 @@ struct frame_target {
  * with *target zeroed and nothing left behind when the driver cannot make
  * one (e.g. fewer than 4 samples for colour textures). */
 int frame_target_create(frame_target* target, int32_t width, int32_t height);
+/* Gives a target the new size (its picture is lost): 1, or 0 with the
+ * target deleted (zeroed) when the size is beyond the driver's textures. A
+ * target without GL objects is made afresh. */
+int frame_target_resize(frame_target* target, int32_t width, int32_t height);
 /* Deletes the target's GL objects (the context must be current). */
 void frame_target_destroy(frame_target* target);
 /* Directs the following drawing to the target (to the window without one),
@@ -45,5 +49,10 @@ void frame_target_begin(const frame_target* target);
  * control at GL's default, so reads see the finished frame. Blending must
  * be off, as every drawing pass leaves it. */
 void frame_target_resolve(const frame_target* target);
+/* Resolves the target's picture once more, into a framebuffer of its own,
+ * and reads it into pixels (width x height RGBA, rows bottom-up); 1, or 0
+ * without a target or when the driver cannot make the framebuffer. Leaves
+ * the window's framebuffer bound, as frame_target_resolve does. */
+int frame_target_read(const frame_target* target, uint8_t* pixels);
 
 #endif

@@ -1,5 +1,6 @@
 /* The input callbacks: GLFW calls them inside glfwPollEvents, each fires
- * one renderer event. Key repeats, scancodes and modifiers are dropped. */
+ * one renderer event. Key repeats, scancodes and modifiers are dropped; the
+ * screenshot and fullscreen keys of the settings act before their event. */
 #include "input.h"
 
 #include <GLFW/glfw3.h>
@@ -29,6 +30,9 @@ void key_callback(GLFWwindow* window, int key, int scancode, int action, int mod
     (void)window;
     (void)scancode;
     (void)mods;
+    if (action == GLFW_PRESS) {
+        window_key_pressed(key);
+    }
     fire_press_release(action, key, evt_key_press, evt_key_release);
 }
 
@@ -37,7 +41,7 @@ void mouse_position_callback(GLFWwindow* window, double xpos, double ypos)
     (void)window;
     double x = 0.0;
     double y = 0.0;
-    input_cursor_to_window_space(xpos, ypos, g_window.width, g_window.height, &x, &y);
+    input_cursor_to_view(xpos, ypos, &g_window, &x, &y);
     void* argv[2] = {&x, &y};
     events_fire(evt_mouse_move, argv);
 }

@@ -33,6 +33,13 @@
     ROW("renderer_gl.text_set_string", "void", text_set_string_wrapper, "const wchar_t*")                           \
     ROW("renderer_gl.text_show", "void", text_show_wrapper, "uint32_t")                                             \
     ROW("renderer_gl.text_hide", "void", text_hide_wrapper, "uint32_t")                                             \
+    /* Filled shapes, after the specified rows. */                                                                  \
+    ROW("renderer_gl.fill_box_2d", "void", fill_box_2d_wrapper, "float", "float", "float", "float", "uint32_t")     \
+    ROW("renderer_gl.fill_rounded_box_2d", "void", fill_rounded_box_2d_wrapper, "float", "float", "float", "float", \
+        "float", "uint32_t")                                                                                        \
+    /* The window's: screenshots and fullscreen. */                                                                 \
+    ROW("renderer_gl.screenshot", "uint32_t", screenshot_wrapper)                                                   \
+    ROW("renderer_gl.window_toggle_fullscreen", "void", window_toggle_fullscreen_wrapper)                           \
     RENDERER_GL_SPRITE_SERVICES(ROW)
 
 /* Sprites for games: placement, look, draw order, sheets and their

@@ -47,9 +47,9 @@ void with_text(const service* svc, void** argv, void (*operation)(text*))
     }
 }
 
-void window_width_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_width()); }
+void window_width_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_pixel_width()); }
 
-void window_height_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_height()); }
+void window_height_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_pixel_height()); }
 
 void shapes_2d_begin_wrapper(service* svc, void*, void**)
 {
@@ -63,7 +63,7 @@ void shapes_2d_end_wrapper(service* svc, void* result, void**)
     result_store<uint32_t>(result, running(svc) ? shapes_2d_end() : 0);
 }
 
-/* Services 5 and 6: x1, y1, x2, y2 and the colour word. */
+/* Lines, outlines and filled boxes: four floats and the colour word. */
 void with_shape(const service* svc, void** argv, void (*operation)(float, float, float, float, uint32_t))
 {
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
@@ -76,6 +76,17 @@ void with_shape(const service* svc, void** argv, void (*operation)(float, float,
 void line_2d_wrapper(service* svc, void*, void** argv) { with_shape(svc, argv, line_2d); }
 
 void box_2d_wrapper(service* svc, void*, void** argv) { with_shape(svc, argv, box_2d); }
+
+void fill_box_2d_wrapper(service* svc, void*, void** argv) { with_shape(svc, argv, fill_box_2d); }
+
+void fill_rounded_box_2d_wrapper(service* svc, void*, void** argv)
+{
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f, radius = 0.0f;
+    uint32_t colour = 0;
+    if (running(svc) && arguments_read(svc, argv, x, y, w, h, radius, colour)) {
+        fill_rounded_box_2d(x, y, w, h, radius, colour);
+    }
+}
 
 void shapes_2d_destroy_wrapper(service* svc, void*, void** argv) { with_id(svc, argv, shapes_2d_destroy); }
 
@@ -281,6 +292,18 @@ void text_set_string_wrapper(service*, void*, void**) {}
 void text_show_wrapper(service* svc, void*, void** argv) { with_text(svc, argv, text_show); }
 
 void text_hide_wrapper(service* svc, void*, void** argv) { with_text(svc, argv, text_hide); }
+
+void screenshot_wrapper(service* svc, void* result, void**)
+{
+    result_store<uint32_t>(result, running(svc) ? window_screenshot() : 0);
+}
+
+void window_toggle_fullscreen_wrapper(service* svc, void*, void**)
+{
+    if (running(svc)) {
+        window_toggle_fullscreen();
+    }
+}
 
 #define RENDERER_GL_SERVICE_ROW(name, return_type, wrapper, ...) {name, return_type, {__VA_ARGS__}, wrapper},
 const service_row k_services[] = {RENDERER_GL_SERVICES(RENDERER_GL_SERVICE_ROW)};

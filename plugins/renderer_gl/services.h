@@ -1,5 +1,5 @@
-/* The renderer's services: thin adapters from argument vectors to the
- * shape, sprite and text operations. */
+/* The renderer's services (the 22 specified, then its own): thin adapters from argument vectors to the
+ * shape, sprite, text and window operations. */
 #ifndef RENDERER_GL_SERVICES_H
 #define RENDERER_GL_SERVICES_H
 

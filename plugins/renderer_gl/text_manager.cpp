@@ -26,6 +26,10 @@ const wchar_t k_default_character_set[] =
 
 namespace {
 
+/* Glyphs are rendered at 300 dots per inch, times the window's content
+ * scale: on a HiDPI screen text keeps its size to the eye, and its sharpness. */
+FT_UInt text_dpi() { return static_cast<FT_UInt>(300.0f * window_content_scale() + 0.5f); }
+
 FT_Library g_lib = nullptr;
 GLuint g_text_shader_id = 0;
 bool g_text_shader_linked = false;
@@ -310,7 +314,7 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
         return 0;
     }
     error = freetype_hooked(
-        [&] { return FT_Set_Char_Size(group->face, static_cast<FT_F26Dot6>(size) * 64, 0, 300, 300); });
+        [&] { return FT_Set_Char_Size(group->face, static_cast<FT_F26Dot6>(size) * 64, 0, text_dpi(), text_dpi()); });
     if (error != 0) {
         if (error == FT_Err_Out_Of_Memory) {
             report_no_memory("text_group_create");

@@ -1,33 +1,40 @@
-/* The plugin's one window and its OpenGL context, and the window size that
- * every size-dependent computation of the plugin uses. */
+/* The plugin's one window and its OpenGL context: made as the game's
+ * settings ask (by default the 800 by 600 "Tarrow" window), kept up to
+ * date when it is resized, switched to and from fullscreen, and the frame's
+ * multisampled target that follows its framebuffer. */
 #ifndef RENDERER_GL_WINDOW_H
 #define RENDERER_GL_WINDOW_H
 
 #include <stdint.h>
 
-struct GLFWwindow;
+#include "window_settings.h"
+#include "window_size.h"
+
 struct glob;
 
-struct window_state {
-    uint32_t width;     /* pixels; 800 once window_init has run */
-    uint32_t height;    /* pixels; 600 once window_init has run */
-    GLFWwindow* window; /* null unless a window is open */
-};
+/* The settings the open window was made with (the defaults before). */
+extern window_settings g_window_settings;
 
-extern window_state g_window;
-
-/* Opens the 800 by 600 "Tarrow" window with a current OpenGL 3.3 core
- * context and installs the input callbacks; 1, or 0 (logged for glob's
- * game). Needs glfwInit done. */
+/* Reads the window settings of glob's game (refused values are logged and
+ * replaced by their defaults), opens the window with a current OpenGL 3.3
+ * core context and installs the input and size callbacks; 1, or 0 (logged
+ * for glob's game). Needs glfwInit done. */
 int window_init(glob* record);
 /* Destroys the window if one is open. */
 void window_deinit(void);
-/* Directs the frame's drawing to its multisampled target. */
+/* Brings the frame target to the framebuffer's size, directs the frame's
+ * drawing to it and confines drawing to the view (clearing the bars). */
 void window_begin_frame(void);
 /* Resolves the frame into the window and swaps its buffers. */
 void window_present(void);
-/* The stored size: 0 before window_init, then 800 and 600. */
-uint32_t window_width(void);
-uint32_t window_height(void);
+/* Switches between fullscreen on the primary monitor and the window as it
+ * was; nothing without a window. */
+void window_toggle_fullscreen(void);
+/* What a key press does besides its event: the screenshot and fullscreen
+ * keys of the settings. */
+void window_key_pressed(int32_t key);
+/* Writes the last presented frame as a PNG into the screenshot folder; its
+ * counter, or 0 (logged) when there is no frame or it cannot be written. */
+uint32_t window_screenshot(void);
 
 #endif

@@ -2,7 +2,8 @@
  * its window read back through X and clicked with xdotool. The title screen
  * shows Start and Quit, Start switches to the options screen, Back returns,
  * a click beside the buttons changes nothing, and both Quit and the
- * window's close request end the launcher cleanly with the plugins stopped.
+ * window's close request end the launcher cleanly with the plugins stopped,
+ * and every edge of the title screen's outlines is one full-white pixel wide.
  * Set TARROW_E2E_SCREENSHOTS to a directory to keep screen-title.png and
  * screen-options.png there. */
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "launched_game.h"
 #include "screenshot.h"
 #include "x11_helper.h"
 
@@ -61,8 +63,9 @@ struct frame {
 int red(uint32_t p) { return static_cast<int>((p >> 16) & 0xff); }
 int green(uint32_t p) { return static_cast<int>((p >> 8) & 0xff); }
 int blue(uint32_t p) { return static_cast<int>(p & 0xff); }
-/* A white line pixel; an edge on a pixel boundary is spread over two
- * half-covered pixels by multisampling, so half white counts. */
+/* A white line pixel, or one at least half white: these checks find the
+ * outlines wherever they fall; TitleScreenOutlinesAreOnePixelWide checks
+ * that they are crisp. */
 bool is_line(uint32_t p) { return red(p) >= 100 && green(p) >= 100 && blue(p) >= 150; }
 bool is_bright(uint32_t p) { return red(p) + green(p) + blue(p) >= 450; }
 /* The clear colour (0, 0, 0.4): dark blue. */
@@ -194,31 +197,54 @@ std::string describe(const frame& f)
     return out.str();
 }
 
-int x_error(Display*, XErrorEvent*) { return 0; } /* e.g. reading a window not mapped yet */
+/* Crossing one edge of an outline at (x, y), 4 pixels either way along
+ * (dx, dy): how many pixels are not the background, and whether each of
+ * them is the outline's full white. */
+struct edge_cross {
+    int lit = 0;
+    bool all_white = true;
+};
 
-std::string read_file(const fs::path& path)
+edge_cross cross_edge(const frame& f, int x, int y, int dx, int dy)
 {
-    std::ifstream in(path, std::ios::binary);
+    edge_cross c;
+    for (int d = -4; d <= 4; ++d) {
+        const uint32_t p = f.at(x + d * dx, y + d * dy);
+        if (!is_background(p)) {
+            ++c.lit;
+            c.all_white = c.all_white && p == 0xFFFFFFu;
+        }
+    }
+    return c;
+}
+
+/* Where some crossing of the button's four edges is not exactly one white
+ * pixel, the first such place; empty when every edge is crisp. */
+std::string blurred_edge(const frame& f, const button_place& b)
+{
     std::ostringstream out;
-    out << in.rdbuf();
+    for (int i = 1; i <= 7; ++i) {
+        const int x = b.left() + (b.right() - b.left()) * i / 8;
+        const int y = b.top() + (b.bottom() - b.top()) * i / 8;
+        const struct {
+            const char* edge;
+            int x, y, dx, dy;
+        } crossings[] = {{"left", b.left(), y, 1, 0},
+                         {"right", b.right(), y, 1, 0},
+                         {"top", x, b.top(), 0, 1},
+                         {"bottom", x, b.bottom(), 0, 1}};
+        for (const auto& c : crossings) {
+            const edge_cross found = cross_edge(f, c.x, c.y, c.dx, c.dy);
+            if (found.lit != 1 || !found.all_white) {
+                out << b.caption << " " << c.edge << " edge at (" << c.x << ", " << c.y << "): " << found.lit
+                    << " pixels lit, " << (found.all_white ? "all" : "not all") << " full white; ";
+            }
+        }
+    }
     return out.str();
 }
 
-/* Runs a shell command and returns its standard output. */
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        out += buffer;
-    }
-    pclose(pipe);
-    return out;
-}
+int x_error(Display*, XErrorEvent*) { return 0; } /* e.g. reading a window not mapped yet */
 
 /* In the sanitizer build, LeakSanitizer would report every block that
  * Mesa's GLX library and software driver keep in their globals, because the
@@ -251,44 +277,20 @@ protected:
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display: run under scripts/with-xvfb";
         XCloseDisplay(display);
-        char pattern[] = "/tmp/tarrow-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        for (const char* part : {"cfg", "fx", "menu", "ttf"}) {
-            fs::copy(fs::path(TARROW_GAME_DIR) / part, dir / part, fs::copy_options::recursive);
-        }
+        dir = tarrow_test::copy_game(TARROW_GAME_DIR);
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(fs::exists(dir / "ttf" / "DejaVuSans.ttf")) << "build the demo_assets target";
     }
 
-    void TearDown() override
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { tarrow_test::end_launched_game(&pid, dir); }
 
     /* Starts the launcher in the copy, its output going to launcher.log,
      * and waits for its window. */
     void launch()
     {
-        pid = fork();
+        pid = tarrow_test::start_launcher(TARROW_LAUNCHER, dir, keep_mesa_loaded);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int log_fd = open((dir / "launcher.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (log_fd < 0 || chdir(dir.c_str()) != 0) {
-                _exit(127);
-            }
-            dup2(log_fd, STDOUT_FILENO);
-            dup2(log_fd, STDERR_FILENO);
-            keep_mesa_loaded();
-            execl(TARROW_LAUNCHER, TARROW_LAUNCHER, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const std::string found = run("timeout 60 xdotool search --sync --name '^Tarrow$' 2>/dev/null");
-        window = strtoul(found.c_str(), nullptr, 10);
+        window = tarrow_test::find_tarrow_window();
         ASSERT_NE(window, 0u) << "no Tarrow window; launcher log:\n" << log();
     }
 
@@ -324,7 +326,7 @@ protected:
 
     bool alive() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
 
-    std::string log() { return read_file(dir / "launcher.log"); }
+    std::string log() { return tarrow_test::read_file(dir / "launcher.log"); }
 
     void save(const frame& f, const char* name)
     {
@@ -387,6 +389,20 @@ TEST_F(DemoGame, ClickThroughTheMenuThenQuit)
     click(k_quit.centre_x(), k_quit.centre_y());
     EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
     expect_clean_end();
+}
+
+/* A 1-pixel outline at a pixel-aligned place covers one pixel row or
+ * column at full intensity: the buttons' left and right edges fall on
+ * borders between pixel columns, the top and bottom ones on pixel centres. */
+TEST_F(DemoGame, TitleScreenOutlinesAreOnePixelWide)
+{
+    launch();
+    frame f;
+    ASSERT_TRUE(wait_for(title_screen, 30.0, &f)) << describe(f) << "\nlog:\n" << log();
+    EXPECT_EQ(blurred_edge(f, k_start), "");
+    EXPECT_EQ(blurred_edge(f, k_quit), "");
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
 }
 
 TEST_F(DemoGame, CloseRequestEndsTheLauncher)

@@ -113,4 +113,47 @@ TEST_F(Games, SettingsAreKeptPerGameAndReplacedWhenSetAgain)
     game_destroy(other);
 }
 
+// A section of the settings is kept as a copy per game and key: the caller's
+// tree may go at once, a new section replaces the old one, null forgets it,
+// and the texts filed under the same key stay apart.
+TEST_F(Games, SettingSectionsAreCopiedPerGameAndReplaced)
+{
+    ptree* doc = yaml_create();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(yaml_set_value(doc, "input.up.0", "W"), nullptr);
+    ASSERT_NE(yaml_set_value(doc, "input.repeat_delay", "0.5"), nullptr);
+    ASSERT_EQ(game_set_setting_node(host, "input", yaml_get_node(doc, "input")), 1);
+    ASSERT_EQ(game_set_setting(host, "input", "text"), 1);
+    yaml_destroy(doc);
+
+    ptree* kept = game_get_setting_node(host, "input");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(yaml_get_value(kept, "up.0"), "W");
+    EXPECT_STREQ(yaml_get_value(kept, "repeat_delay"), "0.5");
+    EXPECT_STREQ(game_get_setting(host, "input"), "text");
+
+    game* other = game_create("other", GAME_MODE_HOST);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(game_get_setting_node(other, "input"), nullptr);
+    EXPECT_EQ(game_get_setting_node(host, "menu"), nullptr);
+
+    ptree* replacement = yaml_create();
+    ASSERT_NE(yaml_set_value(replacement, "stick", "none"), nullptr);
+    ASSERT_EQ(game_set_setting_node(host, "input", replacement), 1);
+    yaml_destroy(replacement);
+    EXPECT_EQ(yaml_get_value(game_get_setting_node(host, "input"), "up.0"), nullptr);
+    EXPECT_STREQ(yaml_get_value(game_get_setting_node(host, "input"), "stick"), "none");
+
+    EXPECT_EQ(game_set_setting_node(nullptr, "input", replacement), 0);
+    EXPECT_EQ(game_set_setting_node(host, "", nullptr), 0);
+    EXPECT_EQ(game_set_setting_node(host, nullptr, nullptr), 0);
+    ASSERT_EQ(game_set_setting_node(host, "input", nullptr), 1);
+    EXPECT_EQ(game_get_setting_node(host, "input"), nullptr);
+    EXPECT_STREQ(game_get_setting(host, "input"), "text");
+    EXPECT_EQ(game_set_setting_node(host, "unset", nullptr), 1);
+    EXPECT_EQ(game_get_setting_node(nullptr, "input"), nullptr);
+    EXPECT_EQ(game_get_setting_node(host, nullptr), nullptr);
+    game_destroy(other);
+}
+
 }

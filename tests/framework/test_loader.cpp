@@ -69,6 +69,47 @@ TEST_F(Loader, InitialisesAllInListOrderThenStartsAll)
     EXPECT_FALSE(module_is_loaded("rec_a"));
 }
 
+// The inspector's load: init in list order, never a start, no close-window
+// listener; the plugins' services are there, and the game's end deinits
+// them in reverse with no stop.
+TEST_F(Loader, AnInitOnlyLoadNeverStartsAndIsUndoneByTheGamesEnd)
+{
+    ptree* doc = tarrow_test::parse(plugin_list({"rec_c", "rec_a"}));
+    ASSERT_NE(doc, nullptr);
+    const lines loaded = capture_stderr_lines([&] { EXPECT_TRUE(plugins_init_from_yaml(host, yaml_get_node(doc, "plugins"))); });
+    yaml_destroy(doc);
+    EXPECT_EQ(loaded, (lines{"[progress] localhost/rec_c: init", "[progress] localhost/rec_a: init"}));
+    EXPECT_NE(service_get(host, "rec_a.frames"), nullptr);
+    EXPECT_EQ(render_listeners(), 0u) << "a plugin's start registers its render listener";
+    EXPECT_EQ(shut_down(), (lines{"[progress] localhost/rec_a: deinit", "[progress] localhost/rec_c: deinit",
+                                  "[progress] rec_a: unload", "[progress] rec_c: unload"}));
+}
+
+TEST_F(Loader, AnInitOnlyLoadIsAllOrNothing)
+{
+    ptree* doc = tarrow_test::parse(plugin_list({"rec_a", "init_null"}));
+    ASSERT_NE(doc, nullptr);
+    const lines logged = capture_stderr_lines([&] {
+        EXPECT_FALSE(plugins_init_from_yaml(host, yaml_get_node(doc, "plugins")));
+        EXPECT_FALSE(plugins_init_from_yaml(host, nullptr));
+        EXPECT_FALSE(plugins_init_from_yaml(nullptr, nullptr));
+    });
+    yaml_destroy(doc);
+    EXPECT_EQ(logged, (lines{
+                          "[progress] localhost/rec_a: init",
+                          "[progress] localhost/init_null: init",
+                          "[error] localhost/quenby: Failed to load plugin \"init_null\": plugin_init returned no plugin record",
+                          "[progress] localhost/rec_a: deinit",
+                          "[warning] localhost/quenby: Plugin \"init_null\" was not destroyed by its module; the "
+                          "framework destroyed it",
+                          "[progress] init_null: unload",
+                          "[progress] rec_a: unload",
+                          "[error] localhost/quenby: plugins_init_from_yaml() was given no plugin list",
+                          "[error] quenby: plugins_init_from_yaml() was given no game",
+                      }));
+    EXPECT_FALSE(module_is_loaded("rec_a"));
+}
+
 // A module that cannot be opened, and one that lacks an export, refused
 // before any plugin of the list runs.
 struct refused_module {

@@ -2,12 +2,15 @@
 // settings file and read by init_read_settings into the host game, as the
 // launcher reads cfg/settings.yml, without starting any plugin. What it
 // found must agree with the document it left, the frame rate must stay in
-// range, and the plugin list is walked as the loader reads it.
+// range, the plugin list is walked as the loader reads it, and the input
+// section the game was given is read as the input plugin reads it: every
+// binding and time within its bounds, no key bound twice.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "bindings.h"
 #include "init.h"
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
@@ -35,6 +38,25 @@ void walk_list(ptree* plugins)
             return;
         }
         check(yaml_get_value(plugins, key) == entry->value);
+    }
+}
+
+// The input plugin's bindings of the game's input section: in their bounds.
+void read_bindings(game* host)
+{
+    const input_bindings b = bindings_from_settings(game_get_setting_node(host, "input"), nullptr, nullptr);
+    check(b.repeat_delay >= 0.0 && b.repeat_delay <= 5.0);
+    check(b.repeat_interval >= 0.02 && b.repeat_interval <= 5.0);
+    check(b.dead_zone >= 0.05 && b.dead_zone <= 0.95);
+    check(b.stick <= STICK_NONE);
+    for (int a = 0; a < ACTION_COUNT; ++a) {
+        check(b.keys.count[a] <= k_binding_limit && b.pad_buttons.count[a] <= k_binding_limit);
+        for (uint8_t i = 0; i < b.keys.count[a]; ++i) {
+            check(bindings_key_action(b, b.keys.code[a][i]) == a);
+        }
+        for (uint8_t i = 0; i < b.pad_buttons.count[a]; ++i) {
+            check(b.pad_buttons.code[a][i] <= 14);
+        }
     }
 }
 
@@ -74,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(plugins == yaml_get_node(g_settings_doc, "plugins"));
         walk_list(plugins);
     }
+    read_bindings(host);
     yaml_destroy(g_settings_doc);
     g_settings_doc = nullptr;
     game_destroy(host);

@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         LauncherFixture::SetUp();
-        dir->write("cfg/settings.yml", tarrow_test::settings_with({"menu_stub", "rec_a"}, "frame_rate: 30\n"));
+        dir->write("cfg/settings.yml",
+                   tarrow_test::settings_with({"menu_stub", "rec_a"}, "frame_rate: 30\ninput:\n  up: [W, Up]\n"));
     }
 };
 
@@ -31,6 +32,7 @@ TEST_F(InitGameFaults, EachFailedAllocationIsReportedAndTheGamesAreAsTheResultSa
     const FaultRun clean = run_failing(0, [&] { ready = init_game(0); });
     ASSERT_TRUE(ready) << clean.messages;
     ASSERT_EQ(games_get_frame_rate(), 30u);
+    ASSERT_STREQ(yaml_get_value(game_get_setting_node(game_get("localhost"), "input"), "up.1"), "Up");
     // The settings document is read right after the host game is made; the
     // YAML layer drops an entry it cannot store without a message of its own,
     // so only failures inside that read may go unreported.

@@ -413,6 +413,21 @@ const folder_case k_folders[] = {
       "[warning] localhost: Ignored setting \"menu\": \"/etc/passwd\" is not a path inside the game folder (relative, "
       "without \"..\")",
       "[warning] localhost: Ignored setting \"start_image\": \"maybe\" is not true or false"}},
+    /* Filed as they stand (the renderer checks them), keys it lacks refused. */
+    {"the renderer's window and screenshot settings", "", {"-c", "game/cfg/settings.yml"}, "game/cfg/settings.yml",
+     "window:\n  width: 1024\n  title: \"Größe – Настройки\"\n  colour: red\nscreenshot: {folder: shots}\n",
+     {"game/fx/probe.vsh"},
+     {"[progress] localhost/folder_probe: window.width 1024",
+      "[progress] localhost/folder_probe: window.title Größe – Настройки",
+      "[progress] localhost/folder_probe: screenshot.folder shots",
+      "[progress] localhost/folder_probe: settings_file game/cfg/settings.yml",
+      "[progress] localhost/folder_probe: game_folder @/game"},
+     {"[warning] localhost: Ignored setting \"window.colour\": the renderer has no such setting"}},
+    {"a window group that is a value, a screenshot key not fit to repeat", "", {}, "cfg/settings.yml",
+     "window: big\nscreenshot:\n  \"sh\\x01ot\": 1\n", {},
+     {"[progress] localhost/folder_probe: settings_file cfg/settings.yml"},
+     {"[warning] localhost: Ignored setting \"window\": it holds no keys such as window.width",
+      "[warning] localhost: Ignored setting \"screenshot....\": the renderer has no such setting"}},
 };
 
 // text with every @ replaced by root.

@@ -31,7 +31,7 @@ std::vector<recorded_event> g_events;
 const char* const k_recorded[] = {
     "renderer_gl.close_window",       "renderer_gl.key_press",          "renderer_gl.key_release",
     "renderer_gl.mouse_move",         "renderer_gl.mouse_button_press", "renderer_gl.mouse_button_release",
-    "renderer_gl.mouse_scroll",
+    "renderer_gl.mouse_scroll",       "renderer_gl.window_resized",
 };
 
 void record(event* evt, void** argv)
@@ -101,7 +101,13 @@ renderer_session::renderer_session(const session_options& options)
         // A small picture, transparent: the tests' scenes do not see it.
         write_png(directory_ + "/menu/join/join.png", std::vector<rgba>(8 * 4, rgba{255, 255, 0, 0}), 8, 4);
     }
-    std::ofstream(directory_ + "/settings.yml") << "plugins:\n  - render_module\n";
+    std::string plugins = "plugins:\n";
+    for (const std::string& name : options.plugins) {
+        plugins += "  - " + name + "\n";
+    }
+    std::ofstream(directory_ + "/settings.yml") << plugins;
+    fs::create_directories(directory_ + "/cfg");
+    fs::copy_file(TARROW_GAME_DIR "/cfg/menu.yml", directory_ + "/cfg/menu.yml");
     fs::current_path(directory_);
     // The game's folder, as the launcher's working directory would be.
     assets_clear_folders();
@@ -112,6 +118,9 @@ renderer_session::renderer_session(const session_options& options)
     game_init();
     plugins_set_directory(TARROW_MODULE_DIR_PATH);
     game_ = game_create("localhost", 2);
+    for (const auto& [key, value] : options.settings) {
+        game_set_setting(game_, key.c_str(), value.c_str());
+    }
 }
 
 renderer_session::~renderer_session()
@@ -200,6 +209,16 @@ std::vector<rgba> renderer_session::frame(int n)
         render();
     }
     return screenshot_read(800, 600);
+}
+
+std::vector<rgba> renderer_session::sized_frame(uint32_t* width, uint32_t* height, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        render();
+    }
+    *width = call("renderer_gl.window_width");
+    *height = call("renderer_gl.window_height");
+    return screenshot_read(*width, *height);
 }
 
 bool renderer_session::frames_until(const std::function<bool()>& pred, int max_frames)

@@ -38,6 +38,12 @@ struct session_options {
     std::vector<std::string> omit_fx;  // shader files left out of fx/, e.g. "sprite.fsh"
     std::vector<std::string> empty_fx; // shader files written empty
     bool join_image = true;           // write menu/join/join.png
+    // Game settings filed before the load, as the launcher files them
+    // ("window.width" ...).
+    std::vector<std::pair<std::string, std::string>> settings;
+    // The modules loaded, in order; the menu's need the demo's menu file,
+    // which is copied to cfg/menu.yml.
+    std::vector<std::string> plugins = {"render_module"};
 };
 
 class renderer_session {
@@ -71,6 +77,8 @@ public:
     void render();
     // Fires "render" n times; returns the front buffer of the last frame.
     std::vector<rgba> frame(int n = 1);
+    // The same for a window of any size: the size the renderer reports.
+    std::vector<rgba> sized_frame(uint32_t* width, uint32_t* height, int n = 1);
     // Renders frames until pred is true, at most max_frames; pred's last value.
     bool frames_until(const std::function<bool()>& pred, int max_frames = 400);
 

@@ -1,10 +1,10 @@
-// Renders the renderer test scene, or with "sprites" a scene of what
-// sprites can do, and saves one frame as a PNG picture.
+// Renders the renderer test scene (or, with --shapes, the shapes scene, or
+// with --sprites a scene of what sprites can do) and saves one frame as a
+// PNG picture.
 // Usage (needs a display, e.g. under scripts/with-xvfb):
-//   renderer_test_scene OUTPUT.png [sprites]
+//   renderer_test_scene [--shapes | --sprites] OUTPUT.png
 #include <math.h>
 #include <stdio.h>
-#include <string.h>
 
 #include <filesystem>
 #include <string>
@@ -91,18 +91,21 @@ void build_sprite_scene(renderer_session& session)
 
 int main(int argc, char** argv)
 {
-    const bool sprites = argc == 3 && strcmp(argv[2], "sprites") == 0;
-    if (argc != 2 && !sprites) {
-        fprintf(stderr, "usage: renderer_test_scene OUTPUT.png [sprites]\n");
+    const std::string scene = argc == 3 ? argv[1] : "";
+    if (argc != 2 && scene != "--shapes" && scene != "--sprites") {
+        fprintf(stderr, "usage: renderer_test_scene [--shapes | --sprites] OUTPUT.png\n");
         return 2;
     }
-    const std::string output = std::filesystem::absolute(argv[1]).string(); // the session changes directory
+    // The session changes directory.
+    const std::string output = std::filesystem::absolute(argv[argc - 1]).string();
     renderer_session session;
     if (!session.load()) {
         fprintf(stderr, "renderer_test_scene: render_module did not start\n");
         return 1;
     }
-    if (sprites) {
+    if (scene == "--shapes") {
+        tarrow_test::build_shapes_scene(session);
+    } else if (scene == "--sprites") {
         build_sprite_scene(session);
     } else {
         tarrow_test::build_test_scene(session);

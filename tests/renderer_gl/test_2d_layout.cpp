@@ -1,10 +1,13 @@
-// GL-free tests of the 2D shapes: colour words, the geometry of boxes and
-// lines, collection bookkeeping (open, close, ids, show, hide, destroy) and
-// the batch that draws every visible collection in one call.
+// GL-free tests of the 2D shapes: colour words, the geometry of boxes,
+// lines and fills, collection bookkeeping (open, close, ids, show, hide,
+// destroy), the batch that draws every visible collection in one call per
+// run of lines or fills, and where lines are placed on the pixels.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "2d_layout.h"
@@ -316,6 +319,398 @@ TEST_F(ShapeBatch, IndicesGoPastSixteenBitsAcrossCollections)
     sync();
     ASSERT_EQ(g_shapes_batch.draw_indices.count, 131072u);
     EXPECT_EQ(draw_list().back(), 131071u);
+}
+
+
+struct vertex_xy {
+    float x, y;
+};
+
+std::vector<vertex_xy> xys(const unordered_vector& vertices, uint32_t first = 0)
+{
+    std::vector<vertex_xy> out;
+    const line_vertex* v = static_cast<const line_vertex*>(vertices.data);
+    for (uint32_t i = first; i < vertices.count; ++i) {
+        out.push_back({v[i].x, v[i].y});
+    }
+    return out;
+}
+
+std::vector<uint16_t> indices_of(const shape_collection* shapes)
+{
+    const uint16_t* data = static_cast<const uint16_t*>(shapes->indices.data);
+    return std::vector<uint16_t>(data, data + shapes->indices.count);
+}
+
+std::vector<shape_run> runs_of(const shape_collection* shapes)
+{
+    const shape_run* data = static_cast<const shape_run*>(shapes->runs.data);
+    return std::vector<shape_run>(data, data + shapes->runs.count);
+}
+
+TEST_F(ShapeList, FilledBoxIsTwoTrianglesAroundItsCentre)
+{
+    shape_collection* shapes = shapes_open();
+    ASSERT_EQ(shapes_add_line(shapes, 0.0f, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu), 1);
+    ASSERT_EQ(shapes_add_filled_box(shapes, 0.25f, -0.5f, 0.5f, 1.0f, 0x336699CCu), 1);
+    const std::vector<vertex_xy> v = xys(shapes->vertices, 2);
+    ASSERT_EQ(v.size(), 4u);
+    const float expected[4][2] = {{0.0f, -1.0f}, {0.5f, -1.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(v[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(v[i].y, expected[i][1]) << i;
+    }
+    const line_vertex* last = static_cast<const line_vertex*>(shapes->vertices.data) + 5;
+    EXPECT_FLOAT_EQ(last->r, 0x33 / 255.0f);
+    EXPECT_FLOAT_EQ(last->a, 0xCC / 255.0f);
+    EXPECT_THAT(indices_of(shapes), testing::ElementsAre(0, 1, 2, 3, 4, 2, 4, 5));
+}
+
+TEST_F(ShapeList, RunsFollowTheOrderShapesAreAddedIn)
+{
+    shape_collection* shapes = shapes_open();
+    shapes_add_box(shapes, 0, 0, 1, 1, 0xFFFFFFFFu);
+    shapes_add_line(shapes, 0, 0, 1, 1, 0xFFFFFFFFu);   // joins the box's run
+    shapes_add_filled_box(shapes, 0, 0, 1, 1, 0xFFFFFFFFu);
+    shapes_add_filled_box(shapes, 0, 0, 1, 1, 0xFFFFFFFFu); // joins the fill's run
+    shapes_add_line(shapes, 0, 0, 1, 1, 0xFFFFFFFFu);
+    const std::vector<shape_run> runs = runs_of(shapes);
+    ASSERT_EQ(runs.size(), 3u);
+    const shape_run expected[] = {
+        {SHAPE_LINES, 0, 10, 0, 10}, {SHAPE_TRIANGLES, 10, 8, 10, 12}, {SHAPE_LINES, 18, 2, 22, 2}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].kind, expected[i].kind);
+        EXPECT_EQ(runs[i].first_vertex, expected[i].first_vertex);
+        EXPECT_EQ(runs[i].vertex_count, expected[i].vertex_count);
+        EXPECT_EQ(runs[i].first_index, expected[i].first_index);
+        EXPECT_EQ(runs[i].index_count, expected[i].index_count);
+    }
+}
+
+// Sizes not above 0 and values that are not finite fill nothing; that is
+// no failure.
+TEST_F(ShapeList, FillsWithNothingToFillAddNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float big = std::numeric_limits<float>::max();
+    const float cases[][4] = {{0, 0, 0, 1},   {0, 0, 1, 0},    {0, 0, -1, 1},   {0, 0, 1, -0.1f}, {nan, 0, 1, 1},
+                              {0, nan, 1, 1}, {0, 0, nan, 1},  {0, 0, 1, nan},  {inf, 0, 1, 1},   {0, -inf, 1, 1},
+                              {0, 0, inf, 1}, {0, 0, 1, -inf}, {big, 0, big, 1}, {0, 0, 1e-45f, 1}};
+    shape_collection* shapes = shapes_open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c[0] << " " << c[1] << " " << c[2] << " " << c[3]);
+        EXPECT_EQ(shapes_add_filled_box(shapes, c[0], c[1], c[2], c[3], 0xFFFFFFFFu), 1);
+        EXPECT_EQ(shapes_add_filled_rounded_box(shapes, c[0], c[1], c[2], c[3], 5.0f, 800, 600, 0xFFFFFFFFu), 1);
+        EXPECT_EQ(shapes->vertices.count, 0u);
+        EXPECT_EQ(shapes->indices.count, 0u);
+        EXPECT_EQ(shapes->runs.count, 0u);
+    }
+}
+
+struct rounded_case {
+    float radius;
+    uint32_t pixels_x, pixels_y;
+    uint32_t vertices; // 4: square corners; else 1 + 4 * (segments + 1)
+};
+
+TEST_F(ShapeList, RoundedCornersTakeSegmentsByRadius)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // A box 0.5 x 0.5 window units: 200 x 150 pixels in an 800 x 600 window.
+    const rounded_case cases[] = {
+        {0.0f, 800, 600, 4},     {-3.0f, 800, 600, 4},      {nan, 800, 600, 4},     {10.0f, 0, 600, 4},
+        {1.0f, 800, 600, 9},     {2.0f, 800, 600, 9},       {3.0f, 800, 600, 13},   {10.0f, 800, 600, 25},
+        {32.0f, 800, 600, 69},   {1000.0f, 800, 600, 69},   {inf, 800, 600, 69},    {1e-6f, 800, 600, 9},
+    };
+    for (const rounded_case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        shape_collection* shapes = shapes_open();
+        ASSERT_EQ(shapes_add_filled_rounded_box(shapes, 0.0f, 0.0f, 0.5f, 0.5f, c.radius, c.pixels_x, c.pixels_y,
+                                                0xFFFFFFFFu),
+                  1);
+        EXPECT_EQ(shapes->vertices.count, c.vertices);
+        EXPECT_EQ(shapes->indices.count, c.vertices == 4 ? 6u : 3u * (c.vertices - 1));
+        // Every vertex inside the box; a fan around the centre otherwise.
+        for (const vertex_xy& v : xys(shapes->vertices)) {
+            EXPECT_GE(v.x, -0.25f);
+            EXPECT_LE(v.x, 0.25f);
+            EXPECT_GE(v.y, -0.25f);
+            EXPECT_LE(v.y, 0.25f);
+        }
+        if (c.vertices > 4) {
+            EXPECT_EQ(indices_of(shapes)[0], 0u);
+            EXPECT_FLOAT_EQ(xys(shapes->vertices)[0].x, 0.0f);
+        }
+        shapes_erase(shapes);
+    }
+}
+
+TEST_F(ShapeList, RadiusIsCutToHalfTheShorterSide)
+{
+    // 200 x 150 pixels: a radius of 1000 becomes 75, so the box's middle
+    // rows reach the left and right edges and its top and bottom are points.
+    shape_collection* shapes = shapes_open();
+    ASSERT_EQ(shapes_add_filled_rounded_box(shapes, 0.0f, 0.0f, 0.5f, 0.5f, 1000.0f, 800, 600, 0xFFFFFFFFu), 1);
+    float top = -1.0f, left = 1.0f;
+    for (const vertex_xy& v : xys(shapes->vertices)) {
+        top = std::max(top, v.y);
+        left = std::min(left, v.x);
+    }
+    EXPECT_FLOAT_EQ(top, 0.25f);
+    EXPECT_FLOAT_EQ(left, -0.25f);
+    // The top is reached only between the arcs: 200 - 2 * 75 pixels wide.
+    float top_left = 1.0f, top_right = -1.0f;
+    for (const vertex_xy& v : xys(shapes->vertices)) {
+        if (std::fabs(v.y - 0.25f) < 1e-6f) {
+            top_left = std::min(top_left, v.x);
+            top_right = std::max(top_right, v.x);
+        }
+    }
+    EXPECT_NEAR((top_right - top_left) * 400.0f, 50.0f, 0.01f);
+}
+
+TEST_F(ShapeList, RoundedFillCutToTheReachFansFromInside)
+{
+    // Centred far right and reaching back past the left: cut to -16..16,
+    // the fan's centre in the middle of what is left.
+    shape_collection* shapes = shapes_open();
+    ASSERT_EQ(shapes_add_filled_rounded_box(shapes, 100.0f, 0.0f, 250.0f, 1.0f, 10.0f, 800, 600, 0xFFFFFFFFu), 1);
+    const std::vector<vertex_xy> v = xys(shapes->vertices);
+    ASSERT_GT(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(v[0].y, 0.0f);
+    for (const vertex_xy& p : v) {
+        EXPECT_GE(p.x, -SHAPES_REACH);
+        EXPECT_LE(p.x, SHAPES_REACH);
+    }
+}
+
+TEST_F(ShapeList, FillsAreRefusedWholePastTheIndexSpace)
+{
+    shape_collection* shapes = shapes_open();
+    for (uint32_t i = 0; i < 32766; ++i) {
+        ASSERT_EQ(shapes_add_line(shapes, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu), 1);
+    }
+    ASSERT_EQ(shapes->vertices.count, 65532u);
+    EXPECT_EQ(shapes_add_filled_rounded_box(shapes, 0, 0, 1, 1, 10.0f, 800, 600, 0xFFFFFFFFu), 0);
+    EXPECT_EQ(shapes->vertices.count, 65532u);
+    EXPECT_EQ(shapes_add_filled_box(shapes, 0, 0, 1, 1, 0xFFFFFFFFu), 1); // four fit exactly
+    EXPECT_EQ(shapes->vertices.count, 65536u);
+    EXPECT_EQ(indices_of(shapes).back(), 65535u);
+    EXPECT_EQ(shapes_add_filled_box(shapes, 0, 0, 1, 1, 0xFFFFFFFFu), 0);
+    EXPECT_EQ(shapes->indices.count, 65532u + 6u);
+}
+
+struct place_case {
+    float x1, y1, x2, y2;          // window space
+    float px1, py1, px2, py2;      // placed, in pixels of an 800 x 600 viewport
+};
+
+// Pixel p of 800 columns (or 600 rows) in window space.
+constexpr float at_x(float p) { return p / 400.0f - 1.0f; }
+constexpr float at_y(float p) { return p / 300.0f - 1.0f; }
+
+TEST(PlaceLine, EndsGoToPixelCentresAndHalfAPixelOut)
+{
+    const place_case cases[] = {
+        // On borders: the pixel right of or above; the ends half a pixel out.
+        {at_x(100), at_y(200), at_x(300), at_y(200), 100.0f, 200.5f, 301.0f, 200.5f},
+        {at_x(600), at_y(100), at_x(600), at_y(400), 600.5f, 100.0f, 600.5f, 401.0f},
+        // At centres and elsewhere inside a pixel: that pixel.
+        {at_x(100.5f), at_y(50.5f), at_x(200.5f), at_y(50.5f), 100.0f, 50.5f, 201.0f, 50.5f},
+        {at_x(100.9f), at_y(50.2f), at_x(200.1f), at_y(50.95f), 100.0f, 50.5f, 201.0f, 50.5f},
+        // Just short of a border, as window-space arithmetic leaves it: the border's pixel.
+        {at_x(279.999f), at_y(10), at_x(279.999f), at_y(20), 280.5f, 10.0f, 280.5f, 21.0f},
+        {at_x(279.99f), at_y(10), at_x(279.99f), at_y(20), 280.5f, 10.0f, 280.5f, 21.0f},
+        // Further short of it: the pixel below or left.
+        {at_x(279.98f), at_y(10), at_x(279.98f), at_y(20), 279.5f, 10.0f, 279.5f, 21.0f},
+        // Drawn backwards: out at both ends all the same.
+        {at_x(300), at_y(200), at_x(100), at_y(200), 301.0f, 200.5f, 100.0f, 200.5f},
+        // Diagonal: half a pixel out along it.
+        {at_x(10), at_y(10), at_x(20), at_y(20), 10.5f - 0.35355339f, 10.5f - 0.35355339f, 20.5f + 0.35355339f,
+         20.5f + 0.35355339f},
+        // Both ends in one pixel: out along the line as given.
+        {at_x(5.1f), at_y(5.5f), at_x(5.9f), at_y(5.5f), 5.0f, 5.5f, 6.0f, 5.5f},
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px1 << ", " << c.py1 << " - " << c.px2 << ", " << c.py2);
+        line_vertex a = {c.x1, c.y1, 1, 1, 1, 1};
+        line_vertex b = {c.x2, c.y2, 1, 1, 1, 1};
+        shapes_place_line(&a, &b, 800, 600);
+        EXPECT_NEAR((a.x + 1.0f) * 400.0f, c.px1, 1e-3f);
+        EXPECT_NEAR((a.y + 1.0f) * 300.0f, c.py1, 1e-3f);
+        EXPECT_NEAR((b.x + 1.0f) * 400.0f, c.px2, 1e-3f);
+        EXPECT_NEAR((b.y + 1.0f) * 300.0f, c.py2, 1e-3f);
+        EXPECT_FLOAT_EQ(a.r, 1.0f); // the colour stays
+    }
+}
+
+TEST(PlaceLine, LeavesWhatItCannotPlace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float cases[][4] = {{0.1f, 0.1f, 0.1f, 0.1f}, {nan, 0, 0.5f, 0.5f}, {0, 0, inf, 0}, {-inf, 0, 0, nan}};
+    for (const auto& c : cases) {
+        for (uint32_t viewport : {0u, 600u}) {
+            line_vertex a = {c[0], c[1], 1, 1, 1, 1};
+            line_vertex b = {c[2], c[3], 1, 1, 1, 1};
+            shapes_place_line(&a, &b, viewport, viewport);
+            const float* got[] = {&a.x, &a.y, &b.x, &b.y};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(*got[i] == c[i] || (std::isnan(*got[i]) && std::isnan(c[i]))) << i;
+            }
+        }
+    }
+    // A zero viewport leaves even a placeable line alone.
+    line_vertex a = {at_x(100), 0, 1, 1, 1, 1};
+    line_vertex b = {at_x(200), 0, 1, 1, 1, 1};
+    shapes_place_line(&a, &b, 0, 0);
+    EXPECT_FLOAT_EQ(a.x, at_x(100));
+    EXPECT_FLOAT_EQ(b.x, at_x(200));
+    // Far outside but finite: placed without overflow.
+    line_vertex c = {-1e30f, 0, 1, 1, 1, 1};
+    line_vertex d = {1e30f, 0, 1, 1, 1, 1};
+    shapes_place_line(&c, &d, 800, 600);
+    EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(d.x));
+    EXPECT_LT(c.x, -1e29f);
+}
+
+struct clip_case {
+    float x1, y1, x2, y2;
+    int kept;
+    float cx1, cy1, cx2, cy2; // when kept
+};
+
+TEST(ClipLine, CutsToTheReachOfShapesExactlyEvenFromHugeEnds)
+{
+    const float big = std::numeric_limits<float>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float r = SHAPES_REACH;
+    const clip_case cases[] = {
+        {-0.5f, 0.25f, 0.5f, -0.25f, 1, -0.5f, 0.25f, 0.5f, -0.25f}, // inside: as it is
+        {-big, 0.5f, 0.5f, 0.5f, 1, -r, 0.5f, 0.5f, 0.5f},
+        {0.25f, -1e30f, 0.25f, big, 1, 0.25f, -r, 0.25f, r},
+        {-big, -big, 0.5f, 0.5f, 1, -r, -r, 0.5f, 0.5f}, // along the diagonal: a corner
+        {0.5f, 0.5f, big, 0.5f, 1, 0.5f, 0.5f, r, 0.5f},
+        {-big, 1.0f, big, 1.0f, 1, -r, 1.0f, r, 1.0f},
+        {-r - 4.0f, 0.0f, 0.0f, r + 4.0f, 1, -r, 4.0f, -4.0f, r}, // in through one side, out through another
+        {r + 1.0f, 0.0f, r + 2.0f, 0.0f, 0, 0, 0, 0, 0},          // outside
+        {-big, -big, big, -big, 0, 0, 0, 0, 0},                   // outside along the bottom
+        {-r - 4.0f, r - 2.0f, -r + 2.0f, r + 4.0f, 0, 0, 0, 0, 0}, // past the corner, outside
+        {nan, 0.0f, 0.5f, 0.5f, 0, 0, 0, 0, 0},
+        {0.0f, 0.0f, inf, 0.0f, 0, 0, 0, 0, 0},
+    };
+    for (const clip_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << ", " << c.y1 << " - " << c.x2 << ", " << c.y2);
+        line_vertex a = {c.x1, c.y1, 1, 1, 1, 1};
+        line_vertex b = {c.x2, c.y2, 1, 1, 1, 1};
+        ASSERT_EQ(shapes_clip_line(&a, &b), c.kept);
+        if (c.kept == 0) {
+            // Both ends at one point outside the window: nothing drawn.
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_GT(a.x, 1.0f);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(a.x, c.cx1);
+        EXPECT_FLOAT_EQ(a.y, c.cy1);
+        EXPECT_FLOAT_EQ(b.x, c.cx2);
+        EXPECT_FLOAT_EQ(b.y, c.cy2);
+    }
+}
+
+TEST_F(ShapeList, FillsAreCutToTheReachOfShapes)
+{
+    const float big = std::numeric_limits<float>::max();
+    shape_collection* shapes = shapes_open();
+    ASSERT_EQ(shapes_add_filled_box(shapes, 0.0f, 0.0f, big, big, 0xFFFFFFFFu), 1);
+    ASSERT_EQ(shapes_add_filled_box(shapes, big, 0.5f, big, 1.0f, 0xFFFFFFFFu), 1); // wholly outside: nothing
+    ASSERT_EQ(shapes_add_filled_box(shapes, -SHAPES_REACH + 1.0f, 0.5f, 4.0f, 1.0f, 0xFFFFFFFFu), 1);
+    const std::vector<vertex_xy> v = xys(shapes->vertices);
+    ASSERT_EQ(v.size(), 8u);
+    const float r = SHAPES_REACH;
+    EXPECT_FLOAT_EQ(v[0].x, -r);
+    EXPECT_FLOAT_EQ(v[0].y, -r);
+    EXPECT_FLOAT_EQ(v[2].x, r);
+    EXPECT_FLOAT_EQ(v[2].y, r);
+    EXPECT_FLOAT_EQ(v[4].x, -r); // one beyond the reach: cut
+    EXPECT_FLOAT_EQ(v[6].x, -r + 3.0f);
+    EXPECT_FLOAT_EQ(v[6].y, 1.0f);
+}
+
+TEST_F(ShapeBatch, LinesArePlacedForTheViewportAndFillsLeftAsTheyAre)
+{
+    shape_collection* open = shapes_open();
+    shapes_add_line(open, at_x(100), at_y(200), at_x(300), at_y(200), 0xFFFFFFFFu);
+    shapes_add_filled_box(open, at_x(400), at_y(300), 0.5f, 0.5f, 0xFFFFFFFFu);
+    const uint32_t id = shapes_close()->id;
+
+    // Without a viewport the batch holds the vertices as given.
+    sync();
+    EXPECT_FLOAT_EQ(xys(g_shapes_batch.vertices)[0].x, at_x(100));
+
+    shapes_batch_set_viewport(800, 600);
+    shape_batch_sync s = sync();
+    EXPECT_EQ(s.first_vertex, 0u); // everything goes up again
+    std::vector<vertex_xy> v = xys(g_shapes_batch.vertices);
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_NEAR((v[0].x + 1.0f) * 400.0f, 100.0f, 1e-3f);
+    EXPECT_NEAR((v[0].y + 1.0f) * 300.0f, 200.5f, 1e-3f);
+    EXPECT_NEAR((v[1].x + 1.0f) * 400.0f, 301.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(v[2].x, 0.0f - 0.25f + 0.0f);
+    EXPECT_FLOAT_EQ(v[4].y, 0.25f);
+    // The collection keeps the vertices it was given.
+    EXPECT_FLOAT_EQ(xys(shapes_find(id)->vertices)[0].x, at_x(100));
+
+    // The same viewport again: nothing to upload; another: all again.
+    shapes_batch_set_viewport(800, 600);
+    EXPECT_EQ(sync().first_vertex, 6u);
+    shapes_batch_set_viewport(1600, 1200);
+    EXPECT_EQ(sync().first_vertex, 0u);
+    v = xys(g_shapes_batch.vertices);
+    EXPECT_NEAR((v[0].y + 1.0f) * 600.0f, 400.5f, 1e-3f);
+}
+
+TEST_F(ShapeBatch, DrawRunsJoinAcrossCollectionsAndFollowVisibility)
+{
+    auto draw_runs = [] {
+        std::vector<std::pair<uint8_t, uint32_t>> out;
+        const shape_draw_run* r = static_cast<const shape_draw_run*>(g_shapes_batch.draw_runs.data);
+        for (uint32_t i = 0; i < g_shapes_batch.draw_runs.count; ++i) {
+            EXPECT_EQ(r[i].first, i == 0 ? 0u : r[i - 1].first + r[i - 1].count);
+            out.push_back({r[i].kind, r[i].count});
+        }
+        return out;
+    };
+    using run = std::pair<uint8_t, uint32_t>;
+    const uint32_t a = lines({1, 2});
+    const uint32_t b = lines({3});
+    sync();
+    EXPECT_THAT(draw_runs(), testing::ElementsAre(run{SHAPE_LINES, 6})); // lines only: one draw
+
+    shape_collection* open = shapes_open();
+    shapes_add_filled_box(open, 0, 0, 1, 1, 0xFFFFFFFFu);
+    shapes_add_line(open, 0, 0, 1, 1, 0xFFFFFFFFu);
+    const uint32_t c = shapes_close()->id;
+    const uint32_t d = lines({4});
+    sync();
+    EXPECT_THAT(draw_runs(),
+                testing::ElementsAre(run{SHAPE_LINES, 6}, run{SHAPE_TRIANGLES, 6}, run{SHAPE_LINES, 4}));
+    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 6, 8, 9, 10, 11, 12, 13));
+
+    shapes_set_visible(shapes_find(c), 0);
+    sync();
+    EXPECT_THAT(draw_runs(), testing::ElementsAre(run{SHAPE_LINES, 8}));
+    shapes_set_visible(shapes_find(c), 1);
+    shapes_erase(shapes_find(a)); // d moves first: lines, fill, lines
+    shapes_set_visible(shapes_find(b), 0);
+    sync();
+    EXPECT_THAT(draw_runs(), testing::ElementsAre(run{SHAPE_LINES, 2}, run{SHAPE_TRIANGLES, 6}, run{SHAPE_LINES, 2}));
+    (void)d;
 }
 
 }

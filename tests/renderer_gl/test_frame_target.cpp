@@ -153,6 +153,56 @@ TEST(GlFrameTarget, ResolvesAsTheDriverDoes)
     frame_target_destroy(&target);
 }
 
+// A target given a new size draws and resolves at it, and reading it back
+// gives what its resolve puts into the window, to the byte; a size beyond
+// the driver's textures deletes it, and an empty target reads nothing.
+TEST(GlFrameTarget, FollowsANewSizeAndReadsBackWhatItResolves)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    frame_target target{};
+    ASSERT_EQ(frame_target_create(&target, 800, 600), 1);
+    ASSERT_EQ(frame_target_resize(&target, 640, 400), 1);
+    EXPECT_EQ(target.width, 640);
+    EXPECT_EQ(target.height, 400);
+    const GLuint program = compile_program(k_edges_vertex, k_edges_fragment);
+    GLuint vertex_array = 0;
+    glGenVertexArrays(1, &vertex_array);
+    frame_target_begin(&target);
+    glViewport(0, 0, 640, 400);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(program);
+    glBindVertexArray(vertex_array);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    frame_target_resolve(&target);
+    const std::vector<rgba> window = screenshot_read(640, 400);
+
+    std::vector<rgba> read(640 * 400);
+    ASSERT_EQ(frame_target_read(&target, reinterpret_cast<uint8_t*>(read.data())), 1);
+    EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int differing = 0;
+    for (size_t i = 0; i < read.size(); ++i) {
+        differing += read[i] == window[i] ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    // The triangles fill the smaller picture as they filled the larger.
+    EXPECT_GT(read[static_cast<size_t>(80) * 640 + 160].r, 150);
+
+    const GLint max_size = get_integer(GL_MAX_TEXTURE_SIZE);
+    EXPECT_EQ(frame_target_resize(&target, max_size + 1, 400), 0);
+    EXPECT_EQ(target.framebuffer, 0u);
+    EXPECT_EQ(frame_target_read(&target, reinterpret_cast<uint8_t*>(read.data())), 0);
+    // An empty target is made afresh at a size it can hold.
+    ASSERT_EQ(frame_target_resize(&target, 320, 200), 1);
+    EXPECT_NE(target.framebuffer, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    glDeleteVertexArrays(1, &vertex_array);
+    glDeleteProgram(program);
+    frame_target_destroy(&target);
+}
+
 TEST(GlFrameTarget, RefusesSizesItCannotHold)
 {
     renderer_session session;

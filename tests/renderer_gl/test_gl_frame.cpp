@@ -1,5 +1,5 @@
 // render_module's whole frame: text over sprites over shapes in the test
-// scene, edges multisampled, and the frame read back being the one the
+// scene, edges of fills multisampled, and the frame read back being the one the
 // window shows (and the one the screenshot helper saves).
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ using tarrow_test::pixel_at;
 using tarrow_test::pixel_is;
 using tarrow_test::pixel_rect;
 using tarrow_test::pixel_x;
+using tarrow_test::pixel_y;
 using tarrow_test::renderer_session;
 using tarrow_test::rgba;
 using tarrow_test::screenshot_save_png;
@@ -75,21 +76,27 @@ TEST(GlFrame, TextOverSpritesOverShapes)
     EXPECT_TRUE(pixel_is(frame, 20, 300, is_white, "white (shown again)"));
 }
 
-// Frames are drawn with 4 samples: a line along the border between two pixel
-// rows covers half the samples of each row, where a single-sampled frame
-// would fill one row and leave the other clear.
+// Frames are drawn with 4 samples: a filled box whose edge runs through the
+// centres of a pixel row covers half the samples of that row, where a
+// single-sampled frame would fill the row or leave it clear. (A line along
+// the border between two rows is placed on the row above it and covers that
+// one whole: GlShapes.LinesCoverOnePixelRowOrColumnAtFullIntensity.)
 TEST(GlFrame, EdgesBetweenPixelsAreMultisampled)
 {
     renderer_session session;
     ASSERT_TRUE(session.load());
-    ASSERT_EQ(session.line(pixel_x(100), edge_y(300), pixel_x(700), edge_y(300)), 1u);
+    // Columns 100..699, rows 200 to the centre of row 300.
+    float x = 0.0f, y = (pixel_y(300) + edge_y(200)) * 0.5f, w = 1.5f, h = pixel_y(300) - edge_y(200);
+    uint32_t white = 0xFFFFFFFFu;
+    session.call("renderer_gl.shapes_2d_begin");
+    session.call("renderer_gl.fill_box_2d", {&x, &y, &w, &h, &white});
+    ASSERT_EQ(session.call("renderer_gl.shapes_2d_end"), 1u);
     const std::vector<rgba> frame = session.frame();
 
     auto half_white = [](rgba p) { return p.r >= 96 && p.r <= 160 && p.g == p.r; };
     for (int x : {150, 400, 650}) {
-        EXPECT_TRUE(pixel_is(frame, x, 299, half_white, "half white"));
+        EXPECT_TRUE(pixel_is(frame, x, 299, is_white, "white"));
         EXPECT_TRUE(pixel_is(frame, x, 300, half_white, "half white"));
-        EXPECT_TRUE(pixel_is(frame, x, 298, is_clear, "the clear colour"));
         EXPECT_TRUE(pixel_is(frame, x, 301, is_clear, "the clear colour"));
     }
 }

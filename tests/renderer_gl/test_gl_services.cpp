@@ -54,6 +54,9 @@ TEST(GlServices, AreRegisteredWithTheEventsAndTheirSignatures)
         {"renderer_gl.text_set_string", "void", {"const wchar_t*"}},
         {"renderer_gl.text_show", "void", {"uint32_t"}},
         {"renderer_gl.text_hide", "void", {"uint32_t"}},
+        // Filled shapes.
+        {"renderer_gl.fill_box_2d", "void", {"float", "float", "float", "float", "uint32_t"}},
+        {"renderer_gl.fill_rounded_box_2d", "void", {"float", "float", "float", "float", "float", "uint32_t"}},
     };
     const signature events[] = {
         {"renderer_gl.close_window", "void", {}},
@@ -113,6 +116,8 @@ TEST(GlServices, RefuseANullArgumentVector)
         "renderer_gl.text_set_string",
         "renderer_gl.text_show",
         "renderer_gl.text_hide",
+        "renderer_gl.fill_box_2d",
+        "renderer_gl.fill_rounded_box_2d",
     };
     session.call("renderer_gl.shapes_2d_begin"); // lines and boxes would land here
     for (const char* name : with_arguments) {

@@ -59,8 +59,7 @@ TEST(Ids, Sprites)
 // Text groups and text ids, and what destroying a group does to the ids.
 TEST(Ids, TextGroupsAndTexts)
 {
-    g_window.width = 800;
-    g_window.height = 600;
+    window_state_resize(&g_window, 800, 600, 800, 600); // the view text lays out by
     glob record = {nullptr, nullptr};
     text_group_list_init();
     text_wrapper_init();

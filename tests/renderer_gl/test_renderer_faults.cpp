@@ -1,5 +1,5 @@
 // render_module without memory, under Xvfb: its load through the framework
-// (init and start), a scene of a box, a text group with the default
+// (init and start), a scene of a box outline around a rounded fill, a text group with the default
 // character set and a text, and a sprite from an image file, and the first
 // frame, walked over every allocation through the allocation hook (FreeType
 // and stb_image included). A refused load leaves no window and a later load
@@ -139,7 +139,13 @@ protected:
     // The scene and its first frame.
     void draw_scene()
     {
-        session->box(-0.9f, 0.6f, -0.6f, 0.9f, 0xFF8000FFu);
+        // One collection: an outline and a half-transparent rounded fill.
+        float x1 = -0.9f, y1 = 0.6f, x2 = -0.6f, y2 = 0.9f, x = -0.75f, y = 0.75f, size = 0.2f, radius = 6.0f;
+        uint32_t orange = 0xFF8000FFu, green = 0x00FF0080u;
+        session->call("renderer_gl.shapes_2d_begin");
+        session->call("renderer_gl.box_2d", {&x1, &y1, &x2, &y2, &orange});
+        session->call("renderer_gl.fill_rounded_box_2d", {&x, &y, &size, &size, &radius, &green});
+        session->call("renderer_gl.shapes_2d_end");
         const uint32_t group = session->text_group(k_font_path, 9);
         session->load_character_set(group, nullptr);
         session->text(group, false, -0.95f, -0.6f, L"Tarrow");

@@ -39,6 +39,18 @@ uint32_t pixel_box(renderer_session& session, const pixel_rect& r, uint32_t colo
 // Builds the scene in a started renderer.
 test_scene build_test_scene(renderer_session& session);
 
+// The shapes scene (docs/images/shapes.png): a translucent rounded panel,
+// a row of opaque swatches with crisp outlines, three half-transparent
+// discs mixing where they overlap, a grid of 1-pixel lines on pixel
+// borders and a caption. Its parts, for the tests:
+inline constexpr pixel_rect k_swatch_rects[] = {
+    {80, 380, 179, 459}, {200, 380, 299, 459}, {320, 380, 419, 459}, {440, 380, 539, 459}};
+inline constexpr uint32_t k_swatch_colours[] = {0xE04040FFu, 0xF0C040FFu, 0x40C070FFu, 0x4080F0FFu};
+inline constexpr int k_disc_radius = 60;        // pixels
+inline constexpr int k_disc_centres[][2] = {{220, 230}, {290, 230}, {255, 170}}; // red, green, blue
+inline constexpr pixel_rect k_grid_rect = {560, 120, 740, 300}; // lines every 20 pixels, on borders
+void build_shapes_scene(renderer_session& session);
+
 } // namespace tarrow_test
 
 #endif

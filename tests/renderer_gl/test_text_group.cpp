@@ -27,8 +27,7 @@ protected:
 
     void SetUp() override
     {
-        g_window.width = 800;
-        g_window.height = 600;
+        window_state_resize(&g_window, 800, 600, 800, 600); // the view text lays out by
         group = make_example_group();
     }
     void TearDown() override { release_example_group(group); }

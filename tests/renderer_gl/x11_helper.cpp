@@ -2,6 +2,7 @@
 #include "x11_helper.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h> /* XA_STRING */
 #include <X11/Xutil.h>
 #include <string.h>
 
@@ -9,16 +10,37 @@ namespace tarrow_test {
 
 namespace {
 
+/* The window's UTF-8 title (_NET_WM_NAME), empty without one. */
+std::string utf8_title(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* name = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &name) ==
+            Success &&
+        name != nullptr) {
+        title.assign(reinterpret_cast<const char*>(name), count);
+        XFree(name);
+    }
+    return title;
+}
+
+/* A window whose WM_NAME or UTF-8 title is name. */
 Window find_named(Display* display, Window window, const char* name)
 {
     char* title = nullptr;
+    bool match = utf8_title(display, window) == name;
     if (XFetchName(display, window, &title) != 0 && title != nullptr) {
-        const bool match = strcmp(title, name) == 0;
+        match = match || strcmp(title, name) == 0;
         XFree(title);
-        XWindowAttributes attributes;
-        if (match && XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable) {
-            return window;
-        }
+    }
+    XWindowAttributes attributes;
+    if (match && XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable) {
+        return window;
     }
     Window root = 0;
     Window parent = 0;
@@ -97,6 +119,48 @@ bool x11_request_close(unsigned long window)
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+x11_window_facts x11_facts(unsigned long window)
+{
+    x11_window_facts facts = {0, 0, false, ""};
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return facts;
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) != 0) {
+        facts.width = attributes.width;
+        facts.height = attributes.height;
+    }
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    if (hints != nullptr && XGetWMNormalHints(display, window, hints, &supplied) != 0) {
+        facts.fixed_size = (hints->flags & PMinSize) != 0 && (hints->flags & PMaxSize) != 0 &&
+                           hints->min_width == hints->max_width && hints->min_height == hints->max_height;
+    }
+    XFree(hints);
+    facts.title = utf8_title(display, window);
+    XCloseDisplay(display);
+    return facts;
+}
+
+bool x11_set_resources(const std::string& resources)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const Atom property = XInternAtom(display, "RESOURCE_MANAGER", False);
+    if (resources.empty()) {
+        XDeleteProperty(display, DefaultRootWindow(display), property);
+    } else {
+        XChangeProperty(display, DefaultRootWindow(display), property, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return true;

@@ -139,6 +139,11 @@ TARROW_API void game_end(game* g);
  * leading '.', or one the game already loaded, fails; an empty list loads
  * nothing and succeeds; a failed call leaves the plugins of earlier calls. */
 TARROW_API bool load_plugins_from_yaml(game* g, ptree* node);
+/* As load_plugins_from_yaml, but stops after plugin_init: the listed plugins are opened, checked and
+ * initialised in list order and never started (no window opens; nothing listens for the close-window
+ * event), for tools that list what plugins offer. All or nothing; false (logged) as there. The game's
+ * plugins are deinitialised and closed in reverse order by game_destroy or game_deinit. */
+TARROW_API bool plugins_init_from_yaml(game* g, ptree* node);
 /* Runs every game until all have ended (SIGINT and SIGTERM end them all), then stops and unloads
  * their plugins; the games stay. Returns at once (logged) when already running. */
 TARROW_API void games_run_all(void);
@@ -270,6 +275,13 @@ TARROW_API int game_set_setting(game* g, const char* key, const char* value);
 /* The game's value of key, or null when it has none; owned by the framework, valid until the key is
  * set again or the game is destroyed. */
 TARROW_API const char* game_get_setting(const game* g, const char* key);
+/* Files a copy of a whole section of the settings file (a YAML node with its children, such as
+ * "input") under key, replacing an earlier one; a null node forgets it. 1, or 0 for an unknown game, a
+ * null or empty key or no memory (reported; the old section stays). Texts and sections are apart. */
+TARROW_API int game_set_setting_node(game* g, const char* key, const ptree* node);
+/* The game's section filed under key, or null when it has none; owned by the framework (read it, do not
+ * change it), valid until the key is filed again or the game is destroyed. */
+TARROW_API ptree* game_get_setting_node(const game* g, const char* key);
 
 /* Lookups: null when there is none. */
 /* The game of that name. */
