@@ -20,9 +20,10 @@ namespace {
 
 int x_error(Display*, XErrorEvent*) { return 0; } /* a window read while it is being moved */
 
-/* Puts the window at the screen's top left: SFML centres its window on a
- * screen it takes to be taller than Xvfb's, and the X server reads back only
- * what lies on the screen. */
+}
+
+void ignore_x_errors() { XSetErrorHandler(x_error); }
+
 void move_on_screen(unsigned long window)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -33,13 +34,10 @@ void move_on_screen(unsigned long window)
     }
 }
 
-}
-
-bench_program::bench_program(const std::string& dir, const std::vector<std::string>& argv)
+pid_t spawn_quiet(const std::string& dir, const std::vector<std::string>& argv)
 {
-    XSetErrorHandler(x_error);
-    m_pid = fork();
-    if (m_pid == 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet < 0 || chdir(dir.c_str()) != 0) {
             _exit(127);
@@ -54,6 +52,13 @@ bench_program::bench_program(const std::string& dir, const std::vector<std::stri
         execv(args[0], args.data());
         _exit(127);
     }
+    return pid;
+}
+
+bench_program::bench_program(const std::string& dir, const std::vector<std::string>& argv)
+{
+    ignore_x_errors();
+    m_pid = spawn_quiet(dir, argv);
 }
 
 bench_program::~bench_program()

@@ -14,6 +14,17 @@
 
 namespace tarrow_test {
 
+/* Starts argv[0] with argv in dir, its output to /dev/null; the child's pid
+ * (the caller waits for it), or -1 when it could not fork. */
+pid_t spawn_quiet(const std::string& dir, const std::vector<std::string>& argv);
+/* X errors are ignored from now on: a window read while it is being moved
+ * or closed gives none. */
+void ignore_x_errors();
+/* Puts the window at the screen's top left: SFML centres its window on a
+ * screen it takes to be taller than Xvfb's, and the X server reads back only
+ * what lies on the screen. */
+void move_on_screen(unsigned long window);
+
 /* A program run in dir (its output to /dev/null) until destroyed, when it is
  * killed. */
 class bench_program {
