@@ -4,7 +4,8 @@
  * initialised the same way, the renderer's own 4-sample frame target, and
  * frames that only clear, resolve and present. Draws nothing of the scene;
  * bench/run shows it beside the peers as a reference for start-up and
- * per-frame cost. */
+ * per-frame cost. With --write-sheet=FILE it only writes the
+ * moving-sprites scene's sheet (for bench/run_moving). */
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     bench::scene_config config;
     if (!bench::scene_parse_args(argc, argv, config)) {
         return 2;
+    }
+    if (config.write_sheet != nullptr) {
+        return bench::scene_write_sheet(config.write_sheet) ? 0 : 1;
     }
     if (glfwInit() == GLFW_FALSE) {
         return 1;

@@ -7,6 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <zlib.h> /* the sheet's PNG: compress, crc32 */
+
+#include <vector>
 
 namespace bench {
 namespace {
@@ -59,11 +62,24 @@ bool parse_scale(const char* text, float& out)
     return true;
 }
 
+/* A scene time from 0 to a million seconds. */
+bool parse_time(const char* text, float& out)
+{
+    char* end = nullptr;
+    const float value = strtof(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0.0f && value <= 1e6f)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 void usage(const char* program)
 {
     fprintf(stderr,
             "Usage: %s [--buttons=N] [--sprites=S] [--warmup=W] [--frames=K] [--samples=M] [--font=FILE] [--image=FILE] "
-            "[--variant=NAME] [--caption-scale=SCALE] [--counters=T] [--counter-hold=H]\n",
+            "[--variant=NAME] [--caption-scale=SCALE] [--counters=T] [--counter-hold=H] [--moving=N] [--sheet=FILE] "
+            "[--time=SECONDS] [--write-sheet=FILE]\n",
             program);
 }
 
@@ -107,6 +123,85 @@ box scene_counter_place(uint32_t index)
  * which its sprite shader draws over the middle half of the window each way. */
 box scene_sprite() { return box{0.0f, 0.0f, 1.0f, 1.0f}; }
 
+void scene_sheet_pixel(uint32_t x, uint32_t y, uint8_t out[4])
+{
+    static const uint8_t colours[k_sheet_frames][3] = {{255, 90, 40}, {60, 220, 90}, {70, 120, 255}, {240, 220, 60}};
+    const uint32_t frame = (x / k_frame_pixels) % k_sheet_frames;
+    const uint32_t fx = x % k_frame_pixels;
+    const uint32_t fy = y % k_frame_pixels;
+    const double centre = (k_frame_pixels - 1) * 0.5;
+    const double r = hypot(fx - centre, fy - centre);
+    const double edge = centre - 1.0; /* the disc fades out over 3 pixels to here */
+    const double cover = r >= edge ? 0.0 : r <= edge - 3.0 ? 1.0 : (edge - r) / 3.0;
+    const bool border = fx == 0 || fy == 0 || fx == k_frame_pixels - 1 || fy == k_frame_pixels - 1;
+    const double shade = 0.55 + 0.45 * fx / (k_frame_pixels - 1);
+    for (int c = 0; c < 3; ++c) {
+        out[c] = border ? 0 : static_cast<uint8_t>(lround(colours[frame][c] * shade));
+    }
+    out[3] = border ? 0 : static_cast<uint8_t>(lround(255.0 * cover));
+}
+
+bool scene_write_sheet(const char* path)
+{
+    const uint32_t width = k_sheet_frames * k_frame_pixels;
+    const uint32_t height = k_frame_pixels;
+    std::vector<uint8_t> rows;
+    for (uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0); /* no filter */
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t p[4];
+            scene_sheet_pixel(x, y, p);
+            rows.insert(rows.end(), p, p + 4);
+        }
+    }
+    uLongf packed_size = compressBound(rows.size());
+    std::vector<uint8_t> packed(packed_size);
+    if (compress(packed.data(), &packed_size, rows.data(), rows.size()) != Z_OK) {
+        return false;
+    }
+    FILE* f = fopen(path, "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    auto chunk = [f](const char* kind, const uint8_t* data, uint32_t size) {
+        const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+        fwrite(length, 1, 4, f);
+        fwrite(kind, 1, 4, f);
+        if (size > 0) {
+            fwrite(data, 1, size, f);
+        }
+        uLong crc = crc32(crc32(0, reinterpret_cast<const Bytef*>(kind), 4), data, size);
+        const uint8_t sum[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        fwrite(sum, 1, 4, f);
+    };
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    fwrite(signature, 1, 8, f);
+    const uint8_t header[13] = {0, 0, uint8_t(width >> 8), uint8_t(width), 0, 0, uint8_t(height >> 8), uint8_t(height),
+                                8, 6, 0, 0, 0}; /* 8-bit RGBA */
+    chunk("IHDR", header, 13);
+    chunk("IDAT", packed.data(), static_cast<uint32_t>(packed_size));
+    chunk("IEND", header, 0);
+    return fclose(f) == 0;
+}
+
+float scene_sprite_fps(uint32_t index) { return static_cast<float>(6 + index % 5); }
+
+moving_sprite scene_moving_sprite(uint32_t index, double t)
+{
+    /* Each on a Lissajous path of its own over most of the window. */
+    const double i = index;
+    const double ax = 0.5 + 0.011 * (index % 37);
+    const double ay = 0.4 + 0.013 * (index % 29);
+    moving_sprite m;
+    m.x = static_cast<float>(0.88 * sin(t * ax + i * 0.7));
+    m.y = static_cast<float>(0.85 * cos(t * ay + i * 1.3));
+    /* As the renderer's animation counts frames: whole frames elapsed, less
+     * a millionth of a frame of slack. */
+    const double steps = floor(t * static_cast<double>(scene_sprite_fps(index)) + 1e-6);
+    m.frame = steps > 0.0 ? static_cast<uint32_t>(fmod(steps, k_sheet_frames)) : 0;
+    return m;
+}
+
 bool scene_parse_args(int argc, char** argv, scene_config& config)
 {
     for (int i = 1; i < argc; ++i) {
@@ -143,6 +238,14 @@ bool scene_parse_args(int argc, char** argv, scene_config& config)
             ok = parse_count(value, config.counters);
         } else if (is("counter-hold")) {
             ok = parse_count(value, config.counter_hold) && config.counter_hold > 0;
+        } else if (is("moving")) {
+            ok = parse_count(value, config.moving);
+        } else if (is("sheet")) {
+            config.sheet = value;
+        } else if (is("time")) {
+            ok = parse_time(value, config.time);
+        } else if (is("write-sheet")) {
+            config.write_sheet = value;
         } else {
             ok = false;
         }
@@ -181,10 +284,11 @@ void frame_meter::report(const char* program) const
 {
     const double frames = m_config.frames > 0 ? static_cast<double>(m_config.frames) : 1.0;
     printf("tarrow-bench program=%s variant=%s buttons=%u sprites=%u warmup=%u frames=%u samples=%u counters=%u "
-           "cpu_ns_per_frame=%.0f "
+           "moving=%u cpu_ns_per_frame=%.0f "
            "thread_cpu_ns_per_frame=%.0f wall_ns_per_frame=%.0f first_frame_ns=%llu vmhwm_kb=%llu\n",
            program, m_config.variant[0] != '\0' ? m_config.variant : "-", m_config.buttons, m_config.sprites,
-           m_start, m_config.frames, m_config.samples, m_config.counters, static_cast<double>(m_cpu_ns[1] - m_cpu_ns[0]) / frames,
+           m_start, m_config.frames, m_config.samples, m_config.counters, m_config.moving,
+           static_cast<double>(m_cpu_ns[1] - m_cpu_ns[0]) / frames,
            static_cast<double>(m_thread_ns[1] - m_thread_ns[0]) / frames,
            static_cast<double>(m_wall_ns[1] - m_wall_ns[0]) / frames,
            static_cast<unsigned long long>(m_first_frame_ns), static_cast<unsigned long long>(vmhwm_kb()));

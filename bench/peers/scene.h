@@ -1,6 +1,7 @@
-/* The benchmark menu scene shared by the Tarrow scene module and the peer
- * programs: the button grid, the captions, the sprite placement, the frame
- * meter and the one result line every program prints. */
+/* The benchmark scenes shared by the Tarrow scene module and the peer
+ * programs: the menu scene's button grid, captions and sprite placement,
+ * the moving-sprites scene's paths and frames, the frame meter and the one
+ * result line every program prints. */
 #ifndef TARROW_BENCH_SCENE_H
 #define TARROW_BENCH_SCENE_H
 
@@ -36,6 +37,16 @@ struct scene_config {
      * every counter_hold frames (a score and a timer). */
     uint32_t counters = 0;
     uint32_t counter_hold = 1;
+    /* The moving-sprites scene instead of the menu scene when above 0: this
+     * many sprites of the sheet (see scene_moving_sprite). */
+    uint32_t moving = 0;
+    const char* sheet = "sheet.png";
+    /* The scene's time in seconds stays here when 0 or more (a still
+     * picture, drawn anew every frame); else it starts at 0 and advances
+     * scene_time_step() per presented frame. */
+    float time = -1.0f;
+    /* Only write the moving-sprites scene's sheet to this file and end. */
+    const char* write_sheet = nullptr;
 };
 
 /* A rectangle in window space (x and y from -1 to +1, y up): centre and full size. */
@@ -69,13 +80,55 @@ constexpr float k_counter_scale = 0.5f;
 /* Where every sprite is drawn, in window space. */
 box scene_sprite();
 
+/* The moving-sprites scene's sheet: k_sheet_frames frames of
+ * k_frame_pixels square in one row. */
+constexpr uint32_t k_sheet_frames = 4;
+constexpr uint32_t k_frame_pixels = 32;
+
+/* The sheet's pixel (x, y), rows from the top, of the
+ * k_sheet_frames * k_frame_pixels by k_frame_pixels image: frame f is a soft
+ * disc of its own colour shaded across, inside a transparent border of one
+ * pixel. Bytes red, green, blue, alpha. */
+void scene_sheet_pixel(uint32_t x, uint32_t y, uint8_t out[4]);
+/* Writes the sheet as an RGBA PNG file; false when it cannot. */
+bool scene_write_sheet(const char* path);
+
+/* Seconds the moving-sprites scene advances per presented frame (a float,
+ * as Tarrow's animation clock is stepped by one; summed as a double). */
+constexpr float scene_time_step() { return 1.0f / 60.0f; }
+
+/* Frames per second at which moving sprite number index animates. */
+float scene_sprite_fps(uint32_t index);
+
+/* Moving sprite number index (0-based) at scene time t: its centre in
+ * window space and the sheet frame it shows. Every sprite is drawn
+ * k_frame_pixels square, in ascending index, alpha blended. The frame is
+ * whole frames elapsed at its rate, counted as Tarrow's animation counts
+ * them, wrapped round the sheet. */
+struct moving_sprite {
+    float x;
+    float y;
+    uint32_t frame;
+};
+moving_sprite scene_moving_sprite(uint32_t index, double t);
+
+/* The scene time of the first frame of config. */
+inline double scene_start_time(const scene_config& config) { return config.time >= 0.0f ? config.time : 0.0; }
+/* The scene time of the frame after one at t. */
+inline double scene_next_time(const scene_config& config, double t)
+{
+    return config.time >= 0.0f ? t : t + static_cast<double>(scene_time_step());
+}
+
 /* Window space to pixels (origin top left, y down). */
 inline float scene_pixel_x(float x) { return (x + 1.0f) * 0.5f * static_cast<float>(k_window_width); }
 inline float scene_pixel_y(float y) { return (1.0f - y) * 0.5f * static_cast<float>(k_window_height); }
 
 /* Parses --buttons=N --sprites=S --warmup=W --frames=K --samples=M --font=F
- * --image=I --variant=V --caption-scale=C --counters=T --counter-hold=H into config; the strings point into
- * argv. On a bad argument prints the usage to stderr and returns false. */
+ * --image=I --variant=V --caption-scale=C --counters=T --counter-hold=H
+ * --moving=N --sheet=F --time=T --write-sheet=F into config; the strings
+ * point into argv. On a bad argument prints the usage to stderr and returns
+ * false. */
 bool scene_parse_args(int argc, char** argv, scene_config& config);
 
 uint64_t scene_monotonic_ns();
@@ -91,7 +144,7 @@ public:
     bool done() const { return m_presented >= m_end; }
     /* One line on stdout:
      * "tarrow-bench program=P variant=V buttons=N sprites=S warmup=W frames=K
-     *  counters=T cpu_ns_per_frame=... thread_cpu_ns_per_frame=... wall_ns_per_frame=...
+     *  counters=T moving=M cpu_ns_per_frame=... thread_cpu_ns_per_frame=... wall_ns_per_frame=...
      *  first_frame_ns=<CLOCK_MONOTONIC after the first swap> vmhwm_kb=..." */
     void report(const char* program) const;
 

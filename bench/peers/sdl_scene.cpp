@@ -1,9 +1,11 @@
-/* The benchmark menu scene drawn with SDL2's accelerated renderer on its
- * OpenGL backend: all button outlines in one SDL_RenderDrawRectsF call,
- * captions rendered once with SDL_ttf into textures, sprites copied from one
- * texture, and counter lines rendered anew with SDL_ttf every frame (a
- * surface, then a texture, as SDL_ttf draws changing text); shapes, then
- * sprites, then text, as Tarrow draws. */
+/* The benchmark scenes drawn with SDL2's accelerated renderer on its OpenGL
+ * backend. The menu scene: all button outlines in one SDL_RenderDrawRectsF
+ * call, captions rendered once with SDL_ttf into textures, sprites copied
+ * from one texture, and counter lines rendered anew with SDL_ttf every frame
+ * (a surface, then a texture, as SDL_ttf draws changing text); shapes, then
+ * sprites, then text, as Tarrow draws. The moving-sprites scene
+ * (--moving=N): one SDL_RenderCopyF per sprite from its frame of the sheet,
+ * with SDL's render batching on. */
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <stb_image.h>
@@ -49,6 +51,39 @@ SDL_Texture* load_image(SDL_Renderer* renderer, const char* path)
     return texture;
 }
 
+/* The moving-sprites scene until the meter is done. */
+int run_moving(const bench::scene_config& config, SDL_Renderer* renderer)
+{
+    SDL_Texture* sheet = load_image(renderer, config.sheet);
+    if (sheet == nullptr) {
+        return 1;
+    }
+    const float side = static_cast<float>(bench::k_frame_pixels);
+    double t = bench::scene_start_time(config);
+    bench::frame_meter meter(config);
+    while (!meter.done()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, bench::k_clear_blue, 0);
+        SDL_RenderClear(renderer);
+        for (uint32_t i = 0; i < config.moving; ++i) {
+            const bench::moving_sprite m = bench::scene_moving_sprite(i, t);
+            const SDL_Rect frame = {static_cast<int>(m.frame * bench::k_frame_pixels), 0,
+                                    static_cast<int>(bench::k_frame_pixels), static_cast<int>(bench::k_frame_pixels)};
+            const SDL_FRect place = {bench::scene_pixel_x(m.x) - side * 0.5f, bench::scene_pixel_y(m.y) - side * 0.5f,
+                                     side, side};
+            SDL_RenderCopyF(renderer, sheet, &frame, &place);
+        }
+        SDL_RenderPresent(renderer);
+        meter.frame_presented();
+        t = bench::scene_next_time(config, t);
+    }
+    meter.report("sdl");
+    SDL_DestroyTexture(sheet);
+    return 0;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -61,6 +96,11 @@ int main(int argc, char** argv)
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     /* Textures sampled bilinearly, as Tarrow samples its sprites and atlas. */
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    /* Naming the driver turns SDL's batching off unless asked for; the
+     * moving sprites are drawn its fastest way. */
+    if (config.moving > 0) {
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
         fprintf(stderr, "SDL start-up failed: %s\n", SDL_GetError());
         return 1;
@@ -84,6 +124,14 @@ int main(int argc, char** argv)
         const unsigned int gl_renderer = 0x1F01;
         const unsigned int gl_version = 0x1F02;
         fprintf(stderr, "gl: %s; %s\n", get_string(gl_renderer), get_string(gl_version));
+    }
+    if (config.moving > 0) {
+        const int status = run_moving(config, renderer);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        TTF_Quit();
+        SDL_Quit();
+        return status;
     }
     TTF_Font* font = TTF_OpenFontDPI(config.font, static_cast<int>(bench::k_font_points), bench::k_font_dpi,
                                      bench::k_font_dpi);

@@ -1,8 +1,12 @@
-/* The benchmark menu scene drawn with SFML 2.5: button outlines either as one
- * batched sf::VertexArray of lines (--variant=vertexarray) or as one
- * sf::RectangleShape per button (--variant=shapes), sf::Text captions and
- * sf::Sprite images, and counter lines whose sf::Text gets a new string every
- * frame; shapes, then sprites, then text, as Tarrow draws. */
+/* The benchmark scenes drawn with SFML 2.5. The menu scene: button outlines
+ * either as one batched sf::VertexArray of lines (--variant=vertexarray) or
+ * as one sf::RectangleShape per button (--variant=shapes), sf::Text
+ * captions and sf::Sprite images, and counter lines whose sf::Text gets a
+ * new string every frame; shapes, then sprites, then text, as Tarrow draws.
+ * The moving-sprites scene (--moving=N): the sheet's frames either as one
+ * sf::VertexArray of quads refilled every frame (--variant=vertexarray) or
+ * as one sf::Sprite per sprite, its texture rectangle and position set
+ * every frame (--variant=shapes). */
 #include <SFML/Graphics.hpp>
 
 #include <stdio.h>
@@ -30,6 +34,53 @@ void append_box(sf::VertexArray& lines, const bench::box& b)
     }
 }
 
+/* The moving-sprites scene until the meter is done. */
+int run_moving(const bench::scene_config& config, sf::RenderWindow& window, bool batched)
+{
+    sf::Texture sheet;
+    if (!sheet.loadFromFile(config.sheet)) {
+        return 1;
+    }
+    sheet.setSmooth(true); /* bilinear, as Tarrow samples its sprites */
+    const float side = static_cast<float>(bench::k_frame_pixels);
+    sf::VertexArray quads(sf::Quads, 4 * config.moving);
+    std::vector<sf::Sprite> sprites(batched ? 0 : config.moving, sf::Sprite(sheet));
+    double t = bench::scene_start_time(config);
+    bench::frame_meter meter(config);
+    while (!meter.done()) {
+        sf::Event event;
+        while (window.pollEvent(event)) {
+        }
+        window.clear(sf::Color(0, 0, bench::k_clear_blue, 0));
+        for (uint32_t i = 0; i < config.moving; ++i) {
+            const bench::moving_sprite m = bench::scene_moving_sprite(i, t);
+            const sf::Vector2f corner = pixel(m.x, m.y) - sf::Vector2f(side * 0.5f, side * 0.5f);
+            const float u = static_cast<float>(m.frame) * side;
+            if (batched) {
+                sf::Vertex* q = &quads[4 * i];
+                q[0] = sf::Vertex(corner, sf::Vector2f(u, 0.0f));
+                q[1] = sf::Vertex(corner + sf::Vector2f(side, 0.0f), sf::Vector2f(u + side, 0.0f));
+                q[2] = sf::Vertex(corner + sf::Vector2f(side, side), sf::Vector2f(u + side, side));
+                q[3] = sf::Vertex(corner + sf::Vector2f(0.0f, side), sf::Vector2f(u, side));
+            } else {
+                sf::Sprite& sprite = sprites[i];
+                sprite.setTextureRect(sf::IntRect(static_cast<int>(u), 0, static_cast<int>(side),
+                                                  static_cast<int>(side)));
+                sprite.setPosition(corner);
+                window.draw(sprite);
+            }
+        }
+        if (batched) {
+            window.draw(quads, &sheet);
+        }
+        window.display();
+        meter.frame_presented();
+        t = bench::scene_next_time(config, t);
+    }
+    meter.report("sfml");
+    return 0;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -51,6 +102,9 @@ int main(int argc, char** argv)
                             sf::Style::Titlebar | sf::Style::Close, context);
     window.setVerticalSyncEnabled(false);
     window.setFramerateLimit(0);
+    if (config.moving > 0) {
+        return run_moving(config, window, batched);
+    }
 
     sf::Font font;
     if (!font.loadFromFile(config.font)) {

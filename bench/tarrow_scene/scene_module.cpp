@@ -1,7 +1,9 @@
-/* The benchmark menu scene as a plugin ("bench_scene") on the plugin
- * scaffold: it builds the scene of "cfg/bench_scene.yml" through the menu and
- * renderer services (with counters, texts whose strings change every frame),
- * meters the frames, prints the result and quits. */
+/* The benchmark scenes as a plugin ("bench_scene") on the plugin scaffold:
+ * it builds the scene of "cfg/bench_scene.yml" through the menu and
+ * renderer services (the menu scene, with counters, texts whose strings
+ * change every frame; or with "moving" the moving-sprites scene, whose
+ * sprites it moves every frame), meters the frames, prints the result and
+ * quits. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -40,6 +42,14 @@ char g_image[256] = "sprite.png";
 /* The counters' text ids and the frame their strings show. */
 uint32_t g_counter_ids[64];
 uint32_t g_frame = 0;
+char g_sheet[256] = "sheet.png";
+
+/* The moving-sprites scene: its first sprite's id (the rest follow on), the
+ * services it calls every frame, and its time. */
+uint32_t g_first_moving = 0;
+service* g_set_position = nullptr;
+service* g_clock_advance = nullptr;
+double g_time = 0.0;
 
 uint32_t read_count(ptree* doc, const char* key, uint32_t fallback)
 {
@@ -66,11 +76,21 @@ void read_config(scene_record* record)
     if (g_config.counter_hold == 0) {
         g_config.counter_hold = 1;
     }
+    g_config.moving = read_count(doc, "moving", g_config.moving);
     const char* image = yaml_get_value(doc, "image");
     if (image != nullptr) {
         snprintf(g_image, sizeof g_image, "%s", image);
     }
     g_config.image = g_image;
+    const char* sheet = yaml_get_value(doc, "sheet");
+    if (sheet != nullptr) {
+        snprintf(g_sheet, sizeof g_sheet, "%s", sheet);
+    }
+    g_config.sheet = g_sheet;
+    const char* time = yaml_get_value(doc, "time");
+    if (time != nullptr) {
+        g_config.time = strtof(time, nullptr);
+    }
     yaml_destroy(doc);
 }
 
@@ -132,9 +152,81 @@ void update_counters(const scene_record* record)
     }
 }
 
+/* Calls svc with the arguments (each by address); false without the service. */
+template <typename... T> bool call(service* svc, uint32_t* result, T*... values)
+{
+    if (svc == nullptr) {
+        return false;
+    }
+    void* argv[] = {values..., nullptr};
+    svc->exec(svc, result, argv);
+    return true;
+}
+
+/* Moves every moving sprite to its place at the scene time g_time. */
+void place_moving_sprites()
+{
+    for (uint32_t i = 0; i < g_config.moving; ++i) {
+        bench::moving_sprite m = bench::scene_moving_sprite(i, g_time);
+        uint32_t id = g_first_moving + i;
+        call(g_set_position, nullptr, &id, &m.x, &m.y);
+    }
+}
+
+/* The moving-sprites scene: one sprite of the sheet and clones of it (one
+ * image, drawn by one call), each animating at its own rate on the paused
+ * animation clock, which the frames step as the scene's time. */
+int build_moving_scene(scene_record* record)
+{
+    service* sprite_create = need_service(record, "renderer_gl.sprite_create");
+    service* clone = need_service(record, "renderer_gl.sprite_clone");
+    service* set_size = need_service(record, "renderer_gl.sprite_set_size");
+    service* set_fps = need_service(record, "renderer_gl.sprite_set_fps");
+    service* loop = need_service(record, "renderer_gl.sprite_loop");
+    service* pause = need_service(record, "renderer_gl.sprite_clock_pause");
+    g_set_position = need_service(record, "renderer_gl.sprite_set_position");
+    g_clock_advance = need_service(record, "renderer_gl.sprite_clock_advance");
+    record->quit = need_service(record, "game.quit");
+    if (sprite_create == nullptr || clone == nullptr || set_size == nullptr || set_fps == nullptr || loop == nullptr ||
+        pause == nullptr || g_set_position == nullptr || g_clock_advance == nullptr || record->quit == nullptr) {
+        return 0;
+    }
+    char paused = 1;
+    call(pause, nullptr, &paused);
+    uint16_t sheet[3] = {bench::k_sheet_frames, 1, bench::k_sheet_frames};
+    call(sprite_create, &g_first_moving, g_sheet, &sheet[0], &sheet[1], &sheet[2]);
+    if (g_first_moving == 0) {
+        return 0; /* the renderer logged the image */
+    }
+    float size[2] = {static_cast<float>(bench::k_frame_pixels) / (bench::k_window_width * 0.5f),
+                     static_cast<float>(bench::k_frame_pixels) / (bench::k_window_height * 0.5f)};
+    call(set_size, nullptr, &g_first_moving, &size[0], &size[1]);
+    for (uint32_t i = 0; i < g_config.moving; ++i) {
+        uint32_t id = g_first_moving;
+        if (i > 0) {
+            call(clone, &id, &g_first_moving);
+            if (id != g_first_moving + i) {
+                LLOG(LLOG_ERROR, record->game, g_records.plugin_name, "renderer_gl.sprite_clone made no sprite");
+                return 0;
+            }
+        }
+        float fps = bench::scene_sprite_fps(i);
+        call(set_fps, nullptr, &id, &fps);
+        call(loop, nullptr, &id);
+    }
+    g_time = bench::scene_start_time(g_config);
+    float start = static_cast<float>(g_time);
+    call(g_clock_advance, nullptr, &start);
+    place_moving_sprites();
+    return 1;
+}
+
 /* What it made stays with the menu and the renderer, which take it down. */
 int build_scene(scene_record* record)
 {
+    if (g_config.moving > 0) {
+        return build_moving_scene(record);
+    }
     service* button_create = need_service(record, "menu.button_create");
     service* sprite_create = need_service(record, "renderer_gl.sprite_create");
     record->quit = need_service(record, "game.quit");
@@ -171,6 +263,14 @@ void on_render(event* evt, void**)
 {
     if (!g_meter || g_meter->done()) {
         return;
+    }
+    if (g_config.moving > 0) {
+        /* The next frame's places and animation time. */
+        const double next = bench::scene_next_time(g_config, g_time);
+        float step = static_cast<float>(next - g_time);
+        g_time = next;
+        call(g_clock_advance, nullptr, &step);
+        place_moving_sprites();
     }
     const scene_record* record = per_game_find(g_records, evt->owner->game);
     if (g_meter->frame_presented()) {

@@ -1,7 +1,10 @@
-// Sprites: the image as it is, its alpha blended over what lies beneath.
+// Sprites: the frame of the image times the sprite's tint, its alpha
+// blended over what lies beneath.
 #version 330 core
 
 in vec2 image_coordinate;
+flat in vec4 sample_limits;
+flat in vec4 tint;
 
 uniform sampler2D image;
 
@@ -9,5 +12,5 @@ out vec4 fragment_colour;
 
 void main()
 {
-    fragment_colour = texture(image, image_coordinate);
+    fragment_colour = texture(image, clamp(image_coordinate, sample_limits.xy, sample_limits.zw)) * tint;
 }

@@ -758,6 +758,22 @@ void release_assets(menu* m)
     ordered_vector_init_vector(&m->assets, sizeof(char*));
 }
 
+/* What the menu's file made: its screens with their buttons, the screen
+ * entries, the name and the noted assets. */
+void release_contents(menu* m)
+{
+    for (uint32_t i = 0; i < m->screens.count; ++i) {
+        screen_destroy(static_cast<screen*>(m->screens.data[i].value));
+    }
+    map_clear_free(&m->screens);
+    for (uint32_t i = 0; i < m->infos.count; ++i) {
+        info_destroy(m->record, static_cast<screen_info*>(m->infos.data[i].value));
+    }
+    map_clear_free(&m->infos);
+    free_string(m->name);
+    release_assets(m);
+}
+
 }
 
 void menu_init(glob* record) { map_init_map(&record->menus); }
@@ -851,16 +867,7 @@ menu* menu_load(glob* record, const char* file_name)
 
 void menu_take_over(menu* m, menu* fresh)
 {
-    for (uint32_t i = 0; i < m->screens.count; ++i) {
-        screen_destroy(static_cast<screen*>(m->screens.data[i].value));
-    }
-    map_clear_free(&m->screens);
-    for (uint32_t i = 0; i < m->infos.count; ++i) {
-        info_destroy(m->record, static_cast<screen_info*>(m->infos.data[i].value));
-    }
-    map_clear_free(&m->infos);
-    free_string(m->name);
-    release_assets(m);
+    release_contents(m);
     m->name = fresh->name;
     m->screens = fresh->screens;
     m->infos = fresh->infos;
@@ -896,16 +903,7 @@ int menu_note_asset(menu* m, const char* name)
 
 void menu_destroy(menu* m)
 {
-    for (uint32_t i = 0; i < m->screens.count; ++i) {
-        screen_destroy(static_cast<screen*>(m->screens.data[i].value));
-    }
-    map_clear_free(&m->screens);
-    for (uint32_t i = 0; i < m->infos.count; ++i) {
-        info_destroy(m->record, static_cast<screen_info*>(m->infos.data[i].value));
-    }
-    map_clear_free(&m->infos);
-    free_string(m->name);
-    release_assets(m);
+    release_contents(m);
     if (map_find(&m->record->menus, m->id) == m) {
         menu_watch_stop(m);
         map_erase(&m->record->menus, m->id);

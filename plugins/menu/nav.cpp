@@ -224,7 +224,12 @@ void nav_screen_changed(menu* m)
     nav_pointer_refresh(record);
 }
 
-void nav_move(glob* record, nav_direction direction)
+namespace {
+
+/* Moves the focus of the menu the keys go to to the button pick chooses
+ * among its candidates: pick(candidates, count, index of the focused one, as
+ * index_of gives it) returns an index, or -1 for no move. */
+template <typename Pick> void move_focus(glob* record, Pick pick)
 {
     menu* m = key_menu(record);
     if (m == nullptr || !focus_ready(record, m)) {
@@ -233,26 +238,26 @@ void nav_move(glob* record, nav_direction direction)
     nav_candidate candidates[k_max_candidates];
     uint32_t ids[k_max_candidates];
     const uint32_t count = gather(m, candidates, ids);
-    const int32_t next = nav_nearest(candidates, count, index_of(ids, count, m->focus_id), direction,
-                                     window_aspect(record));
+    const int32_t next = pick(candidates, count, index_of(ids, count, m->focus_id));
     if (next >= 0) {
         nav_focus(m, ids[next]);
     }
 }
 
+}
+
+void nav_move(glob* record, nav_direction direction)
+{
+    move_focus(record, [&](const nav_candidate* candidates, uint32_t count, uint32_t from) {
+        return nav_nearest(candidates, count, from, direction, window_aspect(record));
+    });
+}
+
 void nav_tab_key(glob* record, bool backwards)
 {
-    menu* m = key_menu(record);
-    if (m == nullptr || !focus_ready(record, m)) {
-        return;
-    }
-    nav_candidate candidates[k_max_candidates];
-    uint32_t ids[k_max_candidates];
-    const uint32_t count = gather(m, candidates, ids);
-    const int32_t next = nav_tab(candidates, count, index_of(ids, count, m->focus_id), backwards);
-    if (next >= 0) {
-        nav_focus(m, ids[next]);
-    }
+    move_focus(record, [&](const nav_candidate* candidates, uint32_t count, uint32_t from) {
+        return nav_tab(candidates, count, from, backwards);
+    });
 }
 
 void nav_action(glob* record)

@@ -39,8 +39,9 @@
         "float", "uint32_t")                                                                                        \
     /* The window's: screenshots and fullscreen. */                                                                 \
     ROW("renderer_gl.screenshot", "uint32_t", screenshot_wrapper)                                                   \
-    ROW("renderer_gl.window_toggle_fullscreen", "void", window_toggle_fullscreen_wrapper)     \
-    RENDERER_GL_TEXT_SERVICES(ROW)
+    ROW("renderer_gl.window_toggle_fullscreen", "void", window_toggle_fullscreen_wrapper)                           \
+    RENDERER_GL_TEXT_SERVICES(ROW)                                                                                  \
+    RENDERER_GL_SPRITE_SERVICES(ROW)
 
 /* Texts that change and Unicode text: appended after the specified rows. */
 #define RENDERER_GL_TEXT_SERVICES(ROW)                                                                              \
@@ -52,5 +53,27 @@
     ROW("renderer_gl.text_set_size", "void", text_set_size_wrapper, "uint32_t", "float")                            \
     ROW("renderer_gl.text_group_set_fallback", "uint32_t", text_group_set_fallback_wrapper, "uint32_t",             \
         "const char*")
+
+/* Sprites for games: placement, look, draw order, sheets and their
+ * animation clock. */
+#define RENDERER_GL_SPRITE_SERVICES(ROW)                                                                            \
+    ROW("renderer_gl.sprite_set_position", "void", sprite_set_position_wrapper, "uint32_t", "float", "float")       \
+    ROW("renderer_gl.sprite_set_size", "void", sprite_set_size_wrapper, "uint32_t", "float", "float")               \
+    ROW("renderer_gl.sprite_scale", "void", sprite_scale_wrapper, "uint32_t", "float")                              \
+    ROW("renderer_gl.sprite_set_rotation", "void", sprite_set_rotation_wrapper, "uint32_t", "float")                \
+    ROW("renderer_gl.sprite_set_tint", "void", sprite_set_tint_wrapper, "uint32_t", "uint32_t")                     \
+    ROW("renderer_gl.sprite_set_alpha", "void", sprite_set_alpha_wrapper, "uint32_t", "float")                      \
+    ROW("renderer_gl.sprite_set_z", "void", sprite_set_z_wrapper, "uint32_t", "int32_t")                            \
+    ROW("renderer_gl.sprite_show", "void", sprite_show_wrapper, "uint32_t")                                         \
+    ROW("renderer_gl.sprite_hide", "void", sprite_hide_wrapper, "uint32_t")                                         \
+    ROW("renderer_gl.sprite_set_loop_a_b", "void", sprite_set_loop_a_b_wrapper, "uint32_t", "uint16_t", "uint16_t") \
+    ROW("renderer_gl.sprite_play", "void", sprite_play_wrapper, "uint32_t")                                         \
+    ROW("renderer_gl.sprite_loop", "void", sprite_loop_wrapper, "uint32_t")                                         \
+    ROW("renderer_gl.sprite_stop", "void", sprite_stop_wrapper, "uint32_t")                                         \
+    ROW("renderer_gl.sprite_set_fps", "void", sprite_set_fps_wrapper, "uint32_t", "float")                          \
+    ROW("renderer_gl.sprite_set_frame", "void", sprite_set_frame_wrapper, "uint32_t", "uint16_t")                   \
+    ROW("renderer_gl.sprite_clone", "uint32_t", sprite_clone_wrapper, "uint32_t")                                   \
+    ROW("renderer_gl.sprite_clock_pause", "void", sprite_clock_pause_wrapper, "char")                               \
+    ROW("renderer_gl.sprite_clock_advance", "void", sprite_clock_advance_wrapper, "float")
 
 #endif

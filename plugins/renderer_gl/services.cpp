@@ -6,6 +6,7 @@
 
 #include <wchar.h>
 
+#include <tuple>
 #include <type_traits> /* is_same_v */
 
 #include "2d.h"
@@ -132,6 +133,102 @@ void destroy_sprite(uint32_t id)
 }
 
 void sprite_destroy_wrapper(service* svc, void*, void** argv) { with_id(svc, argv, destroy_sprite); }
+
+/* The sprite whose id is argument 0, once started; null for an unknown id. */
+sprite* sprite_of(const service* svc, void** argv)
+{
+    uint32_t id = 0;
+    return running(svc) && argument_read(svc, argv, 0, id) ? static_cast<sprite*>(map_find(&g_sprites, id)) : nullptr;
+}
+
+/* Calls operation on the sprite of argument 0 with arguments 1, 2, ... read
+ * as Values; nothing for an unknown id or a short vector. */
+template <typename... Values, typename Operation> void with_sprite(const service* svc, void** argv, Operation operation)
+{
+    sprite* s = sprite_of(svc, argv);
+    std::tuple<uint32_t, Values...> values; /* the id again, then the values */
+    if (s != nullptr && std::apply([&](auto&... v) { return arguments_read(svc, argv, v...); }, values)) {
+        std::apply([&](uint32_t, Values... v) { operation(s, v...); }, values);
+    }
+}
+
+void sprite_set_position_wrapper(service* svc, void*, void** argv) { with_sprite<float, float>(svc, argv, sprite_set_position); }
+
+void sprite_set_size_wrapper(service* svc, void*, void** argv) { with_sprite<float, float>(svc, argv, sprite_set_size); }
+
+void sprite_scale_wrapper(service* svc, void*, void** argv) { with_sprite<float>(svc, argv, sprite_scale); }
+
+void sprite_set_rotation_wrapper(service* svc, void*, void** argv) { with_sprite<float>(svc, argv, sprite_set_rotation); }
+
+void sprite_set_tint_wrapper(service* svc, void*, void** argv) { with_sprite<uint32_t>(svc, argv, sprite_set_tint); }
+
+void sprite_set_alpha_wrapper(service* svc, void*, void** argv) { with_sprite<float>(svc, argv, sprite_set_alpha); }
+
+void sprite_set_z_wrapper(service* svc, void*, void** argv) { with_sprite<int32_t>(svc, argv, sprite_set_z); }
+
+void sprite_show_wrapper(service* svc, void*, void** argv)
+{
+    with_sprite<>(svc, argv, [](sprite* s) { sprite_show_hide(s, 1); });
+}
+
+void sprite_hide_wrapper(service* svc, void*, void** argv)
+{
+    with_sprite<>(svc, argv, [](sprite* s) { sprite_show_hide(s, 0); });
+}
+
+void sprite_set_loop_a_b_wrapper(service* svc, void*, void** argv)
+{
+    with_sprite<uint16_t, uint16_t>(svc, argv,
+                                    [](sprite* s, uint16_t a, uint16_t b) { sprite_set_loop_a_b(s, a, b, sprite_clock_now()); });
+}
+
+void sprite_play_wrapper(service* svc, void*, void** argv)
+{
+    with_sprite<>(svc, argv, [](sprite* s) { sprite_play(s, sprite_clock_now()); });
+}
+
+void sprite_loop_wrapper(service* svc, void*, void** argv)
+{
+    with_sprite<>(svc, argv, [](sprite* s) { sprite_loop(s, sprite_clock_now()); });
+}
+
+void sprite_stop_wrapper(service* svc, void*, void** argv)
+{
+    with_sprite<>(svc, argv, [](sprite* s) { sprite_stop(s, sprite_clock_now()); });
+}
+
+void sprite_set_fps_wrapper(service* svc, void*, void** argv)
+{
+    with_sprite<float>(svc, argv, [](sprite* s, float fps) { sprite_set_fps(s, fps, sprite_clock_now()); });
+}
+
+void sprite_set_frame_wrapper(service* svc, void*, void** argv) { with_sprite<uint16_t>(svc, argv, sprite_set_frame); }
+
+void sprite_clone_wrapper(service* svc, void* result, void** argv)
+{
+    uint32_t id = 0;
+    const sprite* source = sprite_of(svc, argv);
+    if (source != nullptr) {
+        sprite_clone(source, &id);
+    }
+    result_store(result, id);
+}
+
+void sprite_clock_pause_wrapper(service* svc, void*, void** argv)
+{
+    int8_t paused = 0;
+    if (running(svc) && argument_read(svc, argv, 0, paused)) {
+        sprite_clock_set_paused(paused != 0 ? 1 : 0);
+    }
+}
+
+void sprite_clock_advance_wrapper(service* svc, void*, void** argv)
+{
+    float seconds = 0.0f;
+    if (running(svc) && argument_read(svc, argv, 0, seconds)) {
+        sprite_clock_step(seconds);
+    }
+}
 
 void text_group_create_wrapper(service* svc, void* result, void** argv)
 {

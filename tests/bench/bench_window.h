@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_program.h" /* starting a program, moving its window */
 #include "scene.h"      /* the window's size */
 #include "x11_helper.h" /* finding a window by its title and reading it back */
 
@@ -81,43 +82,10 @@ inline text_size measure_text(const std::vector<rgba>& pixels, const window_rect
     return size;
 }
 
-inline int x_error(Display*, XErrorEvent*) { return 0; } /* a window read while it is being moved */
-
-/* Puts the window at the screen's top left: SFML centres its window on a
- * screen it takes to be taller than Xvfb's, and the X server reads back only
- * what lies on the screen. */
-inline void move_on_screen(unsigned long window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr) {
-        XMoveWindow(display, window, 0, 0);
-        XSync(display, False);
-        XCloseDisplay(display);
-    }
-}
-
 /* One program run in dir until it is killed (when this goes). */
 class program {
 public:
-    program(const std::string& dir, const std::vector<std::string>& argv)
-    {
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet < 0 || chdir(dir.c_str()) != 0) {
-                _exit(127);
-            }
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            std::vector<char*> args;
-            for (const std::string& arg : argv) {
-                args.push_back(const_cast<char*>(arg.c_str()));
-            }
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-    }
+    program(const std::string& dir, const std::vector<std::string>& argv) : m_pid(tarrow_test::spawn_quiet(dir, argv)) {}
     ~program()
     {
         if (m_pid > 0) {
@@ -132,7 +100,7 @@ public:
      * show the same; false when none did within the time. */
     bool steady_text(const char* title, const window_rect& r, text_size* out)
     {
-        XSetErrorHandler(x_error);
+        tarrow_test::ignore_x_errors();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         unsigned long window = 0;
         text_size last;
@@ -140,7 +108,7 @@ public:
             if (window == 0) {
                 window = tarrow_test::x11_find_window(title).id;
                 if (window != 0) {
-                    move_on_screen(window);
+                    tarrow_test::move_on_screen(window);
                 }
             } else {
                 const std::vector<rgba> pixels =

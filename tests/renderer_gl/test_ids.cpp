@@ -12,6 +12,8 @@
 
 namespace {
 
+const sprite_sheet k_whole = sprite_sheet_make(1, 1, 1); // the whole image as one frame
+
 using tarrow_test::make_example_group;
 using tarrow_test::release_example_group;
 
@@ -39,14 +41,14 @@ TEST(Ids, Sprites)
     sprite_list_init();
     uint32_t first = 0;
     uint32_t second = 0;
-    sprite* s = sprite_record_create(2, 2, &first);
-    sprite_record_create(2, 2, &second);
+    sprite* s = sprite_record_create(2, 2, k_whole, &first);
+    sprite_record_create(2, 2, k_whole, &second);
     EXPECT_EQ(first, 1u);
     EXPECT_EQ(second, 2u);
     sprite_record_remove(s);
     EXPECT_EQ(map_find(&g_sprites, 1), nullptr);
     uint32_t third = 0;
-    sprite_record_create(4, 1, &third);
+    sprite_record_create(4, 1, k_whole, &third);
     EXPECT_EQ(third, 3u);
     while (g_sprites.count > 0) {
         sprite_record_remove(static_cast<sprite*>(g_sprites.data[0].value));
