@@ -461,6 +461,57 @@ TEST_F(DemoGame, TitleLabelIsDrawnWithItsScreen)
     expect_clean_end();
 }
 
+/* Pixels of pure red (the test's image) within the rectangle of pixels. */
+int red_pixels(const frame& f, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const uint32_t p = f.at(x, y);
+            count += red(p) >= 240 && green(p) <= 16 && blue(p) <= 16 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+/* An image of the menu file: a red picture the test writes, placed on the
+ * title screen where nothing else is (centre -0.7, -0.7, 0.2 by 0.2: pixels
+ * 80 to 160 across, 480 to 540 down), drawn there with its screen only. */
+TEST_F(DemoGame, MenuImageIsDrawnAtItsPlaceWithItsScreen)
+{
+    const std::vector<rgba> red_image(16 * 16, rgba{255, 0, 0, 255});
+    ASSERT_TRUE(screenshot_write_png((dir / "menu" / "red.png").c_str(), red_image, 16, 16));
+    const fs::path menu_file = dir / "cfg" / "menu.yml";
+    std::string text = read_file(menu_file);
+    const std::string title = "  - name: title\n";
+    ASSERT_NE(text.find(title), std::string::npos);
+    text.insert(text.find(title) + title.size(),
+                "    images:\n      - {file: menu/red.png, position: {x: -0.7, y: -0.7}, size: {x: 0.2, y: 0.2}}\n");
+    std::ofstream(menu_file, std::ios::binary | std::ios::trunc) << text;
+    launch();
+    frame f;
+    const int inside = 76 * 56; /* the rectangle 2 pixels in from each edge */
+    const auto image_shown = [inside](const frame& g) {
+        return title_screen(g) && red_pixels(g, 82, 482, 157, 537) == inside;
+    };
+    ASSERT_TRUE(wait_for(image_shown, 30.0, &f))
+        << describe(f) << "red inside " << red_pixels(f, 82, 482, 157, 537) << "\nlog:\n" << log();
+    save(f, "screen-title-image.png");
+    /* Nothing red beyond its edges (2 pixels out). */
+    EXPECT_EQ(red_pixels(f, 0, 0, k_width - 1, 477), 0);
+    EXPECT_EQ(red_pixels(f, 0, 543, k_width - 1, k_height - 1), 0);
+    EXPECT_EQ(red_pixels(f, 0, 478, 77, 542), 0);
+    EXPECT_EQ(red_pixels(f, 163, 478, k_width - 1, 542), 0);
+
+    click(k_start.centre_x(), k_start.centre_y());
+    ASSERT_TRUE(wait_for([](const frame& g) { return options_screen(g) && red_pixels(g, 0, 0, k_width - 1, k_height - 1) == 0; },
+                         10.0, &f))
+        << describe(f);
+    request_close();
+    EXPECT_EQ(wait_exit(k_exit_seconds), 0) << log();
+    expect_clean_end();
+}
+
 /* A 1-pixel outline at a pixel-aligned place covers one pixel row or
  * column at full intensity: the buttons' left and right edges fall on
  * borders between pixel columns, the top and bottom ones on pixel centres. */

@@ -22,6 +22,7 @@
 
 #include "button.h"
 #include "checking_renderer.h"
+#include "decor.h"
 #include "glob.h"
 #include "menu.h"
 #include "reload.h"
@@ -58,6 +59,13 @@ void setup()
     char folder[] = "/tmp/tarrow-fuzz-menu-XXXXXX";
     check(mkdtemp(folder) != nullptr);
     g_menu_path = std::string(folder) + "/menu.yml";
+    // Images a file may name: one the stand-in makes a sprite of, one it cannot decode.
+    for (const char* name : {"/logo.png", "/broken.png"}) {
+        FILE* image = fopen((std::string(folder) + name).c_str(), "wb");
+        check(image != nullptr);
+        fputs("image bytes", image);
+        fclose(image);
+    }
 
     game_init();
     yaml_init();
@@ -72,6 +80,8 @@ void setup()
     check(recording != nullptr);
     tarrow_test::stand_in_register(recording, nullptr);
     tarrow_test::stand_in_register_fills(recording);
+    tarrow_test::stand_in_register_labels(recording);
+    tarrow_test::stand_in_register_sprites(recording);
 
     g_game = game_create("fuzz", GAME_MODE_HOST);
     check(g_game != nullptr);
@@ -259,7 +269,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     menu* m = menu_load(g_record, "menu.yml");
     if (m != nullptr) {
         check(map_find(&g_record->menus, m->id) == m);
-        check(m->active_screen == nullptr || m->active_screen->count <= g_record->buttons.count);
+        // Every element of the shown screen is a live button, a label or an image.
+        for (uint32_t i = 0; m->active_screen != nullptr && i < m->active_screen->count; ++i) {
+            const element* e = static_cast<const element*>(m->active_screen->data[i].value);
+            check(decor_is_label(e) || decor_is_image(e) || map_find(&g_record->buttons, e->id) == e);
+        }
         renderer_clicked = click_every_button();
         renderer_clicked = navigate() || renderer_clicked;
         // A click or a key may have destroyed the menu; reload it when it is still there.
@@ -284,10 +298,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!renderer_clicked) {
         check(renderer.shapes.empty());
         check(renderer.texts.empty());
+        check(renderer.sprites.empty());
         check(renderer.unknown_ids.empty());
     }
     renderer.shapes.clear();
     renderer.texts.clear();
+    renderer.sprites.clear();
     renderer.unknown_ids.clear();
     renderer.calls.clear();
     renderer.open = false;
