@@ -43,6 +43,28 @@ const required_service k_required[] = {
     {"renderer_gl.text_hide", &renderer_services::text_hide},
 };
 
+/* The renderer services looked up when they exist (glob.h says what each gives). */
+struct optional_service {
+    const char* name;
+    service* optional_services::*handle;
+};
+
+const optional_service k_optional[] = {
+    {"renderer_gl.fill_box_2d", &optional_services::fill_box_2d},
+    {"renderer_gl.fill_rounded_box_2d", &optional_services::fill_rounded_box_2d},
+    {"renderer_gl.window_width", &optional_services::window_width},
+    {"renderer_gl.window_height", &optional_services::window_height},
+    {"renderer_gl.text_create_utf8", &optional_services::text_create_utf8},
+    {"renderer_gl.text_set_colour", &optional_services::text_set_colour},
+    {"renderer_gl.text_set_size", &optional_services::text_set_size},
+    {"renderer_gl.sprite_create", &optional_services::sprite_create},
+    {"renderer_gl.sprite_set_position", &optional_services::sprite_set_position},
+    {"renderer_gl.sprite_set_size", &optional_services::sprite_set_size},
+    {"renderer_gl.sprite_show", &optional_services::sprite_show},
+    {"renderer_gl.sprite_hide", &optional_services::sprite_hide},
+    {"renderer_gl.sprite_destroy", &optional_services::sprite_destroy},
+};
+
 }
 
 /* The key is reset only when the last record goes, so the records of other
@@ -82,21 +104,10 @@ void get_optional_services(plugin* p)
     if (record == nullptr) {
         return;
     }
-    record->optional = optional_services{
-        service_get(record->game, "renderer_gl.fill_box_2d"),
-        service_get(record->game, "renderer_gl.fill_rounded_box_2d"),
-        service_get(record->game, "renderer_gl.window_width"),
-        service_get(record->game, "renderer_gl.window_height"),
-        service_get(record->game, "renderer_gl.text_create_utf8"),
-        service_get(record->game, "renderer_gl.text_set_colour"),
-        service_get(record->game, "renderer_gl.text_set_size"),
-        service_get(record->game, "renderer_gl.sprite_create"),
-        service_get(record->game, "renderer_gl.sprite_set_position"),
-        service_get(record->game, "renderer_gl.sprite_set_size"),
-        service_get(record->game, "renderer_gl.sprite_show"),
-        service_get(record->game, "renderer_gl.sprite_hide"),
-        service_get(record->game, "renderer_gl.sprite_destroy"),
-    };
+    record->optional = optional_services{};
+    for (const optional_service& row : k_optional) {
+        record->optional.*row.handle = service_get(record->game, row.name);
+    }
     record->renderer.text_group_set_fallback = service_get(record->game, "renderer_gl.text_group_set_fallback");
 }
 
