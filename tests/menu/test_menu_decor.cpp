@@ -10,6 +10,7 @@
 #include "decor.h"
 #include "menu_fixture.h"
 #include "reload.h"
+#include "watch.h" /* file_watch_files */
 
 using tarrow_test::capture_stderr;
 using tarrow_test::stand_in_sprite;
@@ -155,6 +156,25 @@ TEST_F(MenuDecor, LabelsAndImagesAreNeitherClickedNorFocused)
     fire("input.down");
     fire("input.down");
     EXPECT_EQ(m->focus_id, find_button("Start")->base.id);
+}
+
+TEST_F(MenuDecor, AnEditOfAnImageFileLoadsTheMenuAgain)
+{
+    menu* m = load(decor_menu(k_title_label, k_logo));
+    ASSERT_NE(m, nullptr) << log;
+    ASSERT_NE(record->watch, nullptr);
+    EXPECT_EQ(file_watch_files(record->watch), 2u) << "the menu file and logo.png";
+    ASSERT_EQ(renderer.sprites.size(), 1u);
+    const uint32_t first_sprite = renderer.sprites.begin()->first;
+    write_file("logo.png", "a new picture");
+    const std::string out = capture_stderr([&] { event_fire(event_get(g, "render"), nullptr); });
+    EXPECT_EQ(out, tarrow_test::menu_line("progress", "Reloaded menu \"main\" from \"" + loaded_path + "\""));
+    /* The picture is made again from the new file; the old sprite is gone. */
+    ASSERT_EQ(renderer.sprites.size(), 1u);
+    EXPECT_GT(renderer.sprites.begin()->first, first_sprite);
+    EXPECT_TRUE(renderer.sprites.begin()->second.visible);
+    EXPECT_EQ(file_watch_files(record->watch), 2u);
+    EXPECT_TRUE(renderer.unknown_ids.empty());
 }
 
 struct bad_decor {
