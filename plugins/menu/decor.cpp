@@ -27,7 +27,9 @@ void call_with_id(service* svc, uint32_t id)
     renderer_call(svc, nullptr, argv);
 }
 
-void label_destructor(element*) {}
+/* A label owns nothing beyond its element's text; the destructor also marks
+ * the element as a label (decor_is_label). */
+void label_destructor(element* e) { e->on_visibility = nullptr; }
 
 void image_destructor(element* e)
 {
