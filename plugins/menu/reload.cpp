@@ -62,10 +62,14 @@ void menu_watch_start(menu* m)
     if (w == nullptr) {
         return;
     }
+    /* A reload renews what the menu watches: a file it watched before keeps
+     * its watch, so a write that lands during the reload is not lost. */
+    file_watch_renew_begin(w, m->id);
     watch_name(record, w, m, m->file_name);
     for (uint32_t i = 0; i < m->assets.count; ++i) {
         watch_name(record, w, m, static_cast<char**>(m->assets.data)[i]);
     }
+    file_watch_renew_end(w, m->id);
 }
 
 void menu_watch_stop(menu* m)
@@ -109,9 +113,8 @@ int menu_reload(menu* m)
         return 0;
     }
     reload_carry_over(m, fresh);
-    menu_watch_stop(m);
     menu_take_over(m, fresh);
-    menu_watch_start(m);
+    menu_watch_start(m); /* renewed in place: no gap in which an edit is missed */
     LLOG(LLOG_PROGRESS, record->game, MENU_NAME, "Reloaded menu \"", m->name, "\" from \"", m->file_name, "\"");
     return 1;
 }

@@ -13,7 +13,9 @@
 /* Starts watching the menu's file and noted files (under the menu's id),
  * unless the game's setting "menu_watch" is "false". The record's watch is
  * made by the first menu; when the kernel refuses one, that is logged once
- * and menus are not watched. Names the asset folders refuse are not watched. */
+ * and menus are not watched. Names the asset folders refuse are not watched.
+ * Called again (after a reload), it renews the watch in place: files watched
+ * before keep their watch, files the menu no longer names are dropped. */
 void menu_watch_start(menu* m);
 /* Stops watching the menu's files. */
 void menu_watch_stop(menu* m);

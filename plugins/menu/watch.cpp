@@ -23,6 +23,7 @@ struct watched_file {
     char* name;      /* owned; the last component of the path */
     uint32_t tag;
     uint8_t changed;
+    uint8_t stale; /* between file_watch_renew_begin and _end: not added again yet */
 };
 
 struct file_watch {
@@ -189,7 +190,15 @@ int file_watch_add(file_watch* w, const char* path, uint32_t tag)
     if (index < 0) {
         return 0;
     }
-    watched_file entry{static_cast<uint32_t>(index), malloc_string(slash != nullptr ? slash + 1 : path), tag, 0};
+    const char* name = slash != nullptr ? slash + 1 : path;
+    for (uint32_t i = 0; i < w->files.count; ++i) {
+        watched_file* known = file_at(w, i);
+        if (known->tag == tag && known->folder == static_cast<uint32_t>(index) && strcmp(known->name, name) == 0) {
+            known->stale = 0; /* watched already: its folder's watch and queued notices stay */
+            return 1;
+        }
+    }
+    watched_file entry{static_cast<uint32_t>(index), malloc_string(name), tag, 0, 0};
     if (entry.name == nullptr || ordered_vector_push(&w->files, &entry) == 0) {
         free_string(entry.name);
         drop_folder_if_unused(w, static_cast<uint32_t>(index));
@@ -199,11 +208,14 @@ int file_watch_add(file_watch* w, const char* path, uint32_t tag)
     return 1;
 }
 
-void file_watch_drop(file_watch* w, uint32_t tag)
+namespace {
+
+/* Drops the tag's files, or only its stale ones. */
+void drop_files(file_watch* w, uint32_t tag, bool stale_only)
 {
     for (uint32_t i = w->files.count; i-- > 0;) {
         watched_file* entry = file_at(w, i);
-        if (entry->tag != tag) {
+        if (entry->tag != tag || (stale_only && entry->stale == 0)) {
             continue;
         }
         const uint32_t folder = entry->folder;
@@ -212,6 +224,21 @@ void file_watch_drop(file_watch* w, uint32_t tag)
         drop_folder_if_unused(w, folder);
     }
 }
+
+}
+
+void file_watch_drop(file_watch* w, uint32_t tag) { drop_files(w, tag, false); }
+
+void file_watch_renew_begin(file_watch* w, uint32_t tag)
+{
+    for (uint32_t i = 0; i < w->files.count; ++i) {
+        if (file_at(w, i)->tag == tag) {
+            file_at(w, i)->stale = 1;
+        }
+    }
+}
+
+void file_watch_renew_end(file_watch* w, uint32_t tag) { drop_files(w, tag, true); }
 
 void file_watch_apply(file_watch* w, const watch_notice& notice)
 {

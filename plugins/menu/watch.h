@@ -36,6 +36,11 @@ int file_watch_add(file_watch* w, const char* path, uint32_t tag);
 /* Stops watching every file of the tag; folders left without files are no
  * longer watched. */
 void file_watch_drop(file_watch* w, uint32_t tag);
+/* Renews the tag's files without a gap: after _begin, file_watch_add of a
+ * file the tag watches already keeps it (its folder's watch, and notices
+ * queued for it, stay), and _end drops the tag's files not added again. */
+void file_watch_renew_begin(file_watch* w, uint32_t tag);
+void file_watch_renew_end(file_watch* w, uint32_t tag);
 /* Applies one notice as watch_decide says: marks files changed and folders
  * to watch again. Makes no call to the kernel but ending a folder's watch. */
 void file_watch_apply(file_watch* w, const watch_notice& notice);

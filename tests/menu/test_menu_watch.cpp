@@ -134,6 +134,27 @@ TEST_F(FileWatch, DroppedTagsAndUnwatchableFoldersGiveNothing)
     EXPECT_EQ(file_watch_files(w), 0u);
 }
 
+/* A reload renews its menu's watch: a write queued before the renewal (an
+ * edit landing while the menu was being loaded again) is still handed out,
+ * and a file the menu no longer names is dropped. Dropping and adding the
+ * folder again instead ended its watch and lost the queued notice. */
+TEST_F(FileWatch, ARenewedWatchKeepsAWriteQueuedDuringTheReload)
+{
+    const std::string menu = dir.write("menu.yml", "0");
+    const std::string image = dir.write("logo.png", "0");
+    ASSERT_EQ(file_watch_add(w, menu.c_str(), 3), 1);
+    ASSERT_EQ(file_watch_add(w, image.c_str(), 3), 1);
+    dir.write("menu.yml", "written while the reload ran");
+    file_watch_renew_begin(w, 3);
+    ASSERT_EQ(file_watch_add(w, menu.c_str(), 3), 1);
+    file_watch_renew_end(w, 3);
+    EXPECT_EQ(file_watch_files(w), 1u) << "the image the menu no longer names is dropped";
+    EXPECT_EQ(file_watch_armed_folders(w), 1u);
+    EXPECT_THAT(poll(), ElementsAre(3u));
+    dir.write("logo.png", "1");
+    EXPECT_THAT(poll(), IsEmpty());
+}
+
 TEST_F(FileWatch, NoticesAppliedByHandFollowTheVerdicts)
 {
     const std::string menu = dir.write("menu.yml", "0");
