@@ -86,19 +86,6 @@ void menu_watch_deinit(glob* record)
     record->watch_refused = 0;
 }
 
-screen* reload_pick_screen(uint32_t old_active_key, const menu* fresh)
-{
-    screen* same = old_active_key != 0 ? static_cast<screen*>(map_find(&fresh->screens, old_active_key)) : nullptr;
-    return same != nullptr ? same : fresh->active_screen;
-}
-
-void reload_carry_over(const menu* old, menu* fresh)
-{
-    /* The shown screen by name (as reload_pick_screen chooses), the back
-     * stack and the focused button. */
-    menu_carry_state(old, fresh);
-}
-
 int menu_reload(menu* m)
 {
     glob* record = m->record;
@@ -112,7 +99,7 @@ int menu_reload(menu* m)
              "\" refused, the menu stays as it was: ", report.first[0] != '\0' ? report.first : "not enough memory");
         return 0;
     }
-    reload_carry_over(m, fresh);
+    menu_carry_state(m, fresh); /* the shown screen by name, the back stack and the focus */
     menu_take_over(m, fresh);
     menu_watch_start(m); /* renewed in place: no gap in which an edit is missed */
     LLOG(LLOG_PROGRESS, record->game, MENU_NAME, "Reloaded menu \"", m->name, "\" from \"", m->file_name, "\"");

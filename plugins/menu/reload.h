@@ -29,16 +29,6 @@ void menu_watch_deinit(glob* record);
  * is untouched, and one line is logged; 0. */
 int menu_reload(menu* m);
 
-/* The screen a reloaded menu shows: the one filed under the old active
- * screen's key (0: none was active) when fresh has it, else fresh's own
- * active screen (its start screen, or null). */
-screen* reload_pick_screen(uint32_t old_active_key, const menu* fresh);
-
-/* Carries what the player had in old over to fresh before it takes old's
- * place (menu_carry_state): the shown screen (as reload_pick_screen picks
- * it), the back stack and the focused button. */
-void reload_carry_over(const menu* old, menu* fresh);
-
 /* Listener on the framework's "render": once per frame, loads again every
  * menu whose watched files changed, each at most once. */
 void on_frame(event* e, void** argv);

@@ -2,15 +2,12 @@
  * from plugin_start (SIGNAL_NAME, set at build time, names the signal and the
  * plugin's module), as a user pressing Ctrl+C during start-up would. */
 #include <signal.h>
-#include <stddef.h> /* NULL */
 
-#include "quenby/plugin_module.h"
+#include "../framework/plugins/plain_plugin.h" /* g_self, PLAIN_PLUGIN_STOP_AND_DEINIT */
 
 #ifndef SIGNAL_NAME
 #error "SIGNAL_NAME is SIGINT or SIGTERM"
 #endif
-
-static plugin* g_self = NULL;
 
 TARROW_API plugin* plugin_init(game* g)
 {
@@ -25,11 +22,4 @@ TARROW_API int plugin_start(game* g)
     return 1;
 }
 
-TARROW_API void plugin_stop(game* g) { (void)g; }
-
-TARROW_API void plugin_deinit(game* g)
-{
-    (void)g;
-    plugin_destroy(g_self);
-    g_self = NULL;
-}
+PLAIN_PLUGIN_STOP_AND_DEINIT

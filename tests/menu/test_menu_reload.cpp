@@ -13,6 +13,7 @@
 
 #include "capture_stderr.h"
 #include "menu_fixture.h"
+#include "nav.h"
 #include "reload.h"
 #include "tarrow/hash.h"
 #include "watch.h"
@@ -107,12 +108,23 @@ TEST_F(MenuReload, TheScreenShownIsTheOldOneWhenTheNewFileHasIt)
         {"a screen the new file lacks: its start", key_of("credits"), title},
         {"none was active: its start", 0, title},
     };
+    /* The old menu as menu_carry_state reads it: its shown screen's key. */
+    const auto carried = [&](uint32_t old_active) {
+        menu old{};
+        old.record = fresh->record;
+        old.active_screen = old_active != 0 ? title : nullptr; /* any screen: only its key is read */
+        old.active_hash = old_active;
+        menu_carry_state(&old, fresh);
+        return fresh->active_screen;
+    };
     for (const row& r : rows) {
-        EXPECT_EQ(reload_pick_screen(r.old_active, fresh), r.shown) << r.label;
+        menu_show_screen(fresh, key_of("title")); /* the new file's start */
+        EXPECT_EQ(carried(r.old_active), r.shown) << r.label;
     }
+    screen_hide(fresh->active_screen);
     fresh->active_screen = nullptr; /* a new file without a start screen */
-    EXPECT_EQ(reload_pick_screen(key_of("credits"), fresh), nullptr);
-    EXPECT_EQ(reload_pick_screen(key_of("options"), fresh), options);
+    EXPECT_EQ(carried(key_of("credits")), nullptr);
+    EXPECT_EQ(carried(key_of("options")), options);
 }
 
 TEST_F(MenuReload, AnEditReplacesTheMenuInPlaceOnTheScreenThatWasShown)
