@@ -47,6 +47,19 @@ struct scene_config {
     float time = -1.0f;
     /* Only write the moving-sprites scene's sheet to this file and end. */
     const char* write_sheet = nullptr;
+    /* Workloads of menus (see scene_write_menu): the menu scene's buttons
+     * and labels come from this menu file instead of the grid... */
+    const char* menu = nullptr;
+    /* ...showing its start screen, or, when above 0, its first two screens
+     * in turn, each for this many frames, from the first_screen'th (0 or 1). */
+    uint32_t screen_hold = 0;
+    uint32_t first_screen = 0;
+    /* Frames per second at most (the program's own way of capping); 0: uncapped. */
+    uint32_t frame_cap = 0;
+    /* Only write a menu file of the grid's buttons on this many screens
+     * (1 or 2) to write_menu and end. */
+    const char* write_menu = nullptr;
+    uint32_t menu_screens = 1;
 };
 
 /* A rectangle in window space (x and y from -1 to +1, y up): centre and full size. */
@@ -76,6 +89,19 @@ box scene_counter_place(uint32_t index);
 /* The drawn size of the counters: the menu's font at Tarrow's drawn size, each
  * glyph pixel of a 9-point, 300-dpi rendering half a window pixel each way. */
 constexpr float k_counter_scale = 0.5f;
+
+/* Caption of button number index (0-based) on screen number screen of a
+ * menu file written by scene_write_menu: "Button <index + 1>" on the
+ * first, "Option <index + 1>" on the second. */
+void scene_screen_caption(uint32_t screen, uint32_t index, char* out, size_t size);
+
+/* The name of screen number screen (0-based) of such a menu file: "a", "b". */
+const char* scene_screen_name(uint32_t screen);
+
+/* Writes the menu file "bench" of screens screens (1 or 2), each of the
+ * grid's buttons buttons (scene_button, scene_screen_caption), starting
+ * with the first; false when it cannot. */
+bool scene_write_menu(const char* path, uint32_t buttons, uint32_t screens);
 
 /* Where every sprite is drawn, in window space. */
 box scene_sprite();
@@ -126,7 +152,8 @@ inline float scene_pixel_y(float y) { return (1.0f - y) * 0.5f * static_cast<flo
 
 /* Parses --buttons=N --sprites=S --warmup=W --frames=K --samples=M --font=F
  * --image=I --variant=V --caption-scale=C --counters=T --counter-hold=H
- * --moving=N --sheet=F --time=T --write-sheet=F into config; the strings
+ * --moving=N --sheet=F --time=T --write-sheet=F --menu=F --screen-hold=H
+ * --first-screen=S --frame-cap=R --write-menu=F --menu-screens=S into config; the strings
  * point into argv. On a bad argument prints the usage to stderr and returns
  * false. */
 bool scene_parse_args(int argc, char** argv, scene_config& config);
