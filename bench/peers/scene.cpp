@@ -50,6 +50,18 @@ bool parse_count(const char* text, uint32_t& out)
     return true;
 }
 
+/* A scale from above 0 up to 4. */
+bool parse_scale(const char* text, float& out)
+{
+    char* end = nullptr;
+    const float value = strtof(text, &end);
+    if (end == text || *end != '\0' || !(value > 0.0f && value <= 4.0f)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 /* A scene time from 0 to a million seconds. */
 bool parse_time(const char* text, float& out)
 {
@@ -62,12 +74,35 @@ bool parse_time(const char* text, float& out)
     return true;
 }
 
+/* The menu workloads' arguments; false when key is none of them. */
+bool parse_menu_arg(const char* key, size_t key_len, const char* value, scene_config& config, bool& ok)
+{
+    auto is = [&](const char* name) { return strlen(name) == key_len && strncmp(key, name, key_len) == 0; };
+    if (is("menu")) {
+        config.menu = value;
+    } else if (is("screen-hold")) {
+        ok = parse_count(value, config.screen_hold);
+    } else if (is("first-screen")) {
+        ok = parse_count(value, config.first_screen) && config.first_screen < 2;
+    } else if (is("frame-cap")) {
+        ok = parse_count(value, config.frame_cap) && config.frame_cap <= 1000;
+    } else if (is("write-menu")) {
+        config.write_menu = value;
+    } else if (is("menu-screens")) {
+        ok = parse_count(value, config.menu_screens) && config.menu_screens >= 1 && config.menu_screens <= 2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void usage(const char* program)
 {
     fprintf(stderr,
             "Usage: %s [--buttons=N] [--sprites=S] [--warmup=W] [--frames=K] [--samples=M] [--font=FILE] [--image=FILE] "
-            "[--variant=NAME] [--counters=T] [--counter-hold=H] [--moving=N] [--sheet=FILE] "
-            "[--time=SECONDS] [--write-sheet=FILE] [--write-image=FILE]\n",
+            "[--variant=NAME] [--caption-scale=SCALE] [--counters=T] [--counter-hold=H] [--moving=N] [--sheet=FILE] "
+            "[--time=SECONDS] [--write-sheet=FILE] [--write-image=FILE] [--menu=FILE] [--screen-hold=H] "
+            "[--first-screen=0|1] [--frame-cap=FPS] [--write-menu=FILE] [--menu-screens=1|2]\n",
             program);
 }
 
@@ -153,6 +188,34 @@ outline_pixels scene_outline(const box& b)
         return static_cast<int>(k_window_height) - 1 - from_bottom;
     };
     return outline_pixels{column(x1), row(y2), column(x2), row(y1)};
+}
+
+void scene_screen_caption(uint32_t screen, uint32_t index, char* out, size_t size)
+{
+    snprintf(out, size, "%s %u", screen == 0 ? "Button" : "Option", index + 1);
+}
+
+const char* scene_screen_name(uint32_t screen) { return screen == 0 ? "a" : "b"; }
+
+bool scene_write_menu(const char* path, uint32_t buttons, uint32_t screens)
+{
+    FILE* f = fopen(path, "w");
+    if (f == nullptr) {
+        return false;
+    }
+    fprintf(f, "name: bench\nstart_screen: a\nscreens:\n");
+    char caption[32];
+    for (uint32_t s = 0; s < screens && s < 2; ++s) {
+        fprintf(f, "  - name: %s\n    buttons:\n", scene_screen_name(s));
+        for (uint32_t i = 0; i < buttons; ++i) {
+            const box b = scene_button(i, buttons);
+            scene_screen_caption(s, i, caption, sizeof caption);
+            /* %.9g: the floats read back as they were written. */
+            fprintf(f, "      - text: %s\n        position: {x: %.9g, y: %.9g}\n        size: {x: %.9g, y: %.9g}\n",
+                    caption, b.x, b.y, b.width, b.height);
+        }
+    }
+    return fclose(f) == 0;
 }
 
 /* The renderer gives a sprite of a square image the size (1, 1) at (0, 0),
@@ -286,6 +349,8 @@ bool scene_parse_args(int argc, char** argv, scene_config& config)
             config.image = value;
         } else if (is("variant")) {
             config.variant = value;
+        } else if (is("caption-scale")) {
+            ok = parse_scale(value, config.caption_scale);
         } else if (is("counters")) {
             ok = parse_count(value, config.counters);
         } else if (is("counter-hold")) {
@@ -300,7 +365,7 @@ bool scene_parse_args(int argc, char** argv, scene_config& config)
             config.write_sheet = value;
         } else if (is("write-image")) {
             config.write_image = value;
-        } else {
+        } else if (!parse_menu_arg(key, key_len, value, config, ok)) {
             ok = false;
         }
         if (!ok) {

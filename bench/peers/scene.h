@@ -30,6 +30,10 @@ struct scene_config {
     const char* font = "ttf/DejaVuSans.ttf";
     const char* image = "sprite.png";
     const char* variant = ""; /* program-specific drawing variant */
+    /* The menu-file workloads' texts, drawn by the peers' own text objects,
+     * are this many times the menu's font size (0.5: Tarrow's drawn size).
+     * The grid scene's captions are laid out as Tarrow lays them out. */
+    float caption_scale = 0.5f;
     /* Texts that change: this many counter lines, each showing a new string
      * every counter_hold frames (a score and a timer). */
     uint32_t counters = 0;
@@ -46,6 +50,19 @@ struct scene_config {
     const char* write_sheet = nullptr;
     /* Only write the menu scene's sprite image to this file and end. */
     const char* write_image = nullptr;
+    /* Workloads of menus (see scene_write_menu): the menu scene's buttons
+     * and labels come from this menu file instead of the grid... */
+    const char* menu = nullptr;
+    /* ...showing its start screen, or, when above 0, its first two screens
+     * in turn, each for this many frames, from the first_screen'th (0 or 1). */
+    uint32_t screen_hold = 0;
+    uint32_t first_screen = 0;
+    /* Frames per second at most (the program's own way of capping); 0: uncapped. */
+    uint32_t frame_cap = 0;
+    /* Only write a menu file of the grid's buttons on this many screens
+     * (1 or 2) to write_menu and end. */
+    const char* write_menu = nullptr;
+    uint32_t menu_screens = 1;
 };
 
 /* A rectangle in window space (x and y from -1 to +1, y up): centre and full size. */
@@ -129,6 +146,19 @@ struct outline_pixels {
 };
 outline_pixels scene_outline(const box& b);
 
+/* Caption of button number index (0-based) on screen number screen of a
+ * menu file written by scene_write_menu: "Button <index + 1>" on the
+ * first, "Option <index + 1>" on the second. */
+void scene_screen_caption(uint32_t screen, uint32_t index, char* out, size_t size);
+
+/* The name of screen number screen (0-based) of such a menu file: "a", "b". */
+const char* scene_screen_name(uint32_t screen);
+
+/* Writes the menu file "bench" of screens screens (1 or 2), each of the
+ * grid's buttons buttons (scene_button, scene_screen_caption), starting
+ * with the first; false when it cannot. */
+bool scene_write_menu(const char* path, uint32_t buttons, uint32_t screens);
+
 /* Where every sprite is drawn, in window space. */
 box scene_sprite();
 
@@ -185,8 +215,9 @@ inline float scene_pixel_x(float x) { return (x + 1.0f) * 0.5f * static_cast<flo
 inline float scene_pixel_y(float y) { return (1.0f - y) * 0.5f * static_cast<float>(k_window_height); }
 
 /* Parses --buttons=N --sprites=S --warmup=W --frames=K --samples=M --font=F
- * --image=I --variant=V --counters=T --counter-hold=H
- * --moving=N --sheet=F --time=T --write-sheet=F --write-image=F into config; the strings
+ * --image=I --variant=V --caption-scale=C --counters=T --counter-hold=H
+ * --moving=N --sheet=F --time=T --write-sheet=F --write-image=F --menu=F --screen-hold=H
+ * --first-screen=S --frame-cap=R --write-menu=F --menu-screens=S into config; the strings
  * point into argv. On a bad argument prints the usage to stderr and returns
  * false. */
 bool scene_parse_args(int argc, char** argv, scene_config& config);

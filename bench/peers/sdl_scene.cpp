@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "menu_file.h"
 #include "scene.h"
 
 namespace {
@@ -163,6 +164,121 @@ int run_moving(const bench::scene_config& config, SDL_Renderer* renderer)
     return 0;
 }
 
+/* A text rendered once with SDL_ttf in colour, centred on x (or starting
+ * there), its line's top at y (window space), drawn at scale times the
+ * menu's size; a null texture when SDL_ttf fails. */
+caption menu_text(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, float x, float y, bool centred,
+                  float scale, SDL_Color colour)
+{
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
+    if (surface == nullptr) {
+        return caption{nullptr, SDL_FRect{}};
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    const float width = static_cast<float>(surface->w) * scale;
+    const float height = static_cast<float>(surface->h) * scale;
+    SDL_FreeSurface(surface);
+    const float left = bench::scene_pixel_x(x) - (centred ? width * 0.5f : 0.0f);
+    return caption{texture, SDL_FRect{left, bench::scene_pixel_y(y), width, height}};
+}
+
+/* One screen of a menu file as SDL draws it: all outlines in one call, a
+ * texture per caption and label. */
+struct screen_drawing {
+    std::vector<SDL_FRect> outlines;
+    std::vector<caption> texts;
+};
+
+screen_drawing draw_screen_once(SDL_Renderer* renderer, TTF_Font* font, const bench::menu_screen& screen,
+                                float caption_scale)
+{
+    screen_drawing d;
+    for (const bench::menu_label& l : screen.labels) {
+        const float points = l.points > 0.0f ? l.points : static_cast<float>(bench::k_font_points);
+        d.texts.push_back(menu_text(renderer, font, l.text, l.x, l.y, l.centred,
+                                    caption_scale * points / bench::k_font_points,
+                                    SDL_Color{l.colour[0], l.colour[1], l.colour[2], l.colour[3]}));
+    }
+    for (const bench::menu_button& b : screen.buttons) {
+        d.outlines.push_back(pixel_rect(b.place));
+        /* Centred on the button, the line's top 0.02 above its centre. */
+        d.texts.push_back(menu_text(renderer, font, b.text, b.place.x, b.place.y + 0.02f, true, caption_scale,
+                                    SDL_Color{255, 255, 255, 255}));
+    }
+    return d;
+}
+
+/* Sleeps until the next frame's time at rate frames a second, as SDL games
+ * cap their frames: SDL_Delay for the whole milliseconds left. */
+void wait_for_frame(uint32_t rate, uint64_t& deadline)
+{
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t now = SDL_GetPerformanceCounter();
+    deadline = deadline == 0 ? now + frequency / rate : deadline + frequency / rate;
+    if (deadline + frequency / rate < now) {
+        deadline = now; /* more than a frame late */
+    } else if (deadline > now) {
+        SDL_Delay(static_cast<uint32_t>((deadline - now) * 1000 / frequency));
+    }
+}
+
+/* The menu workloads: the screens of config.menu, its start screen shown
+ * or its first two in turn (config.screen_hold frames each), at most
+ * config.frame_cap frames a second. */
+int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
+{
+    bench::menu_model model;
+    if (!bench::menu_file_read(config.menu, model)) {
+        return 1;
+    }
+    if (config.screen_hold > 0 && model.screens.size() < 2) {
+        fprintf(stderr, "%s: switching needs two screens\n", config.menu);
+        return 1;
+    }
+    TTF_Font* font = TTF_OpenFontDPI(config.font, static_cast<int>(bench::k_font_points), bench::k_font_dpi,
+                                     bench::k_font_dpi);
+    if (font == nullptr) {
+        fprintf(stderr, "cannot open \"%s\": %s\n", config.font, TTF_GetError());
+        return 1;
+    }
+    std::vector<screen_drawing> screens;
+    for (const bench::menu_screen& s : model.screens) {
+        screens.push_back(draw_screen_once(renderer, font, s, config.caption_scale));
+    }
+    bench::frame_meter meter(config);
+    uint32_t frame = 0;
+    uint64_t deadline = 0;
+    while (!meter.done()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+        }
+        const size_t shown =
+            config.screen_hold > 0 ? (config.first_screen + frame / config.screen_hold) % 2 : model.start;
+        ++frame;
+        const screen_drawing& d = screens[shown];
+        SDL_SetRenderDrawColor(renderer, 0, 0, bench::k_clear_blue, 0);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+        SDL_RenderDrawRectsF(renderer, d.outlines.data(), static_cast<int>(d.outlines.size()));
+        for (const caption& c : d.texts) {
+            SDL_RenderCopyF(renderer, c.texture, nullptr, &c.place);
+        }
+        SDL_RenderPresent(renderer);
+        meter.frame_presented();
+        if (config.frame_cap > 0) {
+            wait_for_frame(config.frame_cap, deadline);
+        }
+    }
+    meter.report("sdl");
+    for (const screen_drawing& d : screens) {
+        for (const caption& c : d.texts) {
+            SDL_DestroyTexture(c.texture);
+        }
+    }
+    TTF_CloseFont(font);
+    return 0;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -204,8 +320,8 @@ int main(int argc, char** argv)
         const unsigned int gl_version = 0x1F02;
         fprintf(stderr, "gl: %s; %s\n", get_string(gl_renderer), get_string(gl_version));
     }
-    if (config.moving > 0) {
-        const int status = run_moving(config, renderer);
+    if (config.moving > 0 || config.menu != nullptr) {
+        const int status = config.moving > 0 ? run_moving(config, renderer) : run_menu(config, renderer);
         SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
         TTF_Quit();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "menu_file.h"
 #include "scene.h"
 
 namespace {
@@ -143,6 +144,85 @@ int run_moving(const bench::scene_config& config, sf::RenderWindow& window, bool
     return 0;
 }
 
+/* One screen of a menu file as SFML draws it: all outlines in one vertex
+ * array, one sf::Text per caption and label. */
+struct screen_drawing {
+    sf::VertexArray lines{sf::Lines};
+    std::vector<sf::Text> texts;
+};
+
+/* A text centred on x (or starting there), its line's top at y (window
+ * space), drawn at scale times the menu's size. */
+sf::Text menu_text(const sf::Font& font, const std::string& string, float x, float y, bool centred, float scale,
+                   sf::Color colour)
+{
+    sf::Text text(sf::String::fromUtf8(string.begin(), string.end()), font,
+                  bench::k_font_points * bench::k_font_dpi / 72);
+    text.setFillColor(colour);
+    const sf::FloatRect bounds = text.getLocalBounds();
+    text.setOrigin(centred ? bounds.left + bounds.width * 0.5f : 0.0f, 0.0f);
+    text.setPosition(pixel(x, y));
+    text.setScale(scale, scale);
+    return text;
+}
+
+screen_drawing draw_screen_once(const bench::menu_screen& screen, const sf::Font& font, float caption_scale)
+{
+    screen_drawing d;
+    d.texts.reserve(screen.buttons.size() + screen.labels.size());
+    for (const bench::menu_label& l : screen.labels) {
+        const float points = l.points > 0.0f ? l.points : static_cast<float>(bench::k_font_points);
+        d.texts.push_back(menu_text(font, l.text, l.x, l.y, l.centred, caption_scale * points / bench::k_font_points,
+                                    sf::Color(l.colour[0], l.colour[1], l.colour[2], l.colour[3])));
+    }
+    for (const bench::menu_button& b : screen.buttons) {
+        append_box(d.lines, b.place);
+        /* Centred on the button, the line's top 0.02 above its centre. */
+        d.texts.push_back(menu_text(font, b.text, b.place.x, b.place.y + 0.02f, true, caption_scale, sf::Color::White));
+    }
+    return d;
+}
+
+/* The menu workloads: the screens of config.menu, its start screen shown
+ * or its first two in turn (config.screen_hold frames each), at most
+ * config.frame_cap frames a second (sf::Window's own cap). */
+int run_menu(const bench::scene_config& config, sf::RenderWindow& window)
+{
+    bench::menu_model model;
+    sf::Font font;
+    if (!bench::menu_file_read(config.menu, model) || !font.loadFromFile(config.font)) {
+        return 1;
+    }
+    if (config.screen_hold > 0 && model.screens.size() < 2) {
+        fprintf(stderr, "%s: switching needs two screens\n", config.menu);
+        return 1;
+    }
+    std::vector<screen_drawing> screens;
+    for (const bench::menu_screen& s : model.screens) {
+        screens.push_back(draw_screen_once(s, font, config.caption_scale));
+    }
+    window.setFramerateLimit(config.frame_cap);
+    bench::frame_meter meter(config);
+    uint32_t frame = 0;
+    while (!meter.done()) {
+        sf::Event event;
+        while (window.pollEvent(event)) {
+        }
+        const size_t shown =
+            config.screen_hold > 0 ? (config.first_screen + frame / config.screen_hold) % 2 : model.start;
+        ++frame;
+        window.clear(sf::Color(0, 0, bench::k_clear_blue, 0));
+        window.draw(screens[shown].lines);
+        for (const sf::Text& text : screens[shown].texts) {
+            window.draw(text);
+        }
+        window.display();
+        meter.frame_presented();
+    }
+    meter.report("sfml");
+    return 0;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -166,6 +246,9 @@ int main(int argc, char** argv)
     window.setFramerateLimit(0);
     if (config.moving > 0) {
         return run_moving(config, window, batched);
+    }
+    if (config.menu != nullptr) {
+        return run_menu(config, window);
     }
 
     sf::Font font;
