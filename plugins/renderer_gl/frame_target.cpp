@@ -30,7 +30,7 @@ void main()
     vec4 sum = texelFetch(frame, texel, 0);
 )";
 
-/* The resolve's fragment source for samples (2, 4 or 8) into out. */
+/* The resolve's fragment source for samples (2 to 32) into out. */
 void resolve_fragment(int32_t samples, char* out, size_t room)
 {
     size_t used = static_cast<size_t>(snprintf(out, room, "%s", k_resolve_fragment_head));
@@ -38,7 +38,7 @@ void resolve_fragment(int32_t samples, char* out, size_t room)
         used += static_cast<size_t>(snprintf(out + used, room - used, "    sum += texelFetch(frame, texel, %d);\n", i));
     }
     if (used < room) {
-        snprintf(out + used, room - used, "    colour = sum * %s;\n}\n", samples == 2 ? "0.5" : samples == 4 ? "0.25" : "0.125");
+        snprintf(out + used, room - used, "    colour = sum * %.9g;\n}\n", 1.0 / samples);
     }
 }
 
@@ -103,6 +103,11 @@ int frame_target_create_sampled(frame_target* target, int32_t width, int32_t hei
     glGenTextures(1, &target->colour);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target->colour);
     glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
+    /* A driver may give more samples than asked for (llvmpipe makes 2 into
+     * 4): the resolve averages those there are. */
+    GLint made = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &made);
+    target->samples = made >= samples && made <= 32 ? made : samples;
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glGenFramebuffers(1, &target->framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);

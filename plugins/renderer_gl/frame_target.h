@@ -30,7 +30,7 @@ struct frame_target {
     uint32_t vertex_array; /* empty: the resolve's triangle comes from gl_VertexID */
     int32_t width;         /* pixels */
     int32_t height;
-    int32_t samples;       /* 2, 4 or 8 */
+    int32_t samples;       /* as made: the count asked for, or more where the driver gives more */
     bool top_row_first;    /* drawn upside down, flipped by the resolve */
 };
 
@@ -38,7 +38,8 @@ struct frame_target {
  * context; 1, or 0 with *target zeroed and nothing left behind when the
  * driver cannot make one (e.g. fewer than 4 samples for colour textures). */
 int frame_target_create(frame_target* target, int32_t width, int32_t height);
-/* The same with 2, 4 or 8 samples; 0 (zeroed) for any other count too. */
+/* The same with 2, 4 or 8 samples (or the driver's next count above);
+ * 0 (zeroed) for any other count too. */
 int frame_target_create_sampled(frame_target* target, int32_t width, int32_t height, int32_t samples);
 /* Gives a target the new size (its picture is lost): 1, or 0 with the
  * target deleted (zeroed) when the size is beyond the driver's textures. A

@@ -57,25 +57,35 @@ void set_viewport(int32_t x, int32_t y, uint32_t width, uint32_t height)
     }
 }
 
-/* The sample count of the settings, as text for messages ("4"). */
-const char* samples_text()
+/* A sample count as text for messages ("4"). */
+const char* samples_text(uint32_t samples)
 {
-    static char text[4];
-    snprintf(text, sizeof text, "%u", g_window_settings.samples % 10u);
-    return text;
+    static char text[2][4];
+    static int next = 0;
+    next ^= 1;
+    snprintf(text[next], sizeof text[next], "%u", samples % 100u);
+    return text[next];
 }
 
 /* The window's own buffers are single-sampled; the samples live in the
- * frame target (see frame_target.h). With one sample, or without a target,
- * frames are drawn straight into the window. */
+ * frame target (see frame_target.h), with as many as the settings ask for
+ * or, where the driver has fewer, as many as it has down to 2. With one
+ * sample, or without a target, frames are drawn straight into the window. */
 void make_frame_target(glob* record)
 {
-    const uint32_t samples = g_window_settings.samples;
-    if (samples > 1 && frame_target_create_sampled(&g_frame_target, static_cast<int32_t>(g_window.width),
-                                                   static_cast<int32_t>(g_window.height),
-                                                   static_cast<int32_t>(samples)) == 0) {
-        LLOG(LLOG_WARNING, record->game, RENDERER_GL_NAME, "No ", samples_text(),
+    const uint32_t wanted = g_window_settings.samples;
+    uint32_t samples = wanted;
+    while (samples > 1 && frame_target_create_sampled(&g_frame_target, static_cast<int32_t>(g_window.width),
+                                                      static_cast<int32_t>(g_window.height),
+                                                      static_cast<int32_t>(samples)) == 0) {
+        samples /= 2;
+    }
+    if (wanted > 1 && samples <= 1) {
+        LLOG(LLOG_WARNING, record->game, RENDERER_GL_NAME, "No ", samples_text(wanted),
              "-sample frame buffer: frames are drawn without multisampling");
+    } else if (samples < wanted) {
+        LLOG(LLOG_WARNING, record->game, RENDERER_GL_NAME, "No ", samples_text(wanted),
+             "-sample frame buffer: frames are drawn with ", samples_text(samples), " samples");
     }
 }
 
@@ -253,8 +263,9 @@ void window_begin_frame(void)
     const int32_t width = static_cast<int32_t>(g_window.width);
     const int32_t height = static_cast<int32_t>(g_window.height);
     if (g_frame_target.framebuffer != 0 && (g_frame_target.width != width || g_frame_target.height != height)) {
+        const uint32_t samples = static_cast<uint32_t>(g_frame_target.samples);
         if (frame_target_resize(&g_frame_target, width, height) == 0) {
-            LLOG(LLOG_WARNING, g_window_game, RENDERER_GL_NAME, "No ", samples_text(),
+            LLOG(LLOG_WARNING, g_window_game, RENDERER_GL_NAME, "No ", samples_text(samples),
                  "-sample frame buffer of this size: frames are drawn without multisampling");
         }
     }
