@@ -133,24 +133,31 @@ TEST_F(NetLoopback, CallsArriveTypedAndTheirEventsComeBack)
     }
 }
 
+/* To everyone or to one, on the reliable channel or, for an event the
+ * settings mark unreliable, on the unreliable one. */
 TEST_F(NetLoopback, BroadcastsAnEventToEveryClientOrToOne)
 {
-    server_process server;
-    game* c1 = join("c1");
-    game* c2 = join("c2");
-    ASSERT_TRUE(c1 != nullptr && c2 != nullptr) << server.log();
-    uint32_t everyone = 0, second = 2;
-    int32_t seven = 7, nine = 9;
-    call(c1, "probe.tell", {&everyone, &seven});
-    EXPECT_TRUE(pump_until_arrived("c1: probe.told(7)"));
-    EXPECT_TRUE(pump_until_arrived("c2: probe.told(7)"));
-    call(c1, "probe.tell", {&second, &nine});
-    /* Calls of one client arrive in order: the echo after it comes back after it. */
-    every_value values;
-    call(c1, "probe.echo", values.argv());
-    EXPECT_TRUE(pump_until_arrived(std::string("c1: probe.echoed") + k_every_value_text));
-    EXPECT_TRUE(pump_until_arrived("c2: probe.told(9)"));
-    EXPECT_FALSE(arrived("c1: probe.told(9)"));
+    for (const char* settings : {"", "unreliable: [probe.told]\n"}) {
+        g_arrived.clear();
+        server_process server(settings);
+        game* c1 = join("c1");
+        game* c2 = join("c2");
+        ASSERT_TRUE(c1 != nullptr && c2 != nullptr) << server.log();
+        uint32_t everyone = 0, second = 2;
+        int32_t seven = 7, nine = 9;
+        call(c1, "probe.tell", {&everyone, &seven});
+        EXPECT_TRUE(pump_until_arrived("c1: probe.told(7)")) << settings;
+        EXPECT_TRUE(pump_until_arrived("c2: probe.told(7)")) << settings;
+        call(c1, "probe.tell", {&second, &nine});
+        /* Calls of one client arrive in order: the echo after it comes back after it. */
+        every_value values;
+        call(c1, "probe.echo", values.argv());
+        EXPECT_TRUE(pump_until_arrived(std::string("c1: probe.echoed") + k_every_value_text));
+        EXPECT_TRUE(pump_until_arrived("c2: probe.told(9)")) << settings;
+        EXPECT_FALSE(arrived("c1: probe.told(9)")) << settings;
+        leave(c1);
+        leave(c2);
+    }
 }
 
 /* Each hostile join is refused with its reason, and a good client joins
@@ -245,6 +252,8 @@ TEST_F(NetLoopback, RefusesCallsTheAllowListDoesNotHoldOrWithWrongTypes)
         EXPECT_EQ(reply.name, c.service);
         EXPECT_EQ(reply.text, c.why) << c.service;
     }
+    /* A packet past net.max_packet is not taken (ENet discards it, or the plugin drops the peer). */
+    peer.send(std::vector<uint8_t>(64 * 1024, WIRE_CALL));
     game* c1 = join("c1");
     ASSERT_NE(c1, nullptr) << server.log();
     EXPECT_EQ(call(c1, "net.call", {const_cast<char*>("probe.hidden")}), 0);
