@@ -164,7 +164,7 @@ TEST_F(NetLoopback, BroadcastsAnEventToEveryClientOrToOne)
  * and is served afterwards. */
 TEST_F(NetLoopback, RefusesHostileJoinsAndKeepsServing)
 {
-    server_process server;
+    server_process server("handshake_timeout_ms: 1000\n");
     struct hostile {
         const char* what;
         uint32_t connect_data;
@@ -186,12 +186,16 @@ TEST_F(NetLoopback, RefusesHostileJoinsAndKeepsServing)
         {"garbage", k_wire_connect_data, {0xFF, 0x00, 0x13, 0x37}, WIRE_REASON_PROTOCOL, "does not decode"},
         {"a length past the end", k_wire_connect_data, {WIRE_HELLO, 1, 0, 0xFF, 0xFF, 'x'}, WIRE_REASON_PROTOCOL,
          "runs past the end"},
+        {"silence after connecting", k_wire_connect_data, {}, WIRE_REASON_HANDSHAKE_TIMEOUT,
+         "no handshake within net.handshake_timeout_ms"},
     };
     for (const hostile& h : cases) {
         raw_peer peer;
         const bool connected = peer.connect(h.connect_data);
-        if (!h.first_packet.empty()) {
+        if (h.reason != WIRE_REASON_VERSION || !h.first_packet.empty()) {
             ASSERT_TRUE(connected) << h.what;
+        }
+        if (!h.first_packet.empty()) {
             peer.send(h.first_packet);
         }
         EXPECT_EQ(peer.disconnect_data(), h.reason) << h.what;
@@ -325,6 +329,49 @@ TEST_F(NetLoopback, AClientWhoseServerGoesAwayEndsItsGameOrShowsAScreen)
         EXPECT_EQ(arrived("client: stand_in.screen_shown(\"main\", \"lost\")"), !c.ends);
         leave(client);
     }
+}
+
+}
+
+namespace {
+
+/* The menu file alone binds a button to the remote "probe.tell": its string
+ * arguments are converted by the proxy's types when the menu loads, and a
+ * click sends the call, whose broadcast comes back. */
+TEST_F(NetLoopback, AMenuButtonCallsARemoteServiceFromTheMenuFileAlone)
+{
+    server_process server;
+    tarrow_test::ScratchDir folder;
+    folder.write("remote.yml", "name: remote\nstart_screen: s\nscreens:\n  - name: s\n    buttons:\n"
+                               "      - text: Add\n        position: {x: 0.0, y: 0.0}\n        size: {x: 0.5, y: 0.2}\n"
+                               "        action:\n          service: probe.tell\n          argv: [\"0\", \"42\"]\n");
+    assets_set_game_folder(folder.path().c_str());
+    game* g = game_create("menu", GAME_MODE_HOST);
+    ASSERT_NE(g, nullptr);
+    m_clients.push_back(g);
+    game_set_setting(g, "net.connect", server_address().c_str());
+    file_net_settings(g, std::string("secret: ") + k_secret + "\nconnect_timeout_ms: 20000\n");
+    ASSERT_TRUE(tarrow_test::load_modules(g, TARROW_MODULE_DIR,
+                                          {"stand_in_renderer", "input_module", "menu_module", "net_module"},
+                                          TARROW_STAND_IN_DIR))
+        << server.log();
+    event_register_listener(g, "probe.told", record_event);
+    uint32_t menu = 0;
+    service* load = service_get(g, "menu.load");
+    ASSERT_NE(load, nullptr);
+    void* load_argv[] = {const_cast<char*>("remote.yml")};
+    load->exec(load, &menu, load_argv);
+    ASSERT_NE(menu, 0u);
+
+    double x = 0.0, y = 0.0;
+    uint32_t left = 0;
+    void* position[] = {&x, &y};
+    void* button[] = {&left};
+    event_fire(event_get(g, "renderer_gl.mouse_move"), position);
+    event_fire(event_get(g, "renderer_gl.mouse_button_press"), button);
+    event_fire(event_get(g, "renderer_gl.mouse_button_release"), button);
+    EXPECT_TRUE(pump_until_arrived("menu: probe.told(42)")) << server.log();
+    assets_clear_folders();
 }
 
 }
