@@ -192,7 +192,7 @@ TEST_F(NetLoopback, RefusesHostileJoinsAndKeepsServing)
     for (const hostile& h : cases) {
         raw_peer peer;
         const bool connected = peer.connect(h.connect_data);
-        if (h.reason != WIRE_REASON_VERSION || !h.first_packet.empty()) {
+        if (h.connect_data == k_wire_connect_data) {
             ASSERT_TRUE(connected) << h.what;
         }
         if (!h.first_packet.empty()) {
