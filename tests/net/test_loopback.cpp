@@ -267,23 +267,39 @@ TEST_F(NetLoopback, RefusesCallsTheAllowListDoesNotHoldOrWithWrongTypes)
     EXPECT_EQ(server.log().find("[error]"), std::string::npos) << server.log();
 }
 
+/* Past the rate or past the packets taken in one frame, a client is
+ * dropped with a line saying which limit; the other client goes on. */
 TEST_F(NetLoopback, DropsAFloodingClientWhileOthersKeepWorking)
 {
-    server_process server("rate_limit: 20\nrate_burst: 40\n");
-    game* flooder = join("flooder");
-    game* calm = join("calm");
-    ASSERT_TRUE(flooder != nullptr && calm != nullptr) << server.log();
-    for (int i = 0; i < 2000; ++i) {
-        call(flooder, "probe.noop", {});
+    struct limit_case {
+        const char* settings;
+        const char* says;
+    };
+    const limit_case cases[] = {
+        {"rate_limit: 20\nrate_burst: 40\n", "more calls than the rate limit allows (flooding)"},
+        {"rate_limit: 100000\nrate_burst: 100000\nqueue_limit: 4\n",
+         "more packets in one frame than the queue limit (flooding)"},
+    };
+    for (const limit_case& c : cases) {
+        g_arrived.clear();
+        server_process server(c.settings);
+        game* flooder = join("flooder");
+        game* calm = join("calm");
+        ASSERT_TRUE(flooder != nullptr && calm != nullptr) << server.log();
+        for (int i = 0; i < 2000; ++i) {
+            call(flooder, "probe.noop", {});
+        }
+        EXPECT_TRUE(pump_until_arrived("flooder: net.disconnected()")) << server.log();
+        EXPECT_TRUE(server.wait_for_log("Dropped client 1 (127.0.0.1:")) << server.log();
+        EXPECT_NE(server.log().find(c.says), std::string::npos) << server.log();
+        EXPECT_TRUE(pump_until_arrived("calm: probe.membership(1, 0)"));
+        EXPECT_FALSE(arrived("calm: net.disconnected()"));
+        every_value values;
+        call(calm, "probe.echo", values.argv());
+        EXPECT_TRUE(pump_until_arrived(std::string("calm: probe.echoed") + k_every_value_text));
+        leave(flooder);
+        leave(calm);
     }
-    EXPECT_TRUE(pump_until_arrived("flooder: net.disconnected()")) << server.log();
-    EXPECT_TRUE(server.wait_for_log("Dropped client 1 (127.0.0.1:")) << server.log();
-    EXPECT_NE(server.log().find("more calls than the rate limit allows (flooding)"), std::string::npos);
-    EXPECT_TRUE(pump_until_arrived("calm: probe.membership(1, 0)"));
-    EXPECT_FALSE(arrived("calm: net.disconnected()"));
-    every_value values;
-    call(calm, "probe.echo", values.argv());
-    EXPECT_TRUE(pump_until_arrived(std::string("calm: probe.echoed") + k_every_value_text));
 }
 
 TEST_F(NetLoopback, ALeaveAndARejoinFireTheServerEvents)
