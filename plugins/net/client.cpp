@@ -276,7 +276,8 @@ void client_poll(net_state* s)
     }
     ENetEvent ev;
     std::string refusal;
-    while (!s->lost && enet_host_service(s->host, &ev, 0) > 0) {
+    uint32_t wait = s->settings.poll_wait_ms; /* only the first look waits */
+    for (; !s->lost && enet_host_service(s->host, &ev, wait) > 0; wait = 0) {
         if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
             handle_packet(s, ev.packet, refusal);
             enet_packet_destroy(ev.packet);

@@ -32,6 +32,7 @@ struct net_settings {
     uint32_t rate_burst = 240;  /* calls at once */
     uint32_t queue_limit = 512; /* packets from one client in one frame */
     uint32_t max_packet = 4096; /* bytes */
+    uint32_t poll_wait_ms = 0;  /* how long a frame waits for the network when nothing came */
     net_lost_action on_server_lost = net_lost_action::end_game;
     std::string lost_menu, lost_screen;
 };

@@ -137,7 +137,7 @@ TEST_F(NetLoopback, CallsArriveTypedAndTheirEventsComeBack)
  * settings mark unreliable, on the unreliable one. */
 TEST_F(NetLoopback, BroadcastsAnEventToEveryClientOrToOne)
 {
-    for (const char* settings : {"", "unreliable: [probe.told]\n"}) {
+    for (const char* settings : {"", "unreliable: [probe.told]\npoll_wait_ms: 20\n"}) {
         g_arrived.clear();
         server_process server(settings);
         game* c1 = join("c1");
