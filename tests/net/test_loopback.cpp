@@ -40,7 +40,7 @@ protected:
      * null when its net plugin did not start. */
     game* join(const char* name, const std::string& settings = "",
                std::vector<const char*> recorded = {"probe.echoed", "probe.told", "probe.membership",
-                                                    "net.connected", "net.disconnected"},
+                                                    "net.disconnected"},
                std::initializer_list<const char*> modules = {"net_module"})
     {
         game* g = game_create(name, GAME_MODE_HOST);
@@ -49,7 +49,6 @@ protected:
         const bool own_secret = settings.find("secret:") != std::string::npos;
         file_net_settings(g, (own_secret ? "" : std::string("secret: ") + k_secret + "\n") +
                                  "connect_timeout_ms: 20000\n" + settings);
-        /* net.connected fires inside plugin_start: listen before it. */
         if (!load(g, modules)) {
             game_destroy(g);
             return nullptr;
@@ -89,9 +88,12 @@ TEST_F(NetLoopback, ConnectsAndOffersTheRemoteServicesWithTheirTypes)
 {
     server_process server;
     game* c1 = nullptr;
-    const std::string log = tarrow_test::capture_stderr([&] { c1 = join("c1"); });
+    /* net.connected fires inside the net plugin's start: the stand-in, started before it, sees it. */
+    const std::string log = tarrow_test::capture_stderr(
+        [&] { c1 = join("c1", "", {}, {"menu_stand_in", "net_module"}); });
     ASSERT_NE(c1, nullptr) << log << server.log();
     EXPECT_NE(log.find("Connected to " + server_address() + " as client 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("c1/menu_stand_in: saw net.connected"), std::string::npos) << log;
 
     service* echo = service_get(c1, "probe.echo");
     ASSERT_NE(echo, nullptr);
