@@ -60,12 +60,12 @@ protected:
         return g;
     }
 
-    /* Calls the game's service of that name with the vector; its int32_t result (0 without one). */
+    /* Calls the game's service of that name with the vector; its int32_t result (-1 when it stores none). */
     static int32_t call(game* g, const char* name, std::vector<void*> argv)
     {
         service* svc = service_get(g, name);
         EXPECT_NE(svc, nullptr) << name;
-        int32_t result = 0;
+        int32_t result = -1;
         if (svc != nullptr) {
             svc->exec(svc, &result, argv.data());
         }
@@ -390,6 +390,39 @@ TEST_F(NetLoopback, AMenuButtonCallsARemoteServiceFromTheMenuFileAlone)
     event_fire(event_get(g, "renderer_gl.mouse_button_release"), button);
     EXPECT_TRUE(pump_until_arrived("menu: probe.told(42)")) << server.log();
     assets_clear_folders();
+}
+
+}
+
+namespace {
+
+/* Without -s or --connect the plugin does nothing and says nothing; its
+ * services refuse outside their role with a warning and a result of 0. */
+TEST_F(NetLoopback, AnIdlePluginIsSilentAndItsServicesRefuse)
+{
+    game* g = game_create("idle", GAME_MODE_HOST);
+    ASSERT_NE(g, nullptr);
+    m_clients.push_back(g);
+    const std::string start = tarrow_test::capture_stderr([&] { ASSERT_TRUE(load(g, {"net_module"})); });
+    EXPECT_EQ(start, "");
+    uint32_t everyone = 0;
+    struct refusal {
+        const char* service;
+        std::vector<void*> argv;
+        const char* says;
+    };
+    const refusal cases[] = {
+        {"net.call", {const_cast<char*>("probe.echo")}, "\"net.call\" needs a service name and a client game"},
+        {"net.call", {nullptr}, "\"net.call\" needs a service name and a client game"},
+        {"net.broadcast", {const_cast<char*>("probe.told"), &everyone},
+         "\"net.broadcast\" needs an event name and a server game"},
+    };
+    for (const refusal& r : cases) {
+        int32_t result = -1;
+        const std::string log = tarrow_test::capture_stderr([&] { result = call(g, r.service, r.argv); });
+        EXPECT_EQ(result, 0) << r.service;
+        EXPECT_NE(log.find(r.says), std::string::npos) << log;
+    }
 }
 
 }
