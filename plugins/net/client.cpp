@@ -161,21 +161,23 @@ std::string handshake(net_state* s, uint32_t deadline, wire_message& welcome)
         if (got == 0) {
             continue;
         }
-        if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-            const std::vector<uint8_t> hello = wire_encode_hello(k_wire_version, s->settings.secret);
-            ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
-            if (packet == nullptr || enet_peer_send(s->server, k_channel_reliable, packet) != 0) {
-                return "the handshake could not be sent";
-            }
-            enet_host_flush(s->host);
-        } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
             return refusal.empty() ? lost_reason(ev.data) : refusal;
         } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
             wire_message m;
             const char* why = nullptr;
             const bool decoded = wire_decode({ev.packet->data, ev.packet->dataLength}, m, &why);
             enet_packet_destroy(ev.packet);
-            if (decoded && m.kind == WIRE_WELCOME) {
+            if (decoded && m.kind == WIRE_CHALLENGE) {
+                /* The answer proves the secret without sending it. */
+                const std::vector<uint8_t> hello =
+                    wire_encode_hello(k_wire_version, wire_join_proof(s->settings.secret, m.proof));
+                ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
+                if (packet == nullptr || enet_peer_send(s->server, k_channel_reliable, packet) != 0) {
+                    return "the handshake could not be sent";
+                }
+                enet_host_flush(s->host);
+            } else if (decoded && m.kind == WIRE_WELCOME) {
                 welcome = std::move(m);
                 return {};
             }

@@ -26,7 +26,8 @@ struct net_slot {
     ENetPeer* peer = nullptr;
     uint32_t id = 0;          /* from 1, never reused in one run */
     std::string address;      /* "ip:port", for log lines */
-    bool joined = false;      /* presented the secret */
+    bool joined = false;      /* answered its challenge with the secret's proof */
+    wire_proof challenge{};   /* the random bytes sent at connect */
     bool dropped = false;     /* being disconnected: nothing more is taken */
     uint32_t connected_at = 0; /* enet_time_get() */
     double tokens = 0;        /* calls it may make now */

@@ -1,13 +1,16 @@
 /* The net plugin as a server: listens, checks each client's protocol
- * version and secret, calls the allow-listed services clients ask for and
+ * version and its proof of the secret, calls the allow-listed services clients ask for and
  * sends the game's forwarded events to them; a misbehaving client is
  * dropped or refused, never the server. */
 #include "net_state.h"
 
+#include <errno.h>
 #include <string.h>
+#include <sys/random.h> /* getrandom */
 
 #include <algorithm>
 
+#include "hmac.h"             /* same_digest */
 #include "plugin_arguments.h" /* result_store */
 #include "quenby/quenby.h"
 #include "tarrow/dynamic_call.h"
@@ -28,18 +31,18 @@ std::string who(const net_slot* slot)
                           : "a client from " + slot->address);
 }
 
-/* Compares the whole of both texts whatever they hold, so the time taken
- * says nothing of where they differ. */
-bool same_secret(const std::string& given, const std::string& secret)
+/* Fresh random bytes for a challenge; false when the system has none to give. */
+bool draw_challenge(wire_proof& out)
 {
-    const size_t length = std::max(given.size(), secret.size());
-    uint8_t differ = given.size() == secret.size() ? 0 : 1;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t a = i < given.size() ? static_cast<uint8_t>(given[i]) : 0;
-        const uint8_t b = i < secret.size() ? static_cast<uint8_t>(secret[i]) : 0;
-        differ |= static_cast<uint8_t>(a ^ b);
+    size_t filled = 0;
+    while (filled < out.size()) {
+        const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
+        if (got < 0 && errno != EINTR) {
+            return false;
+        }
+        filled += got > 0 ? static_cast<size_t>(got) : 0;
     }
-    return differ == 0;
+    return true;
 }
 
 void send_bytes(ENetPeer* peer, uint8_t channel, const std::vector<uint8_t>& bytes, bool reliable)
@@ -121,7 +124,7 @@ void handle_hello(net_state* s, net_slot* slot, const wire_message& m)
         drop(s, slot, WIRE_REASON_VERSION, "wrong protocol version");
         return;
     }
-    if (!same_secret(m.secret, s->settings.secret)) {
+    if (!same_digest(m.proof, wire_join_proof(s->settings.secret, slot->challenge))) {
         drop(s, slot, WIRE_REASON_SECRET, "wrong secret");
         return;
     }
@@ -243,8 +246,14 @@ void on_connect(net_state* s, ENetEvent& ev)
     slot->peer = ev.peer;
     slot->address = address;
     slot->connected_at = enet_time_get();
+    if (!draw_challenge(slot->challenge)) {
+        log_line(s, LLOG_WARNING, "Refused a client from " + address + ": no random bytes for its challenge");
+        enet_peer_disconnect(ev.peer, WIRE_REASON_NONE);
+        return;
+    }
     ev.peer->data = slot.get();
     enet_peer_timeout(ev.peer, 0, s->settings.timeout_ms, s->settings.timeout_ms);
+    send_bytes(ev.peer, k_channel_reliable, wire_encode_challenge(slot->challenge), true);
     s->slots.push_back(std::move(slot));
 }
 

@@ -5,8 +5,10 @@
 
 #include <string.h>
 
+#include <algorithm>   /* copy */
 #include <type_traits> /* make_unsigned_t */
 
+#include "hmac.h"
 #include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/string.h" /* malloc_string, malloc_wstring, free_string */
 
@@ -61,6 +63,15 @@ public:
     uint16_t u16() { return static_cast<uint16_t>(number(2)); }
     uint32_t u32() { return static_cast<uint32_t>(number(4)); }
 
+    /* Fills out with the next out.size() bytes (zeros when fewer are left). */
+    template <size_t n>
+    void bytes(std::array<uint8_t, n>& out)
+    {
+        std::span<const uint8_t> got = take(n);
+        out = {};
+        std::copy(got.begin(), got.end(), out.begin());
+    }
+
     /* A str: u16 length and bytes without a zero byte. */
     std::string text()
     {
@@ -86,7 +97,7 @@ void put_number(std::vector<uint8_t>& out, uint64_t value, size_t width)
     }
 }
 
-/* Texts longer than a u16 are cut: names, types and secrets are far shorter. */
+/* Texts longer than a u16 are cut: names and types are far shorter. */
 void put_text(std::vector<uint8_t>& out, const std::string& text)
 {
     const size_t length = text.size() < 0xFFFF ? text.size() : 0xFFFF;
@@ -323,7 +334,10 @@ bool wire_decode(std::span<const uint8_t> data, wire_message& out, const char** 
     switch (kind) {
     case WIRE_HELLO:
         out.version = in.u16();
-        out.secret = in.text();
+        in.bytes(out.proof);
+        break;
+    case WIRE_CHALLENGE:
+        in.bytes(out.proof);
         break;
     case WIRE_WELCOME:
         out.client_id = in.u32();
@@ -366,12 +380,28 @@ bool wire_decode(std::span<const uint8_t> data, wire_message& out, const char** 
     return true;
 }
 
-std::vector<uint8_t> wire_encode_hello(uint16_t version, const std::string& secret)
+std::vector<uint8_t> wire_encode_challenge(const wire_proof& challenge)
+{
+    std::vector<uint8_t> out{WIRE_CHALLENGE};
+    out.insert(out.end(), challenge.begin(), challenge.end());
+    return out;
+}
+
+std::vector<uint8_t> wire_encode_hello(uint16_t version, const wire_proof& proof)
 {
     std::vector<uint8_t> out{WIRE_HELLO};
     put_number(out, version, 2);
-    put_text(out, secret);
+    out.insert(out.end(), proof.begin(), proof.end());
     return out;
+}
+
+wire_proof wire_join_proof(const std::string& secret, const wire_proof& challenge)
+{
+    static const char k_label[] = "tarrow-net-join-1";
+    std::vector<uint8_t> message(k_label, k_label + sizeof k_label - 1);
+    message.insert(message.end(), challenge.begin(), challenge.end());
+    const std::span<const uint8_t> key(reinterpret_cast<const uint8_t*>(secret.data()), secret.size());
+    return hmac_sha256(key, message);
 }
 
 std::vector<uint8_t> wire_encode_welcome(uint32_t client_id, const std::vector<wire_signature>& services,

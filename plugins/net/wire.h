@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,8 +29,14 @@ enum wire_kind : uint8_t {
     WIRE_REFUSED = 3,
     WIRE_CALL = 4,
     WIRE_EVENT = 5,
-    WIRE_ERROR = 6
+    WIRE_ERROR = 6,
+    WIRE_CHALLENGE = 7
 };
+
+/* The size of a challenge and of the proof that answers it. */
+inline constexpr size_t k_wire_proof_size = 32;
+/* A challenge's random bytes, or the proof a client answers it with. */
+using wire_proof = std::array<uint8_t, k_wire_proof_size>;
 
 /* Why a server refuses or drops a client: the REFUSED reason and the
  * disconnect data. */
@@ -61,7 +68,7 @@ inline constexpr uint8_t k_wire_unreliable = 1;
 struct wire_message {
     wire_kind kind = WIRE_HELLO;
     uint16_t version = 0;   /* HELLO */
-    std::string secret;     /* HELLO */
+    wire_proof proof{};     /* HELLO: the answer; CHALLENGE: the random bytes */
     uint32_t client_id = 0; /* WELCOME */
     std::vector<wire_signature> services, events; /* WELCOME */
     uint8_t reason = 0;     /* REFUSED */
@@ -76,8 +83,13 @@ struct wire_message {
 bool wire_decode(std::span<const uint8_t> data, wire_message& out, const char** why);
 
 /* The encoders return the packet's bytes; a text past 65535 bytes is cut. */
-/* HELLO: the client's protocol version and the join secret. */
-std::vector<uint8_t> wire_encode_hello(uint16_t version, const std::string& secret);
+/* CHALLENGE: the random bytes a connecting client must answer with its proof. */
+std::vector<uint8_t> wire_encode_challenge(const wire_proof& challenge);
+/* HELLO: the client's protocol version and its proof (wire_join_proof). */
+std::vector<uint8_t> wire_encode_hello(uint16_t version, const wire_proof& proof);
+/* The proof that the sender knows secret: HMAC-SHA-256 of the protocol's
+ * label and the challenge, keyed with the secret. */
+wire_proof wire_join_proof(const std::string& secret, const wire_proof& challenge);
 /* WELCOME: the client's id, the services it may call and the events it will receive. */
 std::vector<uint8_t> wire_encode_welcome(uint32_t client_id, const std::vector<wire_signature>& services,
                                          const std::vector<wire_signature>& events);

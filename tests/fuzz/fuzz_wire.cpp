@@ -64,7 +64,9 @@ std::vector<uint8_t> encode_again(const wire_message& m)
 {
     switch (m.kind) {
     case WIRE_HELLO:
-        return wire_encode_hello(m.version, m.secret);
+        return wire_encode_hello(m.version, m.proof);
+    case WIRE_CHALLENGE:
+        return wire_encode_challenge(m.proof);
     case WIRE_WELCOME:
         return wire_encode_welcome(m.client_id, m.services, m.events);
     case WIRE_REFUSED:

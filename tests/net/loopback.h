@@ -232,16 +232,30 @@ public:
         return m_peer != nullptr && wait([&](const ENetEvent& ev) { return ev.type == ENET_EVENT_TYPE_CONNECT; });
     }
 
+    /* Waits for the server's CHALLENGE after connecting; false when another message or nothing came. */
+    bool take_challenge()
+    {
+        const wire_message m = next_message();
+        m_challenge = m.proof;
+        return m.kind == WIRE_CHALLENGE;
+    }
+
+    /* The proof of secret for the challenge taken. */
+    wire_proof proof(const std::string& secret) const { return wire_join_proof(secret, m_challenge); }
+
     void send(const std::vector<uint8_t>& bytes)
     {
         enet_peer_send(m_peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(m_host);
     }
 
-    /* Sends HELLO with the secret and waits for WELCOME; whether it came. */
+    /* Takes the challenge, answers it with the proof of the secret and waits for WELCOME; whether it came. */
     bool join(const std::string& secret = k_secret)
     {
-        send(wire_encode_hello(k_wire_version, secret));
+        if (!take_challenge()) {
+            return false;
+        }
+        send(wire_encode_hello(k_wire_version, proof(secret)));
         return next_message().kind == WIRE_WELCOME;
     }
 
@@ -308,6 +322,7 @@ private:
     ENetHost* m_host = nullptr;
     ENetPeer* m_peer = nullptr;
     int64_t m_disconnect = -1;
+    wire_proof m_challenge{};
     std::vector<uint8_t> m_last;
 };
 

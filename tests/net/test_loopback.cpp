@@ -167,28 +167,38 @@ TEST_F(NetLoopback, BroadcastsAnEventToEveryClientOrToOne)
 TEST_F(NetLoopback, RefusesHostileJoinsAndKeepsServing)
 {
     server_process server("handshake_timeout_ms: 1000\n");
+    /* The first packet is built from the peer, which holds the challenge taken. */
+    using first_packet = std::function<std::vector<uint8_t>(const raw_peer&)>;
+    const auto fixed = [](std::vector<uint8_t> bytes) { return [bytes](const raw_peer&) { return bytes; }; };
+    const auto hello = [](uint16_t version, const char* secret) {
+        return [version, secret](const raw_peer& p) { return wire_encode_hello(version, p.proof(secret)); };
+    };
     struct hostile {
         const char* what;
         uint32_t connect_data;
-        std::vector<uint8_t> first_packet;
+        first_packet packet; /* null: nothing is sent */
         int64_t reason;
         const char* server_says;
     };
     const hostile cases[] = {
-        {"wrong protocol version at connect", k_wire_connect_data + 1, {}, WIRE_REASON_VERSION,
+        {"wrong protocol version at connect", k_wire_connect_data + 1, nullptr, WIRE_REASON_VERSION,
          "wrong protocol version"},
-        {"wrong protocol version in HELLO", k_wire_connect_data, wire_encode_hello(k_wire_version + 1, k_secret),
+        {"wrong protocol version in HELLO", k_wire_connect_data, hello(k_wire_version + 1, k_secret),
          WIRE_REASON_VERSION, "wrong protocol version"},
-        {"wrong secret", k_wire_connect_data, wire_encode_hello(k_wire_version, "open sesamE"), WIRE_REASON_SECRET,
+        {"wrong secret", k_wire_connect_data, hello(k_wire_version, "open sesamE"), WIRE_REASON_SECRET,
          "wrong secret"},
-        {"secret one byte short", k_wire_connect_data, wire_encode_hello(k_wire_version, "open sesam"),
+        {"secret one byte short", k_wire_connect_data, hello(k_wire_version, "open sesam"), WIRE_REASON_SECRET,
+         "wrong secret"},
+        /* A proof seen on the wire answers no other connection's challenge. */
+        {"the secret's proof for another challenge", k_wire_connect_data,
+         [](const raw_peer&) { return wire_encode_hello(k_wire_version, wire_join_proof(k_secret, wire_proof{})); },
          WIRE_REASON_SECRET, "wrong secret"},
-        {"a call before the handshake", k_wire_connect_data, wire_encode_named(WIRE_CALL, "probe.noop", {{0}}),
+        {"a call before the handshake", k_wire_connect_data, fixed(wire_encode_named(WIRE_CALL, "probe.noop", {{0}})),
          WIRE_REASON_PROTOCOL, "a message before the handshake"},
-        {"garbage", k_wire_connect_data, {0xFF, 0x00, 0x13, 0x37}, WIRE_REASON_PROTOCOL, "does not decode"},
-        {"a length past the end", k_wire_connect_data, {WIRE_HELLO, 1, 0, 0xFF, 0xFF, 'x'}, WIRE_REASON_PROTOCOL,
+        {"garbage", k_wire_connect_data, fixed({0xFF, 0x00, 0x13, 0x37}), WIRE_REASON_PROTOCOL, "does not decode"},
+        {"a length past the end", k_wire_connect_data, fixed({WIRE_ERROR, 0xFF, 0xFF, 'x'}), WIRE_REASON_PROTOCOL,
          "runs past the end"},
-        {"silence after connecting", k_wire_connect_data, {}, WIRE_REASON_HANDSHAKE_TIMEOUT,
+        {"silence after connecting", k_wire_connect_data, nullptr, WIRE_REASON_HANDSHAKE_TIMEOUT,
          "no handshake within net.handshake_timeout_ms"},
     };
     for (const hostile& h : cases) {
@@ -196,9 +206,10 @@ TEST_F(NetLoopback, RefusesHostileJoinsAndKeepsServing)
         const bool connected = peer.connect(h.connect_data);
         if (h.connect_data == k_wire_connect_data) {
             ASSERT_TRUE(connected) << h.what;
+            ASSERT_TRUE(peer.take_challenge()) << h.what;
         }
-        if (!h.first_packet.empty()) {
-            peer.send(h.first_packet);
+        if (h.packet) {
+            peer.send(h.packet(peer));
         }
         EXPECT_EQ(peer.disconnect_data(), h.reason) << h.what;
         EXPECT_TRUE(server.wait_for_log(h.server_says)) << h.what << "\n" << server.log();

@@ -40,6 +40,12 @@ bytes every_arguments()
     return out;
 }
 
+/* A challenge with a zero byte in it: challenges are raw bytes, not texts. */
+const wire_proof k_challenge = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 255};
+
+wire_proof proof_of(const std::string& secret) { return wire_join_proof(secret, k_challenge); }
+
 struct valid_case {
     const char* what;
     bytes packet;
@@ -52,16 +58,21 @@ std::vector<valid_case> valid_cases()
     const wire_signature moved{"probe.moved", "void", {"float", "float"}, k_wire_unreliable};
     const bytes arguments = every_arguments();
     return {
-        {"HELLO", wire_encode_hello(k_wire_version, "open sesame"),
+        {"HELLO", wire_encode_hello(k_wire_version, proof_of("open sesame")),
          [](const wire_message& m) {
              EXPECT_EQ(m.kind, WIRE_HELLO);
              EXPECT_EQ(m.version, k_wire_version);
-             EXPECT_EQ(m.secret, "open sesame");
+             EXPECT_EQ(m.proof, proof_of("open sesame"));
          }},
-        {"HELLO of another version", wire_encode_hello(7, ""),
+        {"HELLO of another version", wire_encode_hello(7, wire_proof{}),
          [](const wire_message& m) {
              EXPECT_EQ(m.version, 7);
-             EXPECT_EQ(m.secret, "");
+             EXPECT_EQ(m.proof, wire_proof{});
+         }},
+        {"CHALLENGE", wire_encode_challenge(k_challenge),
+         [](const wire_message& m) {
+             EXPECT_EQ(m.kind, WIRE_CHALLENGE);
+             EXPECT_EQ(m.proof, k_challenge);
          }},
         {"WELCOME", wire_encode_welcome(42, {echo}, {moved}),
          [](const wire_message& m) {
@@ -130,6 +141,14 @@ TEST(WireDecode, RefusesEveryTruncationAndAnyByteMore)
     }
 }
 
+/* A packet of the kind and n bytes of 7 after it. */
+bytes kind_and_bytes(uint8_t kind, size_t n)
+{
+    bytes out(n + 1, 7);
+    out[0] = kind;
+    return out;
+}
+
 TEST(WireDecode, RefusesHostilePackets)
 {
     struct hostile {
@@ -140,10 +159,13 @@ TEST(WireDecode, RefusesHostilePackets)
     const hostile cases[] = {
         {"empty", {}, "an empty packet"},
         {"kind 0", {0}, "an unknown message kind"},
-        {"kind 7", {7, 0, 0}, "an unknown message kind"},
+        {"kind 8", {8, 0, 0}, "an unknown message kind"},
         {"kind 255", {255}, "an unknown message kind"},
-        {"text length past the end", {WIRE_HELLO, 1, 0, 0xFF, 0xFF, 'a'}, "a field runs past the end of the packet"},
-        {"text with a zero byte", {WIRE_HELLO, 1, 0, 3, 0, 'a', 0, 'b'}, "a text holds a zero byte"},
+        {"HELLO with a short proof", {WIRE_HELLO, 1, 0, 0xFF, 0xFF, 'a'}, "a field runs past the end of the packet"},
+        {"CHALLENGE one byte short", kind_and_bytes(WIRE_CHALLENGE, k_wire_proof_size - 1),
+         "a field runs past the end of the packet"},
+        {"text length past the end", {WIRE_ERROR, 0xFF, 0xFF, 'a'}, "a field runs past the end of the packet"},
+        {"text with a zero byte", {WIRE_ERROR, 3, 0, 'a', 0, 'b', 0, 0}, "a text holds a zero byte"},
         {"call without a name", {WIRE_CALL, 0, 0, 0}, "a call or event has no name"},
         {"too many arguments", {WIRE_CALL, 1, 0, 'x', 33}, "too many arguments"},
         {"type tag 0", {WIRE_CALL, 1, 0, 'x', 1, 0}, "an argument has an unknown type tag"},
