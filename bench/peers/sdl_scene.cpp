@@ -144,8 +144,9 @@ void wait_for_frame(uint32_t rate, uint64_t& deadline)
 }
 
 /* The menu workloads: the screens of config.menu, its start screen shown
- * or its first two in turn (config.screen_hold frames each), at most
- * config.frame_cap frames a second. */
+ * or its first two in turn (config.screen_hold frames each), with
+ * config.sprites sprites of config.image (the renderer's start image), at
+ * most config.frame_cap frames a second. */
 int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
 {
     bench::menu_model model;
@@ -162,6 +163,11 @@ int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
         fprintf(stderr, "cannot open \"%s\": %s\n", config.font, TTF_GetError());
         return 1;
     }
+    SDL_Texture* image = nullptr;
+    if (config.sprites > 0 && (image = load_image(renderer, config.image)) == nullptr) {
+        return 1;
+    }
+    const SDL_FRect sprite_place = pixel_rect(bench::scene_sprite());
     std::vector<screen_drawing> screens;
     for (const bench::menu_screen& s : model.screens) {
         screens.push_back(draw_screen_once(renderer, font, s, config.caption_scale));
@@ -181,6 +187,9 @@ int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
         SDL_RenderClear(renderer);
         SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
         SDL_RenderDrawRectsF(renderer, d.outlines.data(), static_cast<int>(d.outlines.size()));
+        for (uint32_t i = 0; i < config.sprites; ++i) {
+            SDL_RenderCopyF(renderer, image, nullptr, &sprite_place);
+        }
         for (const caption& c : d.texts) {
             SDL_RenderCopyF(renderer, c.texture, nullptr, &c.place);
         }
@@ -191,6 +200,9 @@ int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
         }
     }
     meter.report("sdl");
+    if (image != nullptr) {
+        SDL_DestroyTexture(image);
+    }
     for (const screen_drawing& d : screens) {
         for (const caption& c : d.texts) {
             SDL_DestroyTexture(c.texture);

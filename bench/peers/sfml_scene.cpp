@@ -82,6 +82,21 @@ int run_moving(const bench::scene_config& config, sf::RenderWindow& window, bool
     return 0;
 }
 
+/* count sprites of image where the scene puts them. */
+std::vector<sf::Sprite> scene_sprites(const sf::Texture& image, uint32_t count)
+{
+    std::vector<sf::Sprite> sprites;
+    const bench::box place = bench::scene_sprite();
+    for (uint32_t i = 0; i < count; ++i) {
+        sf::Sprite& sprite = sprites.emplace_back(image);
+        const sf::Vector2u size = image.getSize();
+        sprite.setPosition(pixel(place.x - place.width * 0.5f, place.y + place.height * 0.5f));
+        sprite.setScale(place.width * 0.5f * bench::k_window_width / static_cast<float>(size.x),
+                        place.height * 0.5f * bench::k_window_height / static_cast<float>(size.y));
+    }
+    return sprites;
+}
+
 /* One screen of a menu file as SFML draws it: all outlines in one vertex
  * array, one sf::Text per caption and label. */
 struct screen_drawing {
@@ -122,15 +137,20 @@ screen_drawing draw_screen_once(const bench::menu_screen& screen, const sf::Font
 }
 
 /* The menu workloads: the screens of config.menu, its start screen shown
- * or its first two in turn (config.screen_hold frames each), at most
- * config.frame_cap frames a second (sf::Window's own cap). */
+ * or its first two in turn (config.screen_hold frames each), with
+ * config.sprites sprites of config.image (the renderer's start image), at
+ * most config.frame_cap frames a second (sf::Window's own cap). */
 int run_menu(const bench::scene_config& config, sf::RenderWindow& window)
 {
     bench::menu_model model;
     sf::Font font;
-    if (!bench::menu_file_read(config.menu, model) || !font.loadFromFile(config.font)) {
+    sf::Texture image;
+    if (!bench::menu_file_read(config.menu, model) || !font.loadFromFile(config.font) ||
+        (config.sprites > 0 && !image.loadFromFile(config.image))) {
         return 1;
     }
+    image.setSmooth(true); /* bilinear, as Tarrow samples its sprites */
+    const std::vector<sf::Sprite> sprites = scene_sprites(image, config.sprites);
     if (config.screen_hold > 0 && model.screens.size() < 2) {
         fprintf(stderr, "%s: switching needs two screens\n", config.menu);
         return 1;
@@ -151,6 +171,9 @@ int run_menu(const bench::scene_config& config, sf::RenderWindow& window)
         ++frame;
         window.clear(sf::Color(0, 0, bench::k_clear_blue, 0));
         window.draw(screens[shown].lines);
+        for (const sf::Sprite& sprite : sprites) {
+            window.draw(sprite);
+        }
         for (const sf::Text& text : screens[shown].texts) {
             window.draw(text);
         }
@@ -231,15 +254,7 @@ int main(int argc, char** argv)
         text.setScale(config.caption_scale, config.caption_scale);
     }
 
-    std::vector<sf::Sprite> sprites;
-    const bench::box place = bench::scene_sprite();
-    for (uint32_t i = 0; i < config.sprites; ++i) {
-        sf::Sprite& sprite = sprites.emplace_back(image);
-        const sf::Vector2u size = image.getSize();
-        sprite.setPosition(pixel(place.x - place.width * 0.5f, place.y + place.height * 0.5f));
-        sprite.setScale(place.width * 0.5f * bench::k_window_width / static_cast<float>(size.x),
-                        place.height * 0.5f * bench::k_window_height / static_cast<float>(size.y));
-    }
+    const std::vector<sf::Sprite> sprites = scene_sprites(image, config.sprites);
 
     /* The counters: the menu's font, drawn at half its size as Tarrow draws
      * its glyphs, the line's top at the counter's place. */
