@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "menu_file.h"
@@ -50,6 +51,84 @@ SDL_Texture* load_image(SDL_Renderer* renderer, const char* path)
     }
     stbi_image_free(pixels);
     return texture;
+}
+
+/* The tallest glyph of the character set Tarrow renders, above the baseline. */
+int caption_max_top(TTF_Font* font)
+{
+    int top = 0;
+    for (const char* c = bench::k_caption_character_set; *c != '\0'; ++c) {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (*c != ' ' && TTF_GlyphMetrics32(font, static_cast<unsigned char>(*c), &minx, &maxx, &miny, &maxy,
+                                            &advance) == 0) {
+            top = std::max(top, maxy);
+        }
+    }
+    return top;
+}
+
+/* A caption rendered once, as Tarrow lays it out: TTF_RenderUTF8_Blended
+ * places glyphs by the font's advances, so each glyph is rendered by
+ * TTF_RenderGlyph32_Blended and copied into the caption's surface where
+ * scene_caption_layout puts it, at the rendering's size (its pen lands on
+ * whole pixels there), with a transparent margin of two pixels for the
+ * filtering. The texture is drawn at half size; place gets its window
+ * rectangle. Null when SDL_ttf fails. */
+SDL_Surface* render_caption(TTF_Font* font, int max_top, const char* text, float centre_x, float line_top,
+                            SDL_FRect* place)
+{
+    const float scale = bench::k_glyph_scale;
+    const int margin = 2;
+    const int ascent = TTF_FontAscent(font);
+    bench::caption_glyph metrics[64] = {};
+    SDL_Surface* glyphs[64] = {};
+    int boxes[64][2] = {}; /* the bitmap's left column and top row in its glyph's surface */
+    size_t count = 0;
+    int bottom = 0;
+    for (const char* c = text; *c != '\0' && count < 64; ++c, ++count) {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (*c == ' ' || TTF_GlyphMetrics32(font, static_cast<unsigned char>(*c), &minx, &maxx, &miny, &maxy,
+                                            &advance) != 0) {
+            metrics[count] = {0.0f, 0.0f, 0.0f, 0.0f, true};
+            continue;
+        }
+        metrics[count] = {static_cast<float>(maxx - minx), static_cast<float>(maxy - miny), static_cast<float>(maxy),
+                          0.0f, false};
+        glyphs[count] = TTF_RenderGlyph32_Blended(font, static_cast<unsigned char>(*c), SDL_Color{255, 255, 255, 255});
+        boxes[count][0] = std::max(minx, 0);
+        boxes[count][1] = ascent - maxy;
+        bottom = std::max(bottom, max_top - miny);
+    }
+    /* Laid out from 0 in window pixels, then copied at the rendering's
+     * size, where every glyph lands on whole pixels. */
+    bench::pixel_rect at[64] = {};
+    const float width = bench::scene_caption_layout(metrics, count, static_cast<float>(max_top), scale, 0.0f, 0.0f,
+                                                    false, at);
+    SDL_Surface* caption = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width / scale + 0.5f) + 2 * margin,
+                                                          bottom + 2 * margin, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (caption != nullptr) {
+        SDL_FillRect(caption, nullptr, SDL_MapRGBA(caption->format, 255, 255, 255, 0));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (glyphs[i] == nullptr) {
+            continue;
+        }
+        if (caption != nullptr) {
+            SDL_Rect from = {boxes[i][0], boxes[i][1], static_cast<int>(metrics[i].width),
+                             static_cast<int>(metrics[i].rows)};
+            SDL_Rect to = {static_cast<int>(at[i].left / scale + 0.5f) + margin,
+                           static_cast<int>(at[i].top / scale + 0.5f) + margin, 0, 0};
+            SDL_SetSurfaceBlendMode(glyphs[i], SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(glyphs[i], &from, caption, &to);
+        }
+        SDL_FreeSurface(glyphs[i]);
+    }
+    if (caption != nullptr) {
+        /* The layout's width includes its last gap: centred as Tarrow centres it. */
+        *place = {centre_x - width * 0.5f - margin * scale, line_top - margin * scale,
+                  static_cast<float>(caption->w) * scale, static_cast<float>(caption->h) * scale};
+    }
+    return caption;
 }
 
 /* The moving-sprites scene until the meter is done. */
@@ -278,20 +357,22 @@ int main(int argc, char** argv)
     captions.reserve(config.buttons);
     const SDL_Color white = {255, 255, 255, 255};
     char text[32];
+    const int max_top = caption_max_top(font);
     for (uint32_t i = 0; i < config.buttons; ++i) {
         const bench::box b = bench::scene_button(i, config.buttons);
-        outlines.push_back(pixel_rect(b));
+        /* SDL's rectangle of whole pixels covers the columns and rows of Tarrow's outline. */
+        const bench::outline_pixels o = bench::scene_outline(b);
+        outlines.push_back(SDL_FRect{static_cast<float>(o.left), static_cast<float>(o.top),
+                                     static_cast<float>(o.right - o.left + 1), static_cast<float>(o.bottom - o.top + 1)});
         bench::scene_caption(i, text, sizeof text);
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, white);
+        /* Centred on the button, the line's top 0.02 above its centre. */
+        SDL_FRect place{};
+        SDL_Surface* surface =
+            render_caption(font, max_top, text, bench::scene_pixel_x(b.x), bench::scene_pixel_y(b.y + 0.02f), &place);
         if (surface == nullptr) {
             continue;
         }
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-        /* Centred horizontally on the button, the line's top 0.02 above its centre. */
-        const float width = static_cast<float>(surface->w) * config.caption_scale;
-        const float height = static_cast<float>(surface->h) * config.caption_scale;
-        const SDL_FRect place = {bench::scene_pixel_x(b.x) - width * 0.5f, bench::scene_pixel_y(b.y + 0.02f), width,
-                                 height};
         SDL_FreeSurface(surface);
         if (texture != nullptr) {
             captions.push_back(caption{texture, place});

@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "menu_file.h"
@@ -21,18 +22,79 @@ namespace {
 
 sf::Vector2f pixel(float x, float y) { return sf::Vector2f(bench::scene_pixel_x(x), bench::scene_pixel_y(y)); }
 
-/* The four edges of a button in the order Tarrow's box adds them. */
+/* The four edges of a button's outline in the order Tarrow's box adds
+ * them, through the middles of the pixels Tarrow's lines cover and half a
+ * pixel beyond each end, as Tarrow places them. */
 void append_box(sf::VertexArray& lines, const bench::box& b)
 {
-    const float x1 = b.x - b.width * 0.5f;
-    const float y1 = b.y - b.height * 0.5f;
-    const float x2 = b.x + b.width * 0.5f;
-    const float y2 = b.y + b.height * 0.5f;
-    const sf::Vector2f corners[] = {pixel(x1, y1), pixel(x2, y1), pixel(x2, y2), pixel(x1, y2)};
-    for (int edge = 0; edge < 4; ++edge) {
-        lines.append(sf::Vertex(corners[edge], sf::Color::White));
-        lines.append(sf::Vertex(corners[(edge + 1) % 4], sf::Color::White));
+    const bench::outline_pixels o = bench::scene_outline(b);
+    const float left = o.left + 0.5f;
+    const float right = o.right + 0.5f;
+    const float top = o.top + 0.5f;
+    const float bottom = o.bottom + 0.5f;
+    const sf::Vector2f ends[] = {{left - 0.5f, bottom}, {right + 0.5f, bottom}, {right, bottom + 0.5f},
+                                 {right, top - 0.5f},   {right + 0.5f, top},    {left - 0.5f, top},
+                                 {left, top - 0.5f},    {left, bottom + 0.5f}};
+    for (const sf::Vector2f& end : ends) {
+        lines.append(sf::Vertex(end, sf::Color::White));
     }
+}
+
+/* A caption as Tarrow lays it out, from the font's glyphs at character
+ * size: sf::Text places glyphs by the font's advances on whole pixels, so
+ * the caption is the quads sf::Text would draw (two triangles a glyph from
+ * the font's texture), placed by scene_caption_layout. SFML renders a
+ * whole-pixel em (37 pixels against Tarrow's 37.5), so its glyphs are drawn
+ * 37.5/37 times half size to come out as large as Tarrow's. */
+sf::VertexArray caption_quads(sf::Font& font, unsigned int character_size, float max_top, const char* text,
+                              float centre_x, float line_top)
+{
+    const float scale = bench::k_glyph_scale * (static_cast<float>(bench::k_font_points * bench::k_font_dpi) / 72.0f) /
+                        static_cast<float>(character_size);
+    bench::caption_glyph metrics[64] = {};
+    sf::IntRect rects[64] = {};
+    size_t count = 0;
+    for (const char* c = text; *c != '\0' && count < 64; ++c, ++count) {
+        if (*c == ' ') {
+            metrics[count] = {0.0f, 0.0f, 0.0f, 0.0f, true};
+            continue;
+        }
+        const sf::Glyph& g = font.getGlyph(static_cast<unsigned char>(*c), character_size, false);
+        rects[count] = g.textureRect;
+        metrics[count] = {static_cast<float>(g.textureRect.width), static_cast<float>(g.textureRect.height),
+                          -g.bounds.top, 0.0f, false};
+    }
+    bench::pixel_rect places[64] = {};
+    bench::scene_caption_layout(metrics, count, max_top, scale, centre_x, line_top, true, places);
+    sf::VertexArray quads(sf::Triangles);
+    for (size_t i = 0; i < count; ++i) {
+        if (metrics[i].space) {
+            continue;
+        }
+        const bench::pixel_rect& r = places[i];
+        const sf::IntRect& t = rects[i];
+        const sf::Vertex corners[4] = {
+            sf::Vertex({r.left, r.top}, sf::Vector2f(t.left, t.top)),
+            sf::Vertex({r.left + r.width, r.top}, sf::Vector2f(t.left + t.width, t.top)),
+            sf::Vertex({r.left, r.top + r.height}, sf::Vector2f(t.left, t.top + t.height)),
+            sf::Vertex({r.left + r.width, r.top + r.height}, sf::Vector2f(t.left + t.width, t.top + t.height))};
+        for (const int k : {0, 1, 2, 2, 1, 3}) {
+            quads.append(corners[k]);
+        }
+    }
+    return quads;
+}
+
+/* The tallest glyph of the character set Tarrow renders, above the baseline. */
+float caption_max_top(sf::Font& font, unsigned int character_size)
+{
+    float top = 0.0f;
+    for (const char* c = bench::k_caption_character_set; *c != '\0'; ++c) {
+        if (*c != ' ') {
+            top = std::max(top, -font.getGlyph(static_cast<unsigned char>(*c), character_size, false).bounds.top);
+        }
+    }
+    return top;
 }
 
 /* The moving-sprites scene until the meter is done. */
@@ -226,8 +288,9 @@ int main(int argc, char** argv)
     const unsigned int character_size = bench::k_font_points * bench::k_font_dpi / 72;
     sf::VertexArray lines(sf::Lines);
     std::vector<sf::RectangleShape> shapes;
-    std::vector<sf::Text> captions;
+    std::vector<sf::VertexArray> captions;
     captions.reserve(config.buttons);
+    const float max_top = caption_max_top(font, character_size);
     if (!batched) {
         shapes.reserve(config.buttons);
     }
@@ -237,21 +300,20 @@ int main(int argc, char** argv)
         if (batched) {
             append_box(lines, b);
         } else {
+            /* The outline grows outwards from the shape: a shape a pixel
+             * inside Tarrow's outline puts it on Tarrow's pixels. */
+            const bench::outline_pixels o = bench::scene_outline(b);
             sf::RectangleShape& shape = shapes.emplace_back(
-                sf::Vector2f(b.width * 0.5f * bench::k_window_width, b.height * 0.5f * bench::k_window_height));
-            shape.setPosition(pixel(b.x - b.width * 0.5f, b.y + b.height * 0.5f));
+                sf::Vector2f(static_cast<float>(o.right - o.left - 1), static_cast<float>(o.bottom - o.top - 1)));
+            shape.setPosition(static_cast<float>(o.left + 1), static_cast<float>(o.top + 1));
             shape.setFillColor(sf::Color::Transparent);
             shape.setOutlineColor(sf::Color::White);
             shape.setOutlineThickness(1.0f);
         }
         bench::scene_caption(i, caption, sizeof caption);
-        sf::Text& text = captions.emplace_back(caption, font, character_size);
-        text.setFillColor(sf::Color::White);
-        /* Centred horizontally on the button, the line's top 0.02 above its centre. */
-        const sf::FloatRect bounds = text.getLocalBounds();
-        text.setOrigin(bounds.left + bounds.width * 0.5f, 0.0f);
-        text.setPosition(pixel(b.x, b.y + 0.02f));
-        text.setScale(config.caption_scale, config.caption_scale);
+        /* Centred on the button, the line's top 0.02 above its centre. */
+        captions.push_back(caption_quads(font, character_size, max_top, caption, bench::scene_pixel_x(b.x),
+                                         bench::scene_pixel_y(b.y + 0.02f)));
     }
 
     const std::vector<sf::Sprite> sprites = scene_sprites(image, config.sprites);
@@ -290,8 +352,9 @@ int main(int argc, char** argv)
         for (const sf::Sprite& sprite : sprites) {
             window.draw(sprite);
         }
-        for (const sf::Text& text : captions) {
-            window.draw(text);
+        const sf::Texture& glyphs = font.getTexture(character_size);
+        for (const sf::VertexArray& quads : captions) {
+            window.draw(quads, &glyphs);
         }
         for (const sf::Text& text : counters) {
             window.draw(text);

@@ -282,6 +282,26 @@ int build_scene(scene_record* record)
     return build_counters(record);
 }
 
+/* The frames the renderer was asked for ("render" events seen). */
+uint32_t g_renders = 0;
+
+/* The meter times drawing: a renderer that left frames with nothing new
+ * undrawn (renderer.skip_unchanged) is said to have done so. */
+void warn_undrawn(const scene_record* record)
+{
+    service* drawn_service = service_get(record->game, "renderer_gl.frames_drawn");
+    uint32_t drawn = 0;
+    if (drawn_service != nullptr) {
+        drawn_service->exec(drawn_service, &drawn, nullptr);
+    }
+    if (drawn_service != nullptr && drawn < g_renders) {
+        char counts[64];
+        snprintf(counts, sizeof counts, "%u of %u", g_renders - drawn, g_renders);
+        LLOG(LLOG_WARNING, record->game, g_records.plugin_name, counts,
+             " frames were not drawn, so the figures do not time drawing: set renderer.skip_unchanged to false");
+    }
+}
+
 /* The plugin is listed after the renderer, so each call follows a presented
  * frame. */
 void on_render(event* evt, void**)
@@ -301,7 +321,11 @@ void on_render(event* evt, void**)
         switch_screen();
     }
     const scene_record* record = per_game_find(g_records, evt->owner->game);
+    ++g_renders;
     if (g_meter->frame_presented()) {
+        if (record != nullptr) {
+            warn_undrawn(record);
+        }
         g_meter->report("tarrow");
         if (record != nullptr) {
             record->quit->exec(record->quit, nullptr, nullptr);

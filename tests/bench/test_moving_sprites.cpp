@@ -1,7 +1,8 @@
 /* The moving-sprites benchmark draws the same picture in every program:
- * Tarrow's launcher with the bench plugin, SFML's two ways and SDL's, each
- * holding its scene's time at one moment, read back from their windows and
- * compared pixel by pixel; and a moment later is a different picture. */
+ * Tarrow's launcher with the bench plugin, SFML's two ways, SDL's and the
+ * limit's, each holding its scene's time at one moment, read back from
+ * their windows and compared pixel by pixel; and a moment later is a
+ * different picture. */
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -120,6 +121,7 @@ const peer_case k_peers[] = {
     {BENCH_PEER_SFML, "Tarrow bench: SFML", "vertexarray"},
     {BENCH_PEER_SFML, "Tarrow bench: SFML", "shapes"},
     {BENCH_PEER_SDL, "Tarrow bench: SDL", "-"},
+    {BENCH_LIMIT, "Tarrow bench: limit", "-"},
 };
 
 TEST_F(MovingSprites, EveryProgramDrawsTheSamePicture)
