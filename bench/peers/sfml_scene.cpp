@@ -45,11 +45,14 @@ void append_box(sf::VertexArray& lines, const bench::box& b)
  * the caption is the quads sf::Text would draw (two triangles a glyph from
  * the font's texture), placed by scene_caption_layout. SFML renders a
  * whole-pixel em (37 pixels against Tarrow's 37.5), so its glyphs are drawn
- * 37.5/37 times half size to come out as large as Tarrow's. */
+ * 37.5/37 times half size to come out as large as Tarrow's. A label is
+ * drawn size times as large, in its colour, centred or not. */
 sf::VertexArray caption_quads(sf::Font& font, unsigned int character_size, float max_top, const char* text,
-                              float centre_x, float line_top)
+                              float centre_x, float line_top, float size = 1.0f, sf::Color colour = sf::Color::White,
+                              bool centred = true)
 {
-    const float scale = bench::k_glyph_scale * (static_cast<float>(bench::k_font_points * bench::k_font_dpi) / 72.0f) /
+    const float scale = size * bench::k_glyph_scale *
+                        (static_cast<float>(bench::k_font_points * bench::k_font_dpi) / 72.0f) /
                         static_cast<float>(character_size);
     bench::caption_glyph metrics[64] = {};
     sf::IntRect rects[64] = {};
@@ -64,8 +67,13 @@ sf::VertexArray caption_quads(sf::Font& font, unsigned int character_size, float
         metrics[count] = {static_cast<float>(g.textureRect.width), static_cast<float>(g.textureRect.height),
                           -g.bounds.top, 0.0f, false};
     }
+    /* The font's kerning of each pair, as Tarrow's shaping applies it. */
+    for (size_t i = 0; i + 1 < count; ++i) {
+        metrics[i].kerning = font.getKerning(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1]),
+                                             character_size);
+    }
     bench::pixel_rect places[64] = {};
-    bench::scene_caption_layout(metrics, count, max_top, scale, centre_x, line_top, true, places);
+    bench::scene_caption_layout(metrics, count, max_top, scale, centre_x, line_top, centred, places, size);
     sf::VertexArray quads(sf::Triangles);
     for (size_t i = 0; i < count; ++i) {
         if (metrics[i].space) {
@@ -74,10 +82,10 @@ sf::VertexArray caption_quads(sf::Font& font, unsigned int character_size, float
         const bench::pixel_rect& r = places[i];
         const sf::IntRect& t = rects[i];
         const sf::Vertex corners[4] = {
-            sf::Vertex({r.left, r.top}, sf::Vector2f(t.left, t.top)),
-            sf::Vertex({r.left + r.width, r.top}, sf::Vector2f(t.left + t.width, t.top)),
-            sf::Vertex({r.left, r.top + r.height}, sf::Vector2f(t.left, t.top + t.height)),
-            sf::Vertex({r.left + r.width, r.top + r.height}, sf::Vector2f(t.left + t.width, t.top + t.height))};
+            sf::Vertex({r.left, r.top}, colour, sf::Vector2f(t.left, t.top)),
+            sf::Vertex({r.left + r.width, r.top}, colour, sf::Vector2f(t.left + t.width, t.top)),
+            sf::Vertex({r.left, r.top + r.height}, colour, sf::Vector2f(t.left, t.top + t.height)),
+            sf::Vertex({r.left + r.width, r.top + r.height}, colour, sf::Vector2f(t.left + t.width, t.top + t.height))};
         for (const int k : {0, 1, 2, 2, 1, 3}) {
             quads.append(corners[k]);
         }
@@ -159,41 +167,30 @@ std::vector<sf::Sprite> scene_sprites(const sf::Texture& image, uint32_t count)
     return sprites;
 }
 
-/* One screen of a menu file as SFML draws it: all outlines in one vertex
- * array, one sf::Text per caption and label. */
+/* One screen of a menu file as SFML draws it, as the menu scene: all
+ * outlines in one vertex array, the quads of each caption and label in
+ * one of their own. */
 struct screen_drawing {
     sf::VertexArray lines{sf::Lines};
-    std::vector<sf::Text> texts;
+    std::vector<sf::VertexArray> texts;
 };
 
-/* A text centred on x (or starting there), its line's top at y (window
- * space), drawn at scale times the menu's size. */
-sf::Text menu_text(const sf::Font& font, const std::string& string, float x, float y, bool centred, float scale,
-                   sf::Color colour)
-{
-    sf::Text text(sf::String::fromUtf8(string.begin(), string.end()), font,
-                  bench::k_font_points * bench::k_font_dpi / 72);
-    text.setFillColor(colour);
-    const sf::FloatRect bounds = text.getLocalBounds();
-    text.setOrigin(centred ? bounds.left + bounds.width * 0.5f : 0.0f, 0.0f);
-    text.setPosition(pixel(x, y));
-    text.setScale(scale, scale);
-    return text;
-}
-
-screen_drawing draw_screen_once(const bench::menu_screen& screen, const sf::Font& font, float caption_scale)
+screen_drawing draw_screen_once(const bench::menu_screen& screen, sf::Font& font, unsigned int character_size,
+                                float max_top)
 {
     screen_drawing d;
     d.texts.reserve(screen.buttons.size() + screen.labels.size());
-    for (const bench::menu_label& l : screen.labels) {
-        const float points = l.points > 0.0f ? l.points : static_cast<float>(bench::k_font_points);
-        d.texts.push_back(menu_text(font, l.text, l.x, l.y, l.centred, caption_scale * points / bench::k_font_points,
-                                    sf::Color(l.colour[0], l.colour[1], l.colour[2], l.colour[3])));
-    }
     for (const bench::menu_button& b : screen.buttons) {
         append_box(d.lines, b.place);
         /* Centred on the button, the line's top 0.02 above its centre. */
-        d.texts.push_back(menu_text(font, b.text, b.place.x, b.place.y + 0.02f, true, caption_scale, sf::Color::White));
+        d.texts.push_back(caption_quads(font, character_size, max_top, b.text.c_str(), bench::scene_pixel_x(b.place.x),
+                                        bench::scene_pixel_y(b.place.y + 0.02f)));
+    }
+    for (const bench::menu_label& l : screen.labels) {
+        const float size = l.points > 0.0f ? l.points / static_cast<float>(bench::k_font_points) : 1.0f;
+        d.texts.push_back(caption_quads(font, character_size, max_top, l.text.c_str(), bench::scene_pixel_x(l.x),
+                                        bench::scene_pixel_y(l.y), size,
+                                        sf::Color(l.colour[0], l.colour[1], l.colour[2], l.colour[3]), l.centred));
     }
     return d;
 }
@@ -217,10 +214,13 @@ int run_menu(const bench::scene_config& config, sf::RenderWindow& window)
         fprintf(stderr, "%s: switching needs two screens\n", config.menu);
         return 1;
     }
+    const unsigned int character_size = bench::k_font_points * bench::k_font_dpi / 72;
+    const float max_top = caption_max_top(font, character_size);
     std::vector<screen_drawing> screens;
     for (const bench::menu_screen& s : model.screens) {
-        screens.push_back(draw_screen_once(s, font, config.caption_scale));
+        screens.push_back(draw_screen_once(s, font, character_size, max_top));
     }
+    const sf::Texture& glyphs = font.getTexture(character_size);
     window.setFramerateLimit(config.frame_cap);
     bench::frame_meter meter(config);
     uint32_t frame = 0;
@@ -236,8 +236,8 @@ int run_menu(const bench::scene_config& config, sf::RenderWindow& window)
         for (const sf::Sprite& sprite : sprites) {
             window.draw(sprite);
         }
-        for (const sf::Text& text : screens[shown].texts) {
-            window.draw(text);
+        for (const sf::VertexArray& quads : screens[shown].texts) {
+            window.draw(quads, &glyphs);
         }
         window.display();
         meter.frame_presented();
