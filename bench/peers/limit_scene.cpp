@@ -478,8 +478,7 @@ int run_menu(const bench::scene_config& config, window_state& w)
             glBindVertexArray(text_batch.array);
             glDrawElements(GL_TRIANGLES, text_batch.count, GL_UNSIGNED_INT, nullptr);
         }
-        glDisable(GL_BLEND);
-        glBindVertexArray(0);
+        glDisable(GL_BLEND); /* the resolve wants it off */
         present(w);
         meter.frame_presented();
     }
