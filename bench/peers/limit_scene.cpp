@@ -265,7 +265,10 @@ void make_batch(batch& b, const std::vector<vertex>& vertices, GLuint quad_indic
     b.count = static_cast<GLsizei>(quad_indices != 0 ? vertices.size() / 4 * 6 : vertices.size());
 }
 
-/* Indices of quads 0..count-1 (two triangles each). */
+/* 16-bit indices while the quads' vertices fit them, as Tarrow's text uses. */
+GLenum quad_index_type(size_t count) { return count * 4 <= 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT; }
+
+/* Indices of quads 0..count-1 (two triangles each), of quad_index_type(count). */
 GLuint make_quad_indices(size_t count)
 {
     std::vector<uint32_t> indices;
@@ -276,10 +279,14 @@ GLuint make_quad_indices(size_t count)
             indices.push_back(i);
         }
     }
+    std::vector<uint16_t> narrow(indices.begin(), indices.end());
+    const bool short_indices = quad_index_type(count) == GL_UNSIGNED_SHORT;
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * (short_indices ? sizeof(uint16_t) : sizeof(uint32_t))),
+                 short_indices ? static_cast<const void*>(narrow.data()) : static_cast<const void*>(indices.data()),
                  GL_STATIC_DRAW);
     return buffer;
 }
@@ -376,7 +383,7 @@ int run_moving(const bench::scene_config& config, window_state& w)
         glUseProgram(program);
         glBindTexture(GL_TEXTURE_2D, sheet);
         glBindVertexArray(sprites.array);
-        glDrawElements(GL_TRIANGLES, sprites.count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, sprites.count, quad_index_type(config.moving), nullptr);
         glDisable(GL_BLEND);
         present(w);
         meter.frame_presented();
@@ -422,6 +429,7 @@ int run_menu(const bench::scene_config& config, window_state& w)
     const size_t counter_quads = static_cast<size_t>(config.counters) * 32;
     captions.resize(captions.size() + counter_quads * 4, vertex{});
     const GLuint quad_indices = make_quad_indices(static_quads + counter_quads);
+    const GLenum index_type = quad_index_type(static_quads + counter_quads);
 
     std::vector<vertex> sprite_quads;
     const bench::box place = bench::scene_sprite();
@@ -470,13 +478,13 @@ int run_menu(const bench::scene_config& config, window_state& w)
             glUseProgram(sprite_program);
             glBindTexture(GL_TEXTURE_2D, image);
             glBindVertexArray(sprite_batch.array);
-            glDrawElements(GL_TRIANGLES, sprite_batch.count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, sprite_batch.count, index_type, nullptr);
         }
         if (text_batch.count > 0) {
             glUseProgram(text_program);
             glBindTexture(GL_TEXTURE_2D, glyphs.texture);
             glBindVertexArray(text_batch.array);
-            glDrawElements(GL_TRIANGLES, text_batch.count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, text_batch.count, index_type, nullptr);
         }
         glDisable(GL_BLEND); /* the resolve wants it off */
         present(w);
