@@ -242,11 +242,13 @@ void apply_game_folder(game* g, ptree* doc)
     apply_switch(g, doc, "menu_watch");
 }
 
-// The renderer's window and screenshot settings: filed as game settings
+// The renderer's window, screenshot and renderer settings: filed as game settings
 // ("window.width" ...) as they stand, for the renderer checks them.
 const char* const k_window_keys[] = {"width",      "height",     "title",          "vsync",
                                      "resizable",  "fullscreen", "fullscreen_key", "scale"};
 const char* const k_screenshot_keys[] = {"folder", "key"};
+// The renderer's own: its sample count and whether unchanged frames are skipped.
+const char* const k_renderer_keys[] = {"samples", "skip_unchanged"};
 
 // Whether a key from the settings file is fit to be repeated in a message:
 // short, printable ASCII.
@@ -261,7 +263,7 @@ bool printable_key(const char* key)
     return true;
 }
 
-// Files every key of the group ("window", "screenshot") the settings give;
+// Files every key of the group ("window", "screenshot", "renderer") the settings give;
 // one the renderer does not know is ignored with a warning, and so is a
 // group that holds no keys but a value.
 template <size_t N> void file_group(game* g, ptree* doc, const char* group, const char* const (&keys)[N])
@@ -317,6 +319,7 @@ void apply_renderer_settings(game* g, ptree* doc)
 {
     file_group(g, doc, "window", k_window_keys);
     file_group(g, doc, "screenshot", k_screenshot_keys);
+    file_group(g, doc, "renderer", k_renderer_keys);
     char real[PATH_MAX];
     const char* folder = realpath(g_game_folder, real) != nullptr ? real : g_game_folder;
     if (game_set_setting(g, "settings_file", g_config_file) == 0 || game_set_setting(g, "game_folder", folder) == 0) {

@@ -5,7 +5,10 @@
  * frames that only clear, resolve and present. Draws nothing of the scene;
  * bench/run shows it beside the peers as a reference for start-up and
  * per-frame cost. With --write-sheet=FILE it only writes the
- * moving-sprites scene's sheet (for bench/run_moving). */
+ * moving-sprites scene's sheet (for bench/run_moving), with
+ * --write-image=FILE the menu scene's sprite image (for bench/run), with
+ * --write-menu=FILE only a menu file of the grid's buttons (for
+ * bench/run_workloads). */
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -23,6 +26,12 @@ int main(int argc, char** argv)
     }
     if (config.write_sheet != nullptr) {
         return bench::scene_write_sheet(config.write_sheet) ? 0 : 1;
+    }
+    if (config.write_image != nullptr) {
+        return bench::scene_write_image(config.write_image) ? 0 : 1;
+    }
+    if (config.write_menu != nullptr) {
+        return bench::scene_write_menu(config.write_menu, config.buttons, config.menu_screens) ? 0 : 1;
     }
     if (glfwInit() == GLFW_FALSE) {
         return 1;

@@ -74,12 +74,35 @@ bool parse_time(const char* text, float& out)
     return true;
 }
 
+/* The menu workloads' arguments; false when key is none of them. */
+bool parse_menu_arg(const char* key, size_t key_len, const char* value, scene_config& config, bool& ok)
+{
+    auto is = [&](const char* name) { return strlen(name) == key_len && strncmp(key, name, key_len) == 0; };
+    if (is("menu")) {
+        config.menu = value;
+    } else if (is("screen-hold")) {
+        ok = parse_count(value, config.screen_hold);
+    } else if (is("first-screen")) {
+        ok = parse_count(value, config.first_screen) && config.first_screen < 2;
+    } else if (is("frame-cap")) {
+        ok = parse_count(value, config.frame_cap) && config.frame_cap <= 1000;
+    } else if (is("write-menu")) {
+        config.write_menu = value;
+    } else if (is("menu-screens")) {
+        ok = parse_count(value, config.menu_screens) && config.menu_screens >= 1 && config.menu_screens <= 2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void usage(const char* program)
 {
     fprintf(stderr,
             "Usage: %s [--buttons=N] [--sprites=S] [--warmup=W] [--frames=K] [--samples=M] [--font=FILE] [--image=FILE] "
             "[--variant=NAME] [--caption-scale=SCALE] [--counters=T] [--counter-hold=H] [--moving=N] [--sheet=FILE] "
-            "[--time=SECONDS] [--write-sheet=FILE]\n",
+            "[--time=SECONDS] [--write-sheet=FILE] [--write-image=FILE] [--menu=FILE] [--screen-hold=H] "
+            "[--first-screen=0|1] [--frame-cap=FPS] [--write-menu=FILE] [--menu-screens=1|2]\n",
             program);
 }
 
@@ -119,6 +142,82 @@ box scene_counter_place(uint32_t index)
     return box{-0.95f, 0.95f - 0.1f * static_cast<float>(index), 0.0f, 0.0f};
 }
 
+const char k_caption_character_set[] =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 +-*/!?'^\"$%&()[]{}#@~,.";
+
+float scene_caption_layout(const caption_glyph* glyphs, size_t count, float max_top, float glyph_scale,
+                           float centre_x, float line_top, bool centred, pixel_rect* out, float size)
+{
+    /* Tarrow adds its gaps in window units (two across the window): 3 and
+     * 20 of them per 800 pixels are 1.5 and 10 pixels. */
+    const float gap = 1.5f * size;
+    const float space = 10.0f * size;
+    float total = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        total += (glyphs[i].space ? space : glyphs[i].width * glyph_scale + gap) + glyphs[i].kerning * glyph_scale;
+    }
+    float pen = centred ? centre_x - total * 0.5f : centre_x;
+    for (size_t i = 0; i < count; ++i) {
+        const caption_glyph& g = glyphs[i];
+        if (g.space) {
+            out[i] = pixel_rect{pen, line_top, 0.0f, 0.0f};
+            pen += space + g.kerning * glyph_scale;
+            continue;
+        }
+        out[i] = pixel_rect{pen, line_top + (max_top - g.bearing_y) * glyph_scale, g.width * glyph_scale,
+                            g.rows * glyph_scale};
+        pen += g.width * glyph_scale + gap + g.kerning * glyph_scale;
+    }
+    return total;
+}
+
+outline_pixels scene_outline(const box& b)
+{
+    /* Tarrow's corners in window units as the menu computes them, then
+     * each one's pixel as its line placement finds it (a 1/64 pixel of
+     * slack below a pixel's edge), GL's rows counted from the bottom. */
+    const float x1 = b.x - b.width * 0.5f;
+    const float y1 = b.y - b.height * 0.5f;
+    const float x2 = b.x + b.width * 0.5f;
+    const float y2 = b.y + b.height * 0.5f;
+    auto column = [](float x) {
+        return static_cast<int>(floor((double{x} + 1.0) * 0.5 * k_window_width + 1.0 / 64.0));
+    };
+    auto row = [](float y) {
+        const int from_bottom = static_cast<int>(floor((double{y} + 1.0) * 0.5 * k_window_height + 1.0 / 64.0));
+        return static_cast<int>(k_window_height) - 1 - from_bottom;
+    };
+    return outline_pixels{column(x1), row(y2), column(x2), row(y1)};
+}
+
+void scene_screen_caption(uint32_t screen, uint32_t index, char* out, size_t size)
+{
+    snprintf(out, size, "%s %u", screen == 0 ? "Button" : "Option", index + 1);
+}
+
+const char* scene_screen_name(uint32_t screen) { return screen == 0 ? "a" : "b"; }
+
+bool scene_write_menu(const char* path, uint32_t buttons, uint32_t screens)
+{
+    FILE* f = fopen(path, "w");
+    if (f == nullptr) {
+        return false;
+    }
+    fprintf(f, "name: bench\nstart_screen: a\nscreens:\n");
+    char caption[32];
+    for (uint32_t s = 0; s < screens && s < 2; ++s) {
+        fprintf(f, "  - name: %s\n    buttons:\n", scene_screen_name(s));
+        for (uint32_t i = 0; i < buttons; ++i) {
+            const box b = scene_button(i, buttons);
+            scene_screen_caption(s, i, caption, sizeof caption);
+            /* %.9g: the floats read back as they were written. */
+            fprintf(f, "      - text: %s\n        position: {x: %.9g, y: %.9g}\n        size: {x: %.9g, y: %.9g}\n",
+                    caption, b.x, b.y, b.width, b.height);
+        }
+    }
+    return fclose(f) == 0;
+}
+
 /* The renderer gives a sprite of a square image the size (1, 1) at (0, 0),
  * which its sprite shader draws over the middle half of the window each way. */
 box scene_sprite() { return box{0.0f, 0.0f, 1.0f, 1.0f}; }
@@ -141,16 +240,17 @@ void scene_sheet_pixel(uint32_t x, uint32_t y, uint8_t out[4])
     out[3] = border ? 0 : static_cast<uint8_t>(lround(255.0 * cover));
 }
 
-bool scene_write_sheet(const char* path)
+namespace {
+
+/* An 8-bit RGBA PNG of width x height pixels from pixel(x, y, out). */
+bool write_png(const char* path, uint32_t width, uint32_t height, void (*pixel)(uint32_t, uint32_t, uint8_t*))
 {
-    const uint32_t width = k_sheet_frames * k_frame_pixels;
-    const uint32_t height = k_frame_pixels;
     std::vector<uint8_t> rows;
     for (uint32_t y = 0; y < height; ++y) {
         rows.push_back(0); /* no filter */
         for (uint32_t x = 0; x < width; ++x) {
             uint8_t p[4];
-            scene_sheet_pixel(x, y, p);
+            pixel(x, y, p);
             rows.insert(rows.end(), p, p + 4);
         }
     }
@@ -183,6 +283,23 @@ bool scene_write_sheet(const char* path)
     chunk("IEND", header, 0);
     return fclose(f) == 0;
 }
+
+}
+
+bool scene_write_sheet(const char* path)
+{
+    return write_png(path, k_sheet_frames * k_frame_pixels, k_frame_pixels, scene_sheet_pixel);
+}
+
+void scene_image_pixel(uint32_t x, uint32_t y, uint8_t out[4])
+{
+    out[0] = static_cast<uint8_t>(x * 4);
+    out[1] = static_cast<uint8_t>(y * 4);
+    out[2] = static_cast<uint8_t>(255 - x * 2);
+    out[3] = static_cast<uint8_t>(96 + (x ^ y) % 160);
+}
+
+bool scene_write_image(const char* path) { return write_png(path, k_image_pixels, k_image_pixels, scene_image_pixel); }
 
 float scene_sprite_fps(uint32_t index) { return static_cast<float>(6 + index % 5); }
 
@@ -246,7 +363,9 @@ bool scene_parse_args(int argc, char** argv, scene_config& config)
             ok = parse_time(value, config.time);
         } else if (is("write-sheet")) {
             config.write_sheet = value;
-        } else {
+        } else if (is("write-image")) {
+            config.write_image = value;
+        } else if (!parse_menu_arg(key, key_len, value, config, ok)) {
             ok = false;
         }
         if (!ok) {

@@ -30,9 +30,10 @@ struct scene_config {
     const char* font = "ttf/DejaVuSans.ttf";
     const char* image = "sprite.png";
     const char* variant = ""; /* program-specific drawing variant */
-    /* The peers draw their captions from the menu's font scaled by this much;
-     * 0.5 is the size Tarrow draws them (each glyph pixel half a window pixel). */
-    float caption_scale = 1.0f;
+    /* The menu-file workloads' texts, drawn by the peers' own text objects,
+     * are this many times the menu's font size (0.5: Tarrow's drawn size).
+     * The grid scene's captions are laid out as Tarrow lays them out. */
+    float caption_scale = 0.5f;
     /* Texts that change: this many counter lines, each showing a new string
      * every counter_hold frames (a score and a timer). */
     uint32_t counters = 0;
@@ -47,6 +48,21 @@ struct scene_config {
     float time = -1.0f;
     /* Only write the moving-sprites scene's sheet to this file and end. */
     const char* write_sheet = nullptr;
+    /* Only write the menu scene's sprite image to this file and end. */
+    const char* write_image = nullptr;
+    /* Workloads of menus (see scene_write_menu): the menu scene's buttons
+     * and labels come from this menu file instead of the grid... */
+    const char* menu = nullptr;
+    /* ...showing its start screen, or, when above 0, its first two screens
+     * in turn, each for this many frames, from the first_screen'th (0 or 1). */
+    uint32_t screen_hold = 0;
+    uint32_t first_screen = 0;
+    /* Frames per second at most (the program's own way of capping); 0: uncapped. */
+    uint32_t frame_cap = 0;
+    /* Only write a menu file of the grid's buttons on this many screens
+     * (1 or 2) to write_menu and end. */
+    const char* write_menu = nullptr;
+    uint32_t menu_screens = 1;
 };
 
 /* A rectangle in window space (x and y from -1 to +1, y up): centre and full size. */
@@ -77,6 +93,74 @@ box scene_counter_place(uint32_t index);
  * glyph pixel of a 9-point, 300-dpi rendering half a window pixel each way. */
 constexpr float k_counter_scale = 0.5f;
 
+/* The characters a text group of Tarrow's renders into its atlas unless
+ * told otherwise; the tallest of them sets where a caption's glyphs hang
+ * from the line's top. */
+extern const char k_caption_character_set[];
+
+/* One glyph of a caption as its program's font library renders it at the
+ * menu's size (9 points, 300 dpi), in that rendering's pixels: the bitmap's
+ * width and rows, how far its top row lies above the baseline (whole
+ * pixels), and the pixels the pen moves on after it besides Tarrow's
+ * gap (kerning). A space has no bitmap. */
+struct caption_glyph {
+    float width;
+    float rows;
+    float bearing_y;
+    float kerning;
+    bool space;
+};
+
+/* A rectangle in window pixels (origin top left, y down). */
+struct pixel_rect {
+    float left;
+    float top;
+    float width;
+    float height;
+};
+
+/* Lays out a caption as Tarrow's text layout does: every glyph pixel of a
+ * rendering at the menu's size drawn glyph_scale window pixels each way
+ * (Tarrow: 0.5, half a window pixel), the pen moving on by each glyph's
+ * width and kerning, plus 1.5 window pixels (10 after a space), the whole
+ * line (its last gap included) centred on centre_x when centred (else
+ * starting there), and each glyph hung from line_top by max_top (the
+ * tallest bearing_y of k_caption_character_set) less its own bearing_y.
+ * centre_x and line_top are in window pixels; out gets one rectangle per
+ * glyph (a space's is empty). A text drawn size times the menu's size (a
+ * label of size * 9 points; glyph_scale includes it) has its gaps size
+ * times as wide. Returns the line's width in window pixels. */
+float scene_caption_layout(const caption_glyph* glyphs, size_t count, float max_top, float glyph_scale,
+                           float centre_x, float line_top, bool centred, pixel_rect* out, float size = 1.0f);
+
+/* Window pixels per rendered pixel of a glyph: Tarrow draws its 37.5-pixel
+ * em at half size. */
+constexpr float k_glyph_scale = 0.5f;
+
+/* The pixel columns and rows (from the top, inclusive) a button's 1-pixel
+ * outline covers, as Tarrow places its lines: each corner moved to the
+ * middle of the pixel it lies in. */
+struct outline_pixels {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+outline_pixels scene_outline(const box& b);
+
+/* Caption of button number index (0-based) on screen number screen of a
+ * menu file written by scene_write_menu: "Button <index + 1>" on the
+ * first, "Option <index + 1>" on the second. */
+void scene_screen_caption(uint32_t screen, uint32_t index, char* out, size_t size);
+
+/* The name of screen number screen (0-based) of such a menu file: "a", "b". */
+const char* scene_screen_name(uint32_t screen);
+
+/* Writes the menu file "bench" of screens screens (1 or 2), each of the
+ * grid's buttons buttons (scene_button, scene_screen_caption), starting
+ * with the first; false when it cannot. */
+bool scene_write_menu(const char* path, uint32_t buttons, uint32_t screens);
+
 /* Where every sprite is drawn, in window space. */
 box scene_sprite();
 
@@ -92,6 +176,14 @@ constexpr uint32_t k_frame_pixels = 32;
 void scene_sheet_pixel(uint32_t x, uint32_t y, uint8_t out[4]);
 /* Writes the sheet as an RGBA PNG file; false when it cannot. */
 bool scene_write_sheet(const char* path);
+
+/* The menu scene's sprite image: k_image_pixels square, every texel of its
+ * own colour and an alpha from 96 to 255. */
+constexpr uint32_t k_image_pixels = 64;
+/* The image's pixel (x, y), rows from the top: bytes red, green, blue, alpha. */
+void scene_image_pixel(uint32_t x, uint32_t y, uint8_t out[4]);
+/* Writes the image as an RGBA PNG file; false when it cannot. */
+bool scene_write_image(const char* path);
 
 /* Seconds the moving-sprites scene advances per presented frame (a float,
  * as Tarrow's animation clock is stepped by one; summed as a double). */
@@ -126,7 +218,8 @@ inline float scene_pixel_y(float y) { return (1.0f - y) * 0.5f * static_cast<flo
 
 /* Parses --buttons=N --sprites=S --warmup=W --frames=K --samples=M --font=F
  * --image=I --variant=V --caption-scale=C --counters=T --counter-hold=H
- * --moving=N --sheet=F --time=T --write-sheet=F into config; the strings
+ * --moving=N --sheet=F --time=T --write-sheet=F --write-image=F --menu=F --screen-hold=H
+ * --first-screen=S --frame-cap=R --write-menu=F --menu-screens=S into config; the strings
  * point into argv. On a bad argument prints the usage to stderr and returns
  * false. */
 bool scene_parse_args(int argc, char** argv, scene_config& config);

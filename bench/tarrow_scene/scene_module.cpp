@@ -2,7 +2,8 @@
  * it builds the scene of "cfg/bench_scene.yml" through the menu and
  * renderer services (the menu scene, with counters, texts whose strings
  * change every frame; or with "moving" the moving-sprites scene, whose
- * sprites it moves every frame), meters the frames, prints the result and
+ * sprites it moves every frame; or with "screen_hold" the menu file's
+ * screens "a" and "b" in turn), meters the frames, prints the result and
  * quits. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -51,6 +52,10 @@ service* g_set_position = nullptr;
 service* g_clock_advance = nullptr;
 double g_time = 0.0;
 
+/* Switching screens: "menu.set_active_screen" and the frames presented. */
+service* g_set_screen = nullptr;
+uint32_t g_screen_frame = 0;
+
 uint32_t read_count(ptree* doc, const char* key, uint32_t fallback)
 {
     const char* text = yaml_get_value(doc, key);
@@ -77,6 +82,8 @@ void read_config(scene_record* record)
         g_config.counter_hold = 1;
     }
     g_config.moving = read_count(doc, "moving", g_config.moving);
+    g_config.screen_hold = read_count(doc, "screen_hold", g_config.screen_hold);
+    g_config.first_screen = read_count(doc, "first_screen", g_config.first_screen) % 2;
     const char* image = yaml_get_value(doc, "image");
     if (image != nullptr) {
         snprintf(g_image, sizeof g_image, "%s", image);
@@ -221,6 +228,21 @@ int build_moving_scene(scene_record* record)
     return 1;
 }
 
+/* Shows the screen of the frame after g_screen_frame presented ones: the
+ * menu file's "a" and "b" in turn, screen_hold frames each from the
+ * first_screen'th. (The first frame shows the menu's start screen.) */
+void switch_screen()
+{
+    ++g_screen_frame;
+    const uint32_t shown = (g_config.first_screen + g_screen_frame / g_config.screen_hold) % 2;
+    const uint32_t before = (g_config.first_screen + (g_screen_frame - 1) / g_config.screen_hold) % 2;
+    if (shown != before || g_screen_frame == 1) {
+        char menu_name[] = "bench";
+        char* screen_name = const_cast<char*>(bench::scene_screen_name(shown));
+        call(g_set_screen, nullptr, menu_name, screen_name);
+    }
+}
+
 /* What it made stays with the menu and the renderer, which take it down. */
 int build_scene(scene_record* record)
 {
@@ -231,6 +253,9 @@ int build_scene(scene_record* record)
     service* sprite_create = need_service(record, "renderer_gl.sprite_create");
     record->quit = need_service(record, "game.quit");
     if (button_create == nullptr || sprite_create == nullptr || record->quit == nullptr) {
+        return 0;
+    }
+    if (g_config.screen_hold > 0 && (g_set_screen = need_service(record, "menu.set_active_screen")) == nullptr) {
         return 0;
     }
     char caption[32];
@@ -257,6 +282,26 @@ int build_scene(scene_record* record)
     return build_counters(record);
 }
 
+/* The frames the renderer was asked for ("render" events seen). */
+uint32_t g_renders = 0;
+
+/* The meter times drawing: a renderer that left frames with nothing new
+ * undrawn (renderer.skip_unchanged) is said to have done so. */
+void warn_undrawn(const scene_record* record)
+{
+    service* drawn_service = service_get(record->game, "renderer_gl.frames_drawn");
+    uint32_t drawn = 0;
+    if (drawn_service != nullptr) {
+        drawn_service->exec(drawn_service, &drawn, nullptr);
+    }
+    if (drawn_service != nullptr && drawn < g_renders) {
+        char counts[64];
+        snprintf(counts, sizeof counts, "%u of %u", g_renders - drawn, g_renders);
+        LLOG(LLOG_WARNING, record->game, g_records.plugin_name, counts,
+             " frames were not drawn, so the figures do not time drawing: set renderer.skip_unchanged to false");
+    }
+}
+
 /* The plugin is listed after the renderer, so each call follows a presented
  * frame. */
 void on_render(event* evt, void**)
@@ -272,8 +317,15 @@ void on_render(event* evt, void**)
         call(g_clock_advance, nullptr, &step);
         place_moving_sprites();
     }
+    if (g_config.screen_hold > 0) {
+        switch_screen();
+    }
     const scene_record* record = per_game_find(g_records, evt->owner->game);
+    ++g_renders;
     if (g_meter->frame_presented()) {
+        if (record != nullptr) {
+            warn_undrawn(record);
+        }
         g_meter->report("tarrow");
         if (record != nullptr) {
             record->quit->exec(record->quit, nullptr, nullptr);

@@ -2,6 +2,7 @@
 #include "frame_target.h"
 
 #include <GL/glew.h>
+#include <stdio.h> /* snprintf */
 
 namespace {
 
@@ -14,10 +15,11 @@ void main()
 }
 )";
 
-/* The samples summed in order, then scaled by 1/4 (exact): the driver's
- * own resolve to the bit. Written out rather than looped, which llvmpipe
- * runs about 3 ms a frame faster. */
-const char* const k_resolve_fragment = R"(#version 330 core
+/* The samples summed in order, then scaled by 1/samples (exact): the
+ * driver's own resolve to the bit. Written out rather than looped, which
+ * llvmpipe runs about 3 ms a frame faster; the sums and the scale are
+ * filled in for the target's sample count. */
+const char* const k_resolve_fragment_head = R"(#version 330 core
 uniform sampler2DMS frame;
 uniform int first_row; /* the target's row for window row 0 */
 uniform int row_step;  /* 1, or -1 for a target drawn top row first */
@@ -26,12 +28,19 @@ void main()
 {
     ivec2 texel = ivec2(int(gl_FragCoord.x), first_row + row_step * int(gl_FragCoord.y));
     vec4 sum = texelFetch(frame, texel, 0);
-    sum += texelFetch(frame, texel, 1);
-    sum += texelFetch(frame, texel, 2);
-    sum += texelFetch(frame, texel, 3);
-    colour = sum * 0.25;
-}
 )";
+
+/* The resolve's fragment source for samples (2 to 32) into out. */
+void resolve_fragment(int32_t samples, char* out, size_t room)
+{
+    size_t used = static_cast<size_t>(snprintf(out, room, "%s", k_resolve_fragment_head));
+    for (int32_t i = 1; i < samples && used < room; ++i) {
+        used += static_cast<size_t>(snprintf(out + used, room - used, "    sum += texelFetch(frame, texel, %d);\n", i));
+    }
+    if (used < room) {
+        snprintf(out + used, room - used, "    colour = sum * %.9g;\n}\n", 1.0 / samples);
+    }
+}
 
 GLuint compile(GLenum kind, const char* source)
 {
@@ -45,7 +54,9 @@ GLuint compile(GLenum kind, const char* source)
 GLuint make_resolve_program(const frame_target& target)
 {
     const GLuint vertex = compile(GL_VERTEX_SHADER, k_resolve_vertex);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, k_resolve_fragment);
+    char source[1024];
+    resolve_fragment(target.samples, source, sizeof source);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, source);
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -70,21 +81,33 @@ GLuint make_resolve_program(const frame_target& target)
 
 int frame_target_create(frame_target* target, int32_t width, int32_t height)
 {
+    return frame_target_create_sampled(target, width, height, k_frame_target_samples);
+}
+
+int frame_target_create_sampled(frame_target* target, int32_t width, int32_t height, int32_t samples)
+{
     *target = frame_target{};
     GLint max_samples = 0;
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &max_samples);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    if (width <= 0 || height <= 0 || width > max_size || height > max_size || max_samples < k_frame_target_samples) {
+    const bool counted = samples == 2 || samples == 4 || samples == 8;
+    if (width <= 0 || height <= 0 || width > max_size || height > max_size || !counted || max_samples < samples) {
         return 0;
     }
     target->width = width;
     target->height = height;
+    target->samples = samples;
     target->top_row_first = GLEW_VERSION_4_5 || GLEW_ARB_clip_control;
 
     glGenTextures(1, &target->colour);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target->colour);
-    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, k_frame_target_samples, GL_RGBA8, width, height, GL_TRUE);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
+    /* A driver may give more samples than asked for (llvmpipe makes 2 into
+     * 4): the resolve averages those there are. */
+    GLint made = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &made);
+    target->samples = made >= samples && made <= 32 ? made : samples;
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glGenFramebuffers(1, &target->framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
@@ -155,7 +178,7 @@ void frame_target_resolve(const frame_target* target)
 int frame_target_resize(frame_target* target, int32_t width, int32_t height)
 {
     if (target->framebuffer == 0) {
-        return frame_target_create(target, width, height);
+        return frame_target_create_sampled(target, width, height, target->samples != 0 ? target->samples : k_frame_target_samples);
     }
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
@@ -166,7 +189,7 @@ int frame_target_resize(frame_target* target, int32_t width, int32_t height)
     target->width = width;
     target->height = height;
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target->colour);
-    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, k_frame_target_samples, GL_RGBA8, width, height, GL_TRUE);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, target->samples, GL_RGBA8, width, height, GL_TRUE);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glUseProgram(target->resolve);
     glUniform1i(glGetUniformLocation(target->resolve, "first_row"), target->top_row_first ? height - 1 : 0);

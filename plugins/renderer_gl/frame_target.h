@@ -1,4 +1,5 @@
-/* The multisampled picture a frame is drawn into: a 4-sample colour texture
+/* The multisampled picture a frame is drawn into: a 4-sample (or 2 or 8)
+ * colour texture
  * the size of the window's framebuffer, resolved into the window's
  * single-sampled back buffer just before each swap by a small program of
  * its own that averages each pixel's samples.
@@ -7,7 +8,8 @@
  * resolves both with an internal shader it compiles afresh in every process
  * (80-100 ms of start-up), while the resolve program, like any GLSL
  * program, comes out of Mesa's shader cache. The average is the one the
- * driver's own resolve takes: the samples summed in order, times 1/4.
+ * driver's own resolve takes: the samples summed in order, times 1/4 (1/2,
+ * 1/8: exact).
  *
  * Mesa keeps a window's buffers top row first and rasterises into them
  * upside down, so its samples fall mirrored against a framebuffer object's.
@@ -19,7 +21,7 @@
 
 #include <stdint.h>
 
-inline constexpr int32_t k_frame_target_samples = 4;
+inline constexpr int32_t k_frame_target_samples = 4; /* the default */
 
 struct frame_target {
     uint32_t framebuffer;  /* 0: there is no target and frames draw to the window */
@@ -28,13 +30,17 @@ struct frame_target {
     uint32_t vertex_array; /* empty: the resolve's triangle comes from gl_VertexID */
     int32_t width;         /* pixels */
     int32_t height;
+    int32_t samples;       /* as made: the count asked for, or more where the driver gives more */
     bool top_row_first;    /* drawn upside down, flipped by the resolve */
 };
 
-/* Makes a target of width x height pixels in the current context; 1, or 0
- * with *target zeroed and nothing left behind when the driver cannot make
- * one (e.g. fewer than 4 samples for colour textures). */
+/* Makes a target of width x height pixels with 4 samples in the current
+ * context; 1, or 0 with *target zeroed and nothing left behind when the
+ * driver cannot make one (e.g. fewer than 4 samples for colour textures). */
 int frame_target_create(frame_target* target, int32_t width, int32_t height);
+/* The same with 2, 4 or 8 samples (or the driver's next count above);
+ * 0 (zeroed) for any other count too. */
+int frame_target_create_sampled(frame_target* target, int32_t width, int32_t height, int32_t samples);
 /* Gives a target the new size (its picture is lost): 1, or 0 with the
  * target deleted (zeroed) when the size is beyond the driver's textures. A
  * target without GL objects is made afresh. */

@@ -1,7 +1,7 @@
 /* The renderer plugin's module entry points and its frame: start brings up
  * GLFW, the window and the drawing passes in the order of one step table,
  * stop takes them down in the reverse order, and each "render" event draws
- * one frame. */
+ * one frame (or, when nothing drawn changed, leaves the last one shown). */
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <string.h> /* strcmp */
@@ -31,12 +31,15 @@ void on_render(event* evt, void** argv)
     if (!g_renderer_running || g_window.window == nullptr || evt == nullptr || evt->owner->game != g_running_game) {
         return;
     }
-    window_begin_frame();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); /* no depth buffer: its bit is harmless, and kept */
-    draw_2d();
-    sprite_draw();
-    text_draw();
-    window_present();
+    /* A frame with nothing new leaves the last one on screen. */
+    if (window_frame_due(sprite_frames_moved(sprite_clock_now()))) {
+        window_begin_frame();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); /* no depth buffer: its bit is harmless, and kept */
+        draw_2d();
+        sprite_draw();
+        text_draw();
+        window_present();
+    }
     glfwPollEvents();
     /* Deliberate: the close flag is never cleared, so once the window asked
      * to close the event follows every frame; the window stays open until

@@ -41,7 +41,9 @@
     ROW("renderer_gl.screenshot", "uint32_t", screenshot_wrapper)                                                   \
     ROW("renderer_gl.window_toggle_fullscreen", "void", window_toggle_fullscreen_wrapper)                           \
     RENDERER_GL_TEXT_SERVICES(ROW)                                                                                  \
-    RENDERER_GL_SPRITE_SERVICES(ROW)
+    RENDERER_GL_SPRITE_SERVICES(ROW)                                                                                \
+    /* The frame's: how many were drawn (frames with nothing new are not). */                                       \
+    ROW("renderer_gl.frames_drawn", "uint32_t", frames_drawn_wrapper)
 
 /* Texts that change and Unicode text: appended after the specified rows. */
 #define RENDERER_GL_TEXT_SERVICES(ROW)                                                                              \

@@ -10,6 +10,7 @@
 #include <type_traits> /* is_same_v */
 
 #include "2d.h"
+#include "frame_change.h"
 #include "glob.h"
 #include "plugin_arguments.h"
 #include "plugin_rows.h"
@@ -340,6 +341,8 @@ void window_toggle_fullscreen_wrapper(service* svc, void*, void**)
     }
 }
 
+void frames_drawn_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_frames_drawn()); }
+
 /* Texts that change and Unicode text. */
 
 void text_create_utf8_wrapper(service* svc, void* result, void** argv) { create_text<const char*>(svc, result, argv); }
@@ -394,7 +397,23 @@ void text_group_set_fallback_wrapper(service* svc, void* result, void** argv)
     result_store(result, done);
 }
 
-#define RENDERER_GL_SERVICE_ROW(name, return_type, wrapper, ...) {name, return_type, {__VA_ARGS__}, wrapper},
+/* The services that only read (sizes, the screenshot of the frame shown):
+ * every other call may change what is drawn, so the next frame draws. */
+template <service_func Wrapper> inline constexpr bool k_reads_only = false;
+template <> inline constexpr bool k_reads_only<window_width_wrapper> = true;
+template <> inline constexpr bool k_reads_only<window_height_wrapper> = true;
+template <> inline constexpr bool k_reads_only<screenshot_wrapper> = true;
+template <> inline constexpr bool k_reads_only<frames_drawn_wrapper> = true;
+
+template <service_func Wrapper> void changing(service* svc, void* result, void** argv)
+{
+    Wrapper(svc, result, argv);
+    frame_change_note();
+}
+
+template <service_func Wrapper> constexpr service_func row_exec() { return k_reads_only<Wrapper> ? Wrapper : changing<Wrapper>; }
+
+#define RENDERER_GL_SERVICE_ROW(name, return_type, wrapper, ...) {name, return_type, {__VA_ARGS__}, row_exec<wrapper>()},
 const service_row k_services[] = {RENDERER_GL_SERVICES(RENDERER_GL_SERVICE_ROW)};
 #undef RENDERER_GL_SERVICE_ROW
 

@@ -282,6 +282,18 @@ void sprite_set_frame(sprite* s, uint16_t frame) { sprite_animation_set_frame(&s
 
 void sprite_show_hide(sprite* s, uint8_t show) { s->visible = show != 0 ? 1 : 0; }
 
+bool sprite_frames_moved(double now)
+{
+    bool moved = false;
+    for (uint32_t i = 0; i < g_sprites.count; ++i) {
+        sprite* s = static_cast<sprite*>(g_sprites.data[i].value);
+        const uint16_t frame = sprite_animation_frame(&s->animation, now);
+        moved = moved || (s->visible != 0 && frame != s->seen_frame);
+        s->seen_frame = frame;
+    }
+    return moved;
+}
+
 sprite* const* sprite_draw_order(uint32_t* count_out)
 {
     if (g_order_stale && g_order != nullptr) {

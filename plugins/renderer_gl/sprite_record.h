@@ -34,6 +34,7 @@ struct sprite {
     uint8_t visible;     /* 1 at creation */
     sprite_sheet sheet;
     sprite_animation animation;
+    uint16_t seen_frame; /* the frame shown when sprite_frames_moved last looked */
     sprite_image* image; /* shared with clones; owned by its users together */
 };
 
@@ -129,6 +130,10 @@ struct sprite_batch {
  * cut into runs of one texture. Allocates nothing: the lists grow as
  * sprites are made. */
 sprite_batch sprite_batch_build(double now, float pixels_w, float pixels_h);
+/* Whether a visible sprite shows another frame at animation time now than
+ * when this last looked (an animation running on, the clock moved, a frame
+ * set); notes each sprite's frame for the next look. Allocates nothing. */
+bool sprite_frames_moved(double now);
 /* The sprites in drawing order (visible or not), for passes that draw one
  * by one; count written to count_out. */
 sprite* const* sprite_draw_order(uint32_t* count_out);

@@ -1,17 +1,20 @@
 /* Opens and closes the plugin's window as the game's settings ask: by
  * default 800 by 600, titled "Tarrow", not resizable, an OpenGL 3.3 core,
- * forward-compatible context whose frames are drawn with 4 samples into
- * the frame target and resolved into the window. Keeps the sizes, the view
+ * forward-compatible context whose frames are drawn with 4 samples (the
+ * setting "renderer.samples") into the frame target and resolved into the
+ * window. Keeps the sizes, the view
  * and the frame target up to date when the window is resized, and answers
  * the screenshot and fullscreen keys. */
 #include "window.h"
 
 #include <GL/glew.h> /* before GLFW, which would pull in gl.h */
 #include <GLFW/glfw3.h>
+#include <stdio.h> /* snprintf */
 #include <stdlib.h>
 #include <unistd.h> /* close, unlink */
 
 #include "events.h"
+#include "frame_change.h"
 #include "frame_target.h"
 #include "glob.h"
 #include "input.h"
@@ -30,6 +33,8 @@ game* g_window_game = nullptr;
 /* The last frame presented: its size, 0 before the first. */
 uint32_t g_presented_width = 0;
 uint32_t g_presented_height = 0;
+/* The frames drawn and presented since the window opened. */
+uint32_t g_frames_drawn = 0;
 /* The next screenshot's counter; names already taken are skipped. */
 uint32_t g_screenshot_counter = 1;
 /* The windowed place and size, kept while fullscreen. */
@@ -52,15 +57,35 @@ void set_viewport(int32_t x, int32_t y, uint32_t width, uint32_t height)
     }
 }
 
-/* The window's own buffers are single-sampled; the 4 samples live in the
- * frame target (see frame_target.h). Without one, frames are drawn
- * straight into the window. */
+/* A sample count as text for messages ("4"). */
+const char* samples_text(uint32_t samples)
+{
+    static char text[2][4];
+    static int next = 0;
+    next ^= 1;
+    snprintf(text[next], sizeof text[next], "%u", samples % 100u);
+    return text[next];
+}
+
+/* The window's own buffers are single-sampled; the samples live in the
+ * frame target (see frame_target.h), with as many as the settings ask for
+ * or, where the driver has fewer, as many as it has down to 2. With one
+ * sample, or without a target, frames are drawn straight into the window. */
 void make_frame_target(glob* record)
 {
-    if (frame_target_create(&g_frame_target, static_cast<int32_t>(g_window.width),
-                            static_cast<int32_t>(g_window.height)) == 0) {
-        LLOG(LLOG_WARNING, record->game, RENDERER_GL_NAME,
-             "No 4-sample frame buffer: frames are drawn without multisampling");
+    const uint32_t wanted = g_window_settings.samples;
+    uint32_t samples = wanted;
+    while (samples > 1 && frame_target_create_sampled(&g_frame_target, static_cast<int32_t>(g_window.width),
+                                                      static_cast<int32_t>(g_window.height),
+                                                      static_cast<int32_t>(samples)) == 0) {
+        samples /= 2;
+    }
+    if (wanted > 1 && samples <= 1) {
+        LLOG(LLOG_WARNING, record->game, RENDERER_GL_NAME, "No ", samples_text(wanted),
+             "-sample frame buffer: frames are drawn without multisampling");
+    } else if (samples < wanted) {
+        LLOG(LLOG_WARNING, record->game, RENDERER_GL_NAME, "No ", samples_text(wanted),
+             "-sample frame buffer: frames are drawn with ", samples_text(samples), " samples");
     }
 }
 
@@ -83,6 +108,7 @@ void refresh_size(GLFWwindow* window, bool announce)
         return;
     }
     g_window.content_scale = scale_y > scale_x ? scale_y : scale_x;
+    frame_change_note_window();
     text_groups_rescale(before.view.width, before.view.height, g_window.view.width, g_window.view.height);
     if (announce && (before.width != g_window.width || before.height != g_window.height)) {
         uint32_t width = g_window.width;
@@ -105,6 +131,14 @@ void window_size_callback(GLFWwindow* window, int width, int height)
     (void)height;
     refresh_size(window, true);
 }
+
+/* The window's contents were lost (uncovered without a compositor keeping
+ * them, restored from an icon) or its scale changed: the next frame draws. */
+void refresh_callback(GLFWwindow*) { frame_change_note_window(); }
+
+void iconify_callback(GLFWwindow*, int) { frame_change_note_window(); }
+
+void content_scale_callback(GLFWwindow* window, float, float) { refresh_size(window, true); }
 
 /* The last presented frame, width x height RGBA rows bottom-up, in a block
  * the caller frees; null (logged) when it cannot be read. */
@@ -148,8 +182,10 @@ int window_init(glob* record)
     g_window_game = record->game;
     g_presented_width = 0;
     g_presented_height = 0;
+    g_frames_drawn = 0;
     window_settings_read(&g_window_settings, record->game);
     const window_settings& settings = g_window_settings;
+    frame_change_reset(&g_frame_change, settings.skip_unchanged);
 
     window_hints_set();
     glfwWindowHint(GLFW_RESIZABLE, settings.resizable ? GLFW_TRUE : GLFW_FALSE);
@@ -204,6 +240,9 @@ int window_init(glob* record)
     glfwSetScrollCallback(window, scroll_callback);
     glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
     glfwSetWindowSizeCallback(window, window_size_callback);
+    glfwSetWindowRefreshCallback(window, refresh_callback);
+    glfwSetWindowIconifyCallback(window, iconify_callback);
+    glfwSetWindowContentScaleCallback(window, content_scale_callback);
 
     g_window.window = window;
     return 1;
@@ -224,9 +263,10 @@ void window_begin_frame(void)
     const int32_t width = static_cast<int32_t>(g_window.width);
     const int32_t height = static_cast<int32_t>(g_window.height);
     if (g_frame_target.framebuffer != 0 && (g_frame_target.width != width || g_frame_target.height != height)) {
+        const uint32_t samples = static_cast<uint32_t>(g_frame_target.samples);
         if (frame_target_resize(&g_frame_target, width, height) == 0) {
-            LLOG(LLOG_WARNING, g_window_game, RENDERER_GL_NAME,
-                 "No 4-sample frame buffer of this size: frames are drawn without multisampling");
+            LLOG(LLOG_WARNING, g_window_game, RENDERER_GL_NAME, "No ", samples_text(samples),
+                 "-sample frame buffer of this size: frames are drawn without multisampling");
         }
     }
     frame_target_begin(&g_frame_target);
@@ -254,6 +294,7 @@ void window_present(void)
     }
     frame_target_resolve(&g_frame_target);
     glfwSwapBuffers(g_window.window);
+    ++g_frames_drawn;
     g_presented_width = g_frame_target.framebuffer != 0 ? static_cast<uint32_t>(g_frame_target.width) : g_window.width;
     g_presented_height =
         g_frame_target.framebuffer != 0 ? static_cast<uint32_t>(g_frame_target.height) : g_window.height;
@@ -265,6 +306,7 @@ void window_toggle_fullscreen(void)
     if (window == nullptr) {
         return;
     }
+    frame_change_note_window(); /* the same size in the other mode still needs frames */
     if (glfwGetWindowMonitor(window) != nullptr) {
         glfwSetWindowMonitor(window, nullptr, g_windowed_x, g_windowed_y, g_windowed_width, g_windowed_height, 0);
         return;
@@ -279,6 +321,22 @@ void window_toggle_fullscreen(void)
     glfwGetWindowSize(window, &g_windowed_width, &g_windowed_height);
     glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
 }
+
+bool window_frame_due(bool animated)
+{
+    if (frame_change_take(&g_frame_change, animated)) {
+        return true;
+    }
+    /* A frame not drawn waits out the swap it skips, so that a loop paced
+     * by the swap interval keeps its pace; events end the wait early. */
+    const GLFWvidmode* mode = g_window_settings.swap_interval > 0 ? glfwGetVideoMode(glfwGetPrimaryMonitor()) : nullptr;
+    if (mode != nullptr && mode->refreshRate > 0) {
+        glfwWaitEventsTimeout(static_cast<double>(g_window_settings.swap_interval) / mode->refreshRate);
+    }
+    return false;
+}
+
+uint32_t window_frames_drawn(void) { return g_frames_drawn; }
 
 void window_key_pressed(int32_t key)
 {

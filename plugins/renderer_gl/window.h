@@ -27,6 +27,13 @@ void window_deinit(void);
 void window_begin_frame(void);
 /* Resolves the frame into the window and swaps its buffers. */
 void window_present(void);
+/* Whether this frame is to be drawn: something drawn changed, a shown
+ * sprite animated (animated), or skipping unchanged frames is off. A frame
+ * not drawn waits as long as its swap would have when a swap interval is
+ * set. */
+bool window_frame_due(bool animated);
+/* The frames drawn and presented since the window opened. */
+uint32_t window_frames_drawn(void);
 /* Switches between fullscreen on the primary monitor and the window as it
  * was; nothing without a window. */
 void window_toggle_fullscreen(void);

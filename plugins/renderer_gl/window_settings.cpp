@@ -161,6 +161,20 @@ struct reader {
         }
     }
 
+    /* 1, 2, 4 or 8. */
+    void samples(uint32_t* out) const
+    {
+        const char* value = get("renderer.samples");
+        if (value == nullptr) {
+            return;
+        }
+        if (value[0] == '\0' || value[1] != '\0' || strchr("1248", value[0]) == nullptr) {
+            refuse("renderer.samples", value, "is not 1, 2, 4 or 8 samples");
+            return;
+        }
+        *out = static_cast<uint32_t>(value[0] - '0');
+    }
+
     void folder(char* out) const
     {
         const char* value = get("screenshot.folder");
@@ -209,6 +223,8 @@ void window_settings_default(window_settings* out)
     out->scale = WINDOW_SCALE_STRETCH;
     out->screenshot_key = key_code_from_name("F12");
     snprintf(out->screenshot_folder, sizeof out->screenshot_folder, "screenshots");
+    out->samples = k_samples_default;
+    out->skip_unchanged = true;
 }
 
 void window_settings_read(window_settings* out, const game* g)
@@ -226,6 +242,8 @@ void window_settings_read(window_settings* out, const game* g)
     r.scale(&out->scale);
     r.key("screenshot.key", &out->screenshot_key);
     r.folder(out->screenshot_folder);
+    r.samples(&out->samples);
+    r.flag("renderer.skip_unchanged", &out->skip_unchanged);
 }
 
 bool window_settings_text_ok(const char* text)

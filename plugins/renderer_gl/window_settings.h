@@ -3,7 +3,9 @@
  * game settings "window.width" ... ), read with their defaults: the
  * 800 by 600 "Tarrow" window, not resizable, not fullscreen, the swap
  * interval left alone, window space stretched over a resized window, no
- * fullscreen key, F12 writing screenshots into "screenshots". */
+ * fullscreen key, F12 writing screenshots into "screenshots"; and the
+ * renderer's own ("renderer" keys): frames drawn with 4 samples, frames
+ * with nothing new left undrawn. */
 #ifndef RENDERER_GL_WINDOW_SETTINGS_H
 #define RENDERER_GL_WINDOW_SETTINGS_H
 
@@ -19,6 +21,7 @@ inline constexpr size_t k_window_title_limit = 256;        /* bytes of UTF-8 */
 inline constexpr int32_t k_swap_interval_limit = 8;        /* frames */
 inline constexpr size_t k_screenshot_folder_limit = 256;   /* bytes */
 inline constexpr int32_t k_swap_interval_default = -1;     /* GLFW's default left alone */
+inline constexpr uint32_t k_samples_default = 4;           /* per pixel of the frame target */
 
 struct window_settings {
     uint32_t width;  /* "window.width", pixels (screen coordinates, scaled for HiDPI) */
@@ -31,6 +34,8 @@ struct window_settings {
     window_scale_mode scale; /* "window.scale": stretch or aspect */
     int32_t screenshot_key;  /* "screenshot.key": GLFW key code or k_key_none */
     char screenshot_folder[k_screenshot_folder_limit + 1]; /* "screenshot.folder", inside the game folder */
+    uint32_t samples;    /* "renderer.samples": 1 (no frame target), 2, 4 or 8 */
+    bool skip_unchanged; /* "renderer.skip_unchanged": a frame with nothing new draws nothing */
 };
 
 /* The defaults above. */

@@ -1,7 +1,7 @@
-/* The benchmark's peers against Tarrow's drawn caption size: one button's
- * caption read back from the window of the real launcher (the menu plugin
- * drawing "Button 1") and of each peer drawing the one-button scene, by
- * default and with --caption-scale=0.5. */
+/* The benchmark's peers and the limit against Tarrow's drawn caption size:
+ * one button's caption read back from the window of the real launcher (the
+ * menu plugin drawing "Button 1") and of each program drawing the
+ * one-button scene. */
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,33 +60,26 @@ protected:
 const bench_test::peer_case k_peers[] = {
     {BENCH_PEER_SFML, "Tarrow bench: SFML"},
     {BENCH_PEER_SDL, "Tarrow bench: SDL"},
+    {BENCH_LIMIT, "Tarrow bench: limit"},
 };
 
-/* A peer's caption against Tarrow's scaled by factor: within 5% in width, 2
- * pixels in height per factor (where the baseline falls within a pixel moves
- * an edge row), 15% in ink. */
-void expect_scaled(const caption_size& peer, const caption_size& tarrow, double factor)
+/* A program's caption against Tarrow's: each edge of its box within a
+ * pixel, its ink within 15% (SFML's own glyph rendering has more). */
+void expect_same_size(const caption_size& theirs, const caption_size& tarrow)
 {
-    EXPECT_NEAR(peer.width, tarrow.width * factor, tarrow.width * factor * 0.05) << "width";
-    EXPECT_NEAR(peer.height, tarrow.height * factor, 2.0 * factor) << "height";
-    EXPECT_NEAR(peer.ink / tarrow.ink, factor * factor, factor * factor * 0.15) << "ink";
+    EXPECT_NEAR(theirs.x0, tarrow.x0, 1) << "left edge";
+    EXPECT_NEAR(theirs.y0, tarrow.y0, 1) << "top";
+    EXPECT_NEAR(theirs.x0 + theirs.width, tarrow.x0 + tarrow.width, 1) << "right edge";
+    EXPECT_NEAR(theirs.y0 + theirs.height, tarrow.y0 + tarrow.height, 1) << "bottom";
+    EXPECT_NEAR(theirs.ink / tarrow.ink, 1.0, 0.15) << "ink";
 }
 
-TEST_F(CaptionSize, PeersDrawTwiceTarrowsSizeByDefault)
+TEST_F(CaptionSize, EveryProgramDrawsTarrowsSize)
 {
     for (const bench_test::peer_case& c : k_peers) {
         const caption_size size = peer(c.executable, c.title, {});
         SCOPED_TRACE(testing::Message() << c.title << ": " << size << "; Tarrow " << m_tarrow);
-        expect_scaled(size, m_tarrow, 2.0);
-    }
-}
-
-TEST_F(CaptionSize, PeersMatchTarrowAtHalfScale)
-{
-    for (const bench_test::peer_case& c : k_peers) {
-        const caption_size size = peer(c.executable, c.title, {"--caption-scale=0.5"});
-        SCOPED_TRACE(testing::Message() << c.title << ": " << size << "; Tarrow " << m_tarrow);
-        expect_scaled(size, m_tarrow, 1.0);
+        expect_same_size(size, m_tarrow);
     }
 }
 

@@ -40,6 +40,7 @@ protected:
 const bench_test::peer_case k_peers[] = {
     {BENCH_PEER_SFML, "Tarrow bench: SFML"},
     {BENCH_PEER_SDL, "Tarrow bench: SDL"},
+    {BENCH_LIMIT, "Tarrow bench: limit"},
 };
 
 /* The peers draw the counter where and as large as Tarrow does: its left

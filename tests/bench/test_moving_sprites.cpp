@@ -1,7 +1,8 @@
 /* The moving-sprites benchmark draws the same picture in every program:
- * Tarrow's launcher with the bench plugin, SFML's two ways and SDL's, each
- * holding its scene's time at one moment, read back from their windows and
- * compared pixel by pixel; and a moment later is a different picture. */
+ * Tarrow's launcher with the bench plugin, SFML's two ways, SDL's and the
+ * limit's, each holding its scene's time at one moment, read back from
+ * their windows and compared pixel by pixel; and a moment later is a
+ * different picture. */
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench_program.h" /* running a program and reading its window */
+#include "frame_difference.h"
 #include "scene.h"         /* the scene and its sheet */
 #include "scratch_dir.h"
 
@@ -24,34 +26,8 @@ const uint32_t k_width = bench::k_window_width;
 const uint32_t k_height = bench::k_window_height;
 const char* const k_moment = "2.5";
 
-/* How far two frames are apart: the mean difference of a channel, and the
- * share of pixels whose largest channel difference is above 24. */
-struct difference {
-    double mean = 0.0;
-    double far_share = 0.0;
-};
-
-std::ostream& operator<<(std::ostream& out, const difference& d)
-{
-    return out << "mean " << d.mean << ", " << d.far_share * 100.0 << "% of pixels far apart";
-}
-
-difference compare(const std::vector<rgba>& a, const std::vector<rgba>& b)
-{
-    difference d;
-    uint64_t sum = 0;
-    uint64_t far = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int dr = abs(a[i].r - b[i].r);
-        const int dg = abs(a[i].g - b[i].g);
-        const int db = abs(a[i].b - b[i].b);
-        sum += static_cast<uint64_t>(dr + dg + db);
-        far += std::max({dr, dg, db}) > 24 ? 1 : 0;
-    }
-    d.mean = static_cast<double>(sum) / (3.0 * static_cast<double>(a.size()));
-    d.far_share = static_cast<double>(far) / static_cast<double>(a.size());
-    return d;
-}
+using bench_test::compare;
+using bench_test::difference;
 
 bool is_clear(rgba p) { return p.r == 0 && p.g == 0 && p.b == bench::k_clear_blue; }
 
@@ -120,6 +96,7 @@ const peer_case k_peers[] = {
     {BENCH_PEER_SFML, "Tarrow bench: SFML", "vertexarray"},
     {BENCH_PEER_SFML, "Tarrow bench: SFML", "shapes"},
     {BENCH_PEER_SDL, "Tarrow bench: SDL", "-"},
+    {BENCH_LIMIT, "Tarrow bench: limit", "-"},
 };
 
 TEST_F(MovingSprites, EveryProgramDrawsTheSamePicture)

@@ -20,7 +20,9 @@ TARROW_API int plugin_start(game* g)
     const char* menu_watch = game_get_setting(g, "menu_watch");
     LLOG(LLOG_PROGRESS, g, "folder_probe", "menu_watch ", menu_watch != NULL ? menu_watch : "unset");
     /* The renderer's settings, when the launcher filed them. */
-    const char* const filed[] = {"window.width", "window.title", "screenshot.folder", "settings_file", "game_folder"};
+    const char* const filed[] = {"window.width",     "window.title",  "screenshot.folder",
+                                 "renderer.samples", "renderer.skip_unchanged", "settings_file",
+                                 "game_folder"};
     for (size_t i = 0; i < sizeof filed / sizeof filed[0]; ++i) {
         const char* value = game_get_setting(g, filed[i]);
         if (value != NULL) {

@@ -209,11 +209,13 @@ TEST(GlFrameTarget, RefusesSizesItCannotHold)
     ASSERT_TRUE(session.load());
     const GLint max_size = get_integer(GL_MAX_TEXTURE_SIZE);
     const struct {
-        int32_t width, height;
-    } cases[] = {{0, 600}, {800, -1}, {max_size + 1, 600}, {800, max_size + 1}};
+        int32_t width, height, samples;
+    } cases[] = {{0, 600, 4},   {800, -1, 4}, {max_size + 1, 600, 4}, {800, max_size + 1, 4},
+                 {800, 600, 0}, {800, 600, 1}, {800, 600, 3},         {800, 600, 16}};
     for (const auto& c : cases) {
-        frame_target target{7, 7, 7, 7, 7, 7, true};
-        EXPECT_EQ(frame_target_create(&target, c.width, c.height), 0) << c.width << "x" << c.height;
+        frame_target target{7, 7, 7, 7, 7, 7, 7, true};
+        EXPECT_EQ(frame_target_create_sampled(&target, c.width, c.height, c.samples), 0)
+            << c.width << "x" << c.height << ", " << c.samples << " samples";
         EXPECT_EQ(target.framebuffer, 0u);
         EXPECT_EQ(target.colour, 0u);
         EXPECT_EQ(target.resolve, 0u);

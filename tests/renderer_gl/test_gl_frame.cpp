@@ -80,24 +80,42 @@ TEST(GlFrame, TextOverSpritesOverShapes)
 // centres of a pixel row covers half the samples of that row, where a
 // single-sampled frame would fill the row or leave it clear. (A line along
 // the border between two rows is placed on the row above it and covers that
-// one whole: GlShapes.LinesCoverOnePixelRowOrColumnAtFullIntensity.)
+// one whole: GlShapes.LinesCoverOnePixelRowOrColumnAtFullIntensity.) The
+// setting "renderer.samples" gives 2 or 8 (where the driver has fewer, as
+// many as it has), or 1: no multisampling.
 TEST(GlFrame, EdgesBetweenPixelsAreMultisampled)
 {
-    renderer_session session;
-    ASSERT_TRUE(session.load());
-    // Columns 100..699, rows 200 to the centre of row 300.
-    float x = 0.0f, y = (pixel_y(300) + edge_y(200)) * 0.5f, w = 1.5f, h = pixel_y(300) - edge_y(200);
-    uint32_t white = 0xFFFFFFFFu;
-    session.call("renderer_gl.shapes_2d_begin");
-    session.call("renderer_gl.fill_box_2d", {&x, &y, &w, &h, &white});
-    ASSERT_EQ(session.call("renderer_gl.shapes_2d_end"), 1u);
-    const std::vector<rgba> frame = session.frame();
+    const struct {
+        const char* samples; // null: the default
+        bool half;
+    } cases[] = {{nullptr, true}, {"1", false}, {"2", true}, {"8", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.samples != nullptr ? c.samples : "the default");
+        tarrow_test::session_options options;
+        if (c.samples != nullptr) {
+            options.settings = {{"renderer.samples", c.samples}};
+        }
+        renderer_session session(options);
+        ASSERT_TRUE(session.load());
+        // Columns 100..699, rows 200 to the centre of row 300.
+        float x = 0.0f, y = (pixel_y(300) + edge_y(200)) * 0.5f, w = 1.5f, h = pixel_y(300) - edge_y(200);
+        uint32_t white = 0xFFFFFFFFu;
+        session.call("renderer_gl.shapes_2d_begin");
+        session.call("renderer_gl.fill_box_2d", {&x, &y, &w, &h, &white});
+        ASSERT_EQ(session.call("renderer_gl.shapes_2d_end"), 1u);
+        const std::vector<rgba> frame = session.frame();
 
-    auto half_white = [](rgba p) { return p.r >= 96 && p.r <= 160 && p.g == p.r; };
-    for (int x : {150, 400, 650}) {
-        EXPECT_TRUE(pixel_is(frame, x, 299, is_white, "white"));
-        EXPECT_TRUE(pixel_is(frame, x, 300, half_white, "half white"));
-        EXPECT_TRUE(pixel_is(frame, x, 301, is_clear, "the clear colour"));
+        auto half_white = [](rgba p) { return p.r >= 96 && p.r <= 160 && p.g == p.r; };
+        auto whole = [](rgba p) { return is_white(p) || is_clear(p); };
+        for (int x : {150, 400, 650}) {
+            EXPECT_TRUE(pixel_is(frame, x, 299, is_white, "white"));
+            if (c.half) {
+                EXPECT_TRUE(pixel_is(frame, x, 300, half_white, "half white"));
+            } else {
+                EXPECT_TRUE(pixel_is(frame, x, 300, whole, "white or the clear colour"));
+            }
+            EXPECT_TRUE(pixel_is(frame, x, 301, is_clear, "the clear colour"));
+        }
     }
 }
 

@@ -303,3 +303,39 @@ TEST(SpriteRecord, FramesDrawOnlyWhatTheyCanShow)
 }
 
 }
+
+namespace {
+
+// A shown sprite reaching another frame is a change of the picture; a
+// hidden one's is not, and a frame already looked at is no change again.
+TEST(SpriteRecord, FramesMovedReportsAShownSpriteReachingAnotherFrame)
+{
+    sprite_list_init();
+    uint32_t id = 0;
+    sprite* s = sprite_record_create(4, 1, sprite_sheet_make(4, 1, 4), &id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(sprite_frames_moved(0.0)) << "stopped on frame 0, as made";
+
+    sprite_set_frame(s, 2);
+    EXPECT_TRUE(sprite_frames_moved(0.0));
+    EXPECT_FALSE(sprite_frames_moved(0.0)) << "the same frame, looked at already";
+
+    sprite_set_fps(s, 10.0f, 0.0);
+    sprite_loop(s, 0.0);
+    EXPECT_TRUE(sprite_frames_moved(0.0)) << "a loop starts on the range's first frame";
+    EXPECT_FALSE(sprite_frames_moved(0.05)) << "half a frame on";
+    EXPECT_TRUE(sprite_frames_moved(0.1)) << "a whole frame on";
+
+    sprite_show_hide(s, 0);
+    EXPECT_FALSE(sprite_frames_moved(0.2)) << "hidden: its frames show nowhere";
+    sprite_show_hide(s, 1);
+    EXPECT_FALSE(sprite_frames_moved(0.2)) << "the frame it was hidden on (showing it is a change of its own)";
+    EXPECT_TRUE(sprite_frames_moved(0.3));
+
+    sprite_stop(s, 0.3);
+    EXPECT_FALSE(sprite_frames_moved(5.0)) << "stopped: the clock moves nothing";
+    sprite_record_remove(s);
+    sprite_list_release();
+}
+
+}

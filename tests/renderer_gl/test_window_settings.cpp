@@ -53,6 +53,8 @@ TEST_F(WindowSettings, WithoutSettingsTheWindowIsTheSpecifiedOne)
     EXPECT_EQ(s.scale, WINDOW_SCALE_STRETCH);
     EXPECT_EQ(s.screenshot_key, 301); // GLFW_KEY_F12
     EXPECT_STREQ(s.screenshot_folder, "screenshots");
+    EXPECT_EQ(s.samples, 4u);
+    EXPECT_TRUE(s.skip_unchanged);
 
     window_settings none;
     window_settings_read(&none, nullptr);
@@ -66,7 +68,7 @@ TEST_F(WindowSettings, ValidValuesAreTaken)
         {"window.width", "1280"},       {"window.height", "16384"},    {"window.title", "Größe – Настройки"},
         {"window.vsync", "2"},          {"window.resizable", "yes"},   {"window.fullscreen", "On"},
         {"window.fullscreen_key", "f11"}, {"window.scale", "aspect"}, {"screenshot.key", "print_screen"},
-        {"screenshot.folder", "shots/./2026"},
+        {"screenshot.folder", "shots/./2026"}, {"renderer.samples", "8"}, {"renderer.skip_unchanged", "no"},
     };
     for (const auto& [key, value] : given) {
         ASSERT_EQ(game_set_setting(g, key, value), 1) << key;
@@ -83,6 +85,13 @@ TEST_F(WindowSettings, ValidValuesAreTaken)
     EXPECT_EQ(s.scale, WINDOW_SCALE_ASPECT);
     EXPECT_EQ(s.screenshot_key, 283); // GLFW_KEY_PRINT_SCREEN
     EXPECT_STREQ(s.screenshot_folder, "shots/./2026");
+    EXPECT_EQ(s.samples, 8u);
+    EXPECT_FALSE(s.skip_unchanged);
+    for (const char* samples : {"1", "2", "4"}) {
+        game_set_setting(g, "renderer.samples", samples);
+        EXPECT_THAT(read(&s), IsEmpty());
+        EXPECT_EQ(s.samples, static_cast<uint32_t>(samples[0] - '0'));
+    }
 
     // Switched off, and vsync as a yes or no.
     game_set_setting(g, "screenshot.key", "none");
@@ -97,7 +106,8 @@ bool same(const window_settings& a, const window_settings& b)
     return a.width == b.width && a.height == b.height && strcmp(a.title, b.title) == 0 &&
            a.swap_interval == b.swap_interval && a.resizable == b.resizable && a.fullscreen == b.fullscreen &&
            a.fullscreen_key == b.fullscreen_key && a.scale == b.scale && a.screenshot_key == b.screenshot_key &&
-           strcmp(a.screenshot_folder, b.screenshot_folder) == 0;
+           strcmp(a.screenshot_folder, b.screenshot_folder) == 0 && a.samples == b.samples &&
+           a.skip_unchanged == b.skip_unchanged;
 }
 
 struct hostile_case {
@@ -133,6 +143,11 @@ TEST_F(WindowSettings, HostileValuesAreRefusedNamingKeyAndFileAndKeepTheDefault)
         {"screenshot.folder", "shots/../../etc", "\"shots/../../etc\" has a \"..\" part, which could leave the game folder"},
         {"screenshot.folder", "..", "\"..\" has a \"..\" part, which could leave the game folder"},
         {"screenshot.folder", "", "\"\" is empty"},
+        {"renderer.samples", "3", "\"3\" is not 1, 2, 4 or 8 samples"},
+        {"renderer.samples", "16", "\"16\" is not 1, 2, 4 or 8 samples"},
+        {"renderer.samples", "0", "\"0\" is not 1, 2, 4 or 8 samples"},
+        {"renderer.samples", "", "\"\" is not 1, 2, 4 or 8 samples"},
+        {"renderer.skip_unchanged", "sometimes", "\"sometimes\" is not true or false"},
     };
     window_settings defaults;
     window_settings_default(&defaults);

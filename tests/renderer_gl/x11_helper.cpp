@@ -124,6 +124,18 @@ bool x11_request_close(unsigned long window)
     return true;
 }
 
+bool x11_expose(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
 x11_window_facts x11_facts(unsigned long window)
 {
     x11_window_facts facts = {0, 0, false, ""};

@@ -26,6 +26,10 @@ x11_window x11_find_window(const char* name);
 std::vector<rgba> x11_window_pixels(unsigned long window, uint32_t width, uint32_t height);
 // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the window; false without a display.
 bool x11_request_close(unsigned long window);
+// Clears the whole window to its background and has the server send it
+// Expose events, as when it is uncovered without a compositor; false
+// without a display.
+bool x11_expose(unsigned long window);
 
 // What the X server knows of a window: its size, whether its size hints
 // pin it (a window that is not resizable), and its UTF-8 title
