@@ -90,6 +90,12 @@ TEST(GlIdle, AFrameAtRestDrawsNothingAndLeavesTheLastFrameShown)
 
     const std::vector<rgba> later = session.frame(20);
     EXPECT_EQ(frames_drawn(session), drawn) << "frames at rest were drawn";
+    // The services that only read change nothing drawn.
+    for (const char* reading : {"renderer_gl.window_width", "renderer_gl.window_height", "renderer_gl.screenshot"}) {
+        session.call(reading);
+        session.render();
+        EXPECT_EQ(frames_drawn(session), drawn) << reading << " drew a frame";
+    }
     EXPECT_TRUE(later == rested) << "the frame read back changed";
     const std::vector<rgba> shown = x11_window_pixels(x11_find_window("Tarrow").id, 800, 600);
     ASSERT_EQ(shown.size(), rested.size());
