@@ -838,6 +838,9 @@ void text_draw(void)
             group->colours_changed = 0;
             glBindVertexArray(0);
         }
+        if (group->ranges.count == 0) {
+            continue; /* nothing to draw, such as a menu's group before its captions */
+        }
         glBindVertexArray(group->vao);
         /* One draw per atlas page the texts use: one for a group whose
          * glyphs all come from its character set. */
@@ -848,10 +851,6 @@ void text_draw(void)
             glBindTexture(GL_TEXTURE_2D, page == 0 ? group->atlas_texture : pages[page - 1]);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ranges[r].count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(ranges[r].first) * sizeof(uint16_t)));
-        }
-        if (group->ranges.count == 0) {
-            glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
-            glDrawElements(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr);
         }
     }
     glBindVertexArray(0);
