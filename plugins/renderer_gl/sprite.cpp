@@ -347,6 +347,8 @@ void sprite_destroy(sprite* s)
 
 double sprite_clock_now(void) { return sprite_clock_read(&g_clock, glfwGetTime()); }
 
+bool sprite_animated(void) { return sprite_frames_moved(sprite_clock_now()); }
+
 void sprite_clock_set_paused(uint8_t paused) { sprite_clock_pause(&g_clock, paused, glfwGetTime()); }
 
 void sprite_clock_step(float seconds) { sprite_clock_advance(&g_clock, seconds); }

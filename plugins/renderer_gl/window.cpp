@@ -329,9 +329,10 @@ void window_toggle_fullscreen(void)
     glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
 }
 
-bool window_frame_due(bool animated)
+bool window_frame_due(bool (*animated)(void))
 {
-    if (frame_change_take(&g_frame_change, animated)) {
+    const bool moved = !frame_change_owed(&g_frame_change) && animated();
+    if (frame_change_take(&g_frame_change, moved)) {
         return true;
     }
     /* A frame not drawn waits out the swap it skips, so that a loop paced
