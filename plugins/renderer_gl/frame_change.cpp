@@ -18,8 +18,6 @@ void frame_change_mark(frame_change* c)
 
 void frame_change_mark_window(frame_change* c) { c->owed = k_window_change_frames; }
 
-bool frame_change_owed(const frame_change* c) { return !c->skip_unchanged || c->owed > 0; }
-
 bool frame_change_take(frame_change* c, bool animated)
 {
     const bool owed = c->owed > 0;

@@ -34,10 +34,6 @@ void frame_change_mark_window(frame_change* c);
  * frame is drawn shows on the frame after. */
 bool frame_change_take(frame_change* c, bool animated);
 
-/* Whether the next frame draws whatever animates: skipping is off or a
- * frame is owed (so the animation need not be looked at). */
-bool frame_change_owed(const frame_change* c);
-
 /* frame_change_mark and frame_change_mark_window on g_frame_change. */
 inline void frame_change_note(void) { frame_change_mark(&g_frame_change); }
 inline void frame_change_note_window(void) { frame_change_mark_window(&g_frame_change); }

@@ -331,7 +331,10 @@ void window_toggle_fullscreen(void)
 
 bool window_frame_due(bool (*animated)(void))
 {
-    const bool moved = !frame_change_owed(&g_frame_change) && animated();
+    /* Looked at every frame while skipping, also one owed anyway: a frame
+     * drawn unseen could otherwise be taken for the one seen last (a loop
+     * of two frames back on the first). Without skipping, never. */
+    const bool moved = g_frame_change.skip_unchanged && animated();
     if (frame_change_take(&g_frame_change, moved)) {
         return true;
     }

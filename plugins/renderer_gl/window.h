@@ -28,8 +28,8 @@ void window_begin_frame(void);
 /* Resolves the frame into the window and swaps its buffers. */
 void window_present(void);
 /* Whether this frame is to be drawn: something drawn changed, skipping
- * unchanged frames is off, or else animated() says a shown sprite moved on
- * (asked only then). A frame not drawn waits as long as its swap would
+ * unchanged frames is off, or animated() says a shown sprite moved on
+ * (asked at every frame while skipping, never without). A frame not drawn waits as long as its swap would
  * have when a swap interval is set. */
 bool window_frame_due(bool (*animated)(void));
 /* The frames drawn and presented since the window opened. */

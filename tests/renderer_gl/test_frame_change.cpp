@@ -68,23 +68,4 @@ TEST(FrameChange, AChangeWhileDrawingShowsOnTheNextFrame)
     EXPECT_FALSE(frame_change_take(&change, false));
 }
 
-// Animation is looked at only when the frame would otherwise be left
-// undrawn.
-TEST(FrameChange, AnimationMattersOnlyToAFrameOwedNothing)
-{
-    frame_change change = {};
-    frame_change_reset(&change, true);
-    EXPECT_TRUE(frame_change_owed(&change)) << "the new window";
-    frame_change_take(&change, false);
-    frame_change_take(&change, false);
-    EXPECT_FALSE(frame_change_owed(&change));
-    frame_change_mark(&change);
-    EXPECT_TRUE(frame_change_owed(&change));
-
-    frame_change_reset(&change, false);
-    frame_change_take(&change, false);
-    frame_change_take(&change, false);
-    EXPECT_TRUE(frame_change_owed(&change)) << "every frame draws without skipping";
-}
-
 }
