@@ -218,7 +218,7 @@ TEST(GlIdle, AnExposedWindowIsDrawnAgain)
     const unsigned long window = x11_find_window("Tarrow").id;
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(tarrow_test::x11_expose(window));
-    ASSERT_TRUE(session.frames_until([&] { return frames_drawn(session) > drawn; }, 50));
+    ASSERT_TRUE(session.frames_until([&] { return frames_drawn(session) > drawn; }));
     const std::vector<rgba> shown = x11_window_pixels(window, 800, 600);
     ASSERT_EQ(shown.size(), 800u * 600u);
     EXPECT_TRUE(is_white(pixel_at(shown, 20, 300)));
