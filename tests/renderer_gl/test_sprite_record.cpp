@@ -115,9 +115,11 @@ std::vector<uint32_t> drawn_ids(const sprite_batch& batch)
 TEST(SpriteRecord, BatchKeepsZThenIdOrderAndCutsRunsByTexture)
 {
     sprite_registry r(6);
-    for (sprite* s : r.sprites) {
-        sprite_set_position(s, static_cast<float>(s->id) / 100.0f, 0.0f);
-        s->texture = 7;
+    // Told apart by their place in creation order (1 to 6), whatever ids
+    // earlier tests in this process have used up.
+    for (size_t i = 0; i < r.sprites.size(); ++i) {
+        sprite_set_position(r.sprites[i], static_cast<float>(i + 1) / 100.0f, 0.0f);
+        r.sprites[i]->texture = 7;
     }
     sprite_batch batch = sprite_batch_build(0.0, 800.0f, 600.0f);
     EXPECT_EQ(drawn_ids(batch), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
