@@ -146,12 +146,12 @@ const char k_caption_character_set[] =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 +-*/!?'^\"$%&()[]{}#@~,.";
 
 float scene_caption_layout(const caption_glyph* glyphs, size_t count, float max_top, float glyph_scale,
-                           float centre_x, float line_top, bool centred, pixel_rect* out)
+                           float centre_x, float line_top, bool centred, pixel_rect* out, float size)
 {
     /* Tarrow adds its gaps in window units (two across the window): 3 and
      * 20 of them per 800 pixels are 1.5 and 10 pixels. */
-    const float gap = 1.5f;
-    const float space = 10.0f;
+    const float gap = 1.5f * size;
+    const float space = 10.0f * size;
     float total = 0.0f;
     for (size_t i = 0; i < count; ++i) {
         total += (glyphs[i].space ? space : glyphs[i].width * glyph_scale + gap) + glyphs[i].kerning * glyph_scale;

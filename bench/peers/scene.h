@@ -127,9 +127,11 @@ struct pixel_rect {
  * starting there), and each glyph hung from line_top by max_top (the
  * tallest bearing_y of k_caption_character_set) less its own bearing_y.
  * centre_x and line_top are in window pixels; out gets one rectangle per
- * glyph (a space's is empty). Returns the line's width in window pixels. */
+ * glyph (a space's is empty). A text drawn size times the menu's size (a
+ * label of size * 9 points; glyph_scale includes it) has its gaps size
+ * times as wide. Returns the line's width in window pixels. */
 float scene_caption_layout(const caption_glyph* glyphs, size_t count, float max_top, float glyph_scale,
-                           float centre_x, float line_top, bool centred, pixel_rect* out);
+                           float centre_x, float line_top, bool centred, pixel_rect* out, float size = 1.0f);
 
 /* Window pixels per rendered pixel of a glyph: Tarrow draws its 37.5-pixel
  * em at half size. */

@@ -73,11 +73,13 @@ int caption_max_top(TTF_Font* font)
  * scene_caption_layout puts it, at the rendering's size (its pen lands on
  * whole pixels there), with a transparent margin of two pixels for the
  * filtering. The texture is drawn at half size; place gets its window
- * rectangle. Null when SDL_ttf fails. */
+ * rectangle. A label is drawn size times as large, in its colour, centred
+ * or starting at centre_x. Null when SDL_ttf fails. */
 SDL_Surface* render_caption(TTF_Font* font, int max_top, const char* text, float centre_x, float line_top,
-                            SDL_FRect* place)
+                            SDL_FRect* place, float size = 1.0f, SDL_Color colour = SDL_Color{255, 255, 255, 255},
+                            bool centred = true)
 {
-    const float scale = bench::k_glyph_scale;
+    const float scale = bench::k_glyph_scale * size;
     const int margin = 2;
     const int ascent = TTF_FontAscent(font);
     bench::caption_glyph metrics[64] = {};
@@ -94,20 +96,25 @@ SDL_Surface* render_caption(TTF_Font* font, int max_top, const char* text, float
         }
         metrics[count] = {static_cast<float>(maxx - minx), static_cast<float>(maxy - miny), static_cast<float>(maxy),
                           0.0f, false};
-        glyphs[count] = TTF_RenderGlyph32_Blended(font, static_cast<unsigned char>(*c), SDL_Color{255, 255, 255, 255});
+        glyphs[count] = TTF_RenderGlyph32_Blended(font, static_cast<unsigned char>(*c), colour);
         boxes[count][0] = std::max(minx, 0);
         boxes[count][1] = ascent - maxy;
         bottom = std::max(bottom, max_top - miny);
+    }
+    /* The font's kerning of each pair, as Tarrow's shaping applies it. */
+    for (size_t i = 0; i + 1 < count; ++i) {
+        metrics[i].kerning = static_cast<float>(TTF_GetFontKerningSizeGlyphs32(
+            font, static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1])));
     }
     /* Laid out from 0 in window pixels, then copied at the rendering's
      * size, where every glyph lands on whole pixels. */
     bench::pixel_rect at[64] = {};
     const float width = bench::scene_caption_layout(metrics, count, static_cast<float>(max_top), scale, 0.0f, 0.0f,
-                                                    false, at);
+                                                    false, at, size);
     SDL_Surface* caption = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width / scale + 0.5f) + 2 * margin,
                                                           bottom + 2 * margin, 32, SDL_PIXELFORMAT_ARGB8888);
     if (caption != nullptr) {
-        SDL_FillRect(caption, nullptr, SDL_MapRGBA(caption->format, 255, 255, 255, 0));
+        SDL_FillRect(caption, nullptr, SDL_MapRGBA(caption->format, colour.r, colour.g, colour.b, 0));
     }
     for (size_t i = 0; i < count; ++i) {
         if (glyphs[i] == nullptr) {
@@ -125,10 +132,19 @@ SDL_Surface* render_caption(TTF_Font* font, int max_top, const char* text, float
     }
     if (caption != nullptr) {
         /* The layout's width includes its last gap: centred as Tarrow centres it. */
-        *place = {centre_x - width * 0.5f - margin * scale, line_top - margin * scale,
+        *place = {centre_x - (centred ? width * 0.5f : 0.0f) - margin * scale, line_top - margin * scale,
                   static_cast<float>(caption->w) * scale, static_cast<float>(caption->h) * scale};
     }
     return caption;
+}
+
+/* SDL's rectangle of whole pixels that covers the columns and rows of
+ * Tarrow's outline of b. */
+SDL_FRect outline_rect(const bench::box& b)
+{
+    const bench::outline_pixels o = bench::scene_outline(b);
+    return SDL_FRect{static_cast<float>(o.left), static_cast<float>(o.top), static_cast<float>(o.right - o.left + 1),
+                     static_cast<float>(o.bottom - o.top + 1)};
 }
 
 /* The moving-sprites scene until the meter is done. */
@@ -164,46 +180,42 @@ int run_moving(const bench::scene_config& config, SDL_Renderer* renderer)
     return 0;
 }
 
-/* A text rendered once with SDL_ttf in colour, centred on x (or starting
- * there), its line's top at y (window space), drawn at scale times the
- * menu's size; a null texture when SDL_ttf fails. */
-caption menu_text(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, float x, float y, bool centred,
-                  float scale, SDL_Color colour)
+/* caption_max_top and render_caption made into a texture; a null texture
+ * when SDL_ttf fails. */
+caption menu_text(SDL_Renderer* renderer, TTF_Font* font, int max_top, const std::string& text, float x, float y,
+                  float size, SDL_Color colour, bool centred)
 {
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
-    if (surface == nullptr) {
-        return caption{nullptr, SDL_FRect{}};
+    caption c{nullptr, SDL_FRect{}};
+    SDL_Surface* surface = render_caption(font, max_top, text.c_str(), bench::scene_pixel_x(x),
+                                          bench::scene_pixel_y(y), &c.place, size, colour, centred);
+    if (surface != nullptr) {
+        c.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_FreeSurface(surface);
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    const float width = static_cast<float>(surface->w) * scale;
-    const float height = static_cast<float>(surface->h) * scale;
-    SDL_FreeSurface(surface);
-    const float left = bench::scene_pixel_x(x) - (centred ? width * 0.5f : 0.0f);
-    return caption{texture, SDL_FRect{left, bench::scene_pixel_y(y), width, height}};
+    return c;
 }
 
-/* One screen of a menu file as SDL draws it: all outlines in one call, a
- * texture per caption and label. */
+/* One screen of a menu file as SDL draws it, as the menu scene: all
+ * outlines in one call, a texture per caption and label. */
 struct screen_drawing {
     std::vector<SDL_FRect> outlines;
     std::vector<caption> texts;
 };
 
-screen_drawing draw_screen_once(SDL_Renderer* renderer, TTF_Font* font, const bench::menu_screen& screen,
-                                float caption_scale)
+screen_drawing draw_screen_once(SDL_Renderer* renderer, TTF_Font* font, const bench::menu_screen& screen)
 {
     screen_drawing d;
-    for (const bench::menu_label& l : screen.labels) {
-        const float points = l.points > 0.0f ? l.points : static_cast<float>(bench::k_font_points);
-        d.texts.push_back(menu_text(renderer, font, l.text, l.x, l.y, l.centred,
-                                    caption_scale * points / bench::k_font_points,
-                                    SDL_Color{l.colour[0], l.colour[1], l.colour[2], l.colour[3]}));
-    }
+    const int max_top = caption_max_top(font);
     for (const bench::menu_button& b : screen.buttons) {
-        d.outlines.push_back(pixel_rect(b.place));
+        d.outlines.push_back(outline_rect(b.place));
         /* Centred on the button, the line's top 0.02 above its centre. */
-        d.texts.push_back(menu_text(renderer, font, b.text, b.place.x, b.place.y + 0.02f, true, caption_scale,
-                                    SDL_Color{255, 255, 255, 255}));
+        d.texts.push_back(menu_text(renderer, font, max_top, b.text, b.place.x, b.place.y + 0.02f, 1.0f,
+                                    SDL_Color{255, 255, 255, 255}, true));
+    }
+    for (const bench::menu_label& l : screen.labels) {
+        const float size = l.points > 0.0f ? l.points / static_cast<float>(bench::k_font_points) : 1.0f;
+        d.texts.push_back(menu_text(renderer, font, max_top, l.text, l.x, l.y, size,
+                                    SDL_Color{l.colour[0], l.colour[1], l.colour[2], l.colour[3]}, l.centred));
     }
     return d;
 }
@@ -223,8 +235,9 @@ void wait_for_frame(uint32_t rate, uint64_t& deadline)
 }
 
 /* The menu workloads: the screens of config.menu, its start screen shown
- * or its first two in turn (config.screen_hold frames each), at most
- * config.frame_cap frames a second. */
+ * or its first two in turn (config.screen_hold frames each), with
+ * config.sprites sprites of config.image (the renderer's start image), at
+ * most config.frame_cap frames a second. */
 int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
 {
     bench::menu_model model;
@@ -241,9 +254,14 @@ int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
         fprintf(stderr, "cannot open \"%s\": %s\n", config.font, TTF_GetError());
         return 1;
     }
+    SDL_Texture* image = nullptr;
+    if (config.sprites > 0 && (image = load_image(renderer, config.image)) == nullptr) {
+        return 1;
+    }
+    const SDL_FRect sprite_place = pixel_rect(bench::scene_sprite());
     std::vector<screen_drawing> screens;
     for (const bench::menu_screen& s : model.screens) {
-        screens.push_back(draw_screen_once(renderer, font, s, config.caption_scale));
+        screens.push_back(draw_screen_once(renderer, font, s));
     }
     bench::frame_meter meter(config);
     uint32_t frame = 0;
@@ -260,6 +278,9 @@ int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
         SDL_RenderClear(renderer);
         SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
         SDL_RenderDrawRectsF(renderer, d.outlines.data(), static_cast<int>(d.outlines.size()));
+        for (uint32_t i = 0; i < config.sprites; ++i) {
+            SDL_RenderCopyF(renderer, image, nullptr, &sprite_place);
+        }
         for (const caption& c : d.texts) {
             SDL_RenderCopyF(renderer, c.texture, nullptr, &c.place);
         }
@@ -270,6 +291,9 @@ int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
         }
     }
     meter.report("sdl");
+    if (image != nullptr) {
+        SDL_DestroyTexture(image);
+    }
     for (const screen_drawing& d : screens) {
         for (const caption& c : d.texts) {
             SDL_DestroyTexture(c.texture);
@@ -348,10 +372,7 @@ int main(int argc, char** argv)
     const int max_top = caption_max_top(font);
     for (uint32_t i = 0; i < config.buttons; ++i) {
         const bench::box b = bench::scene_button(i, config.buttons);
-        /* SDL's rectangle of whole pixels covers the columns and rows of Tarrow's outline. */
-        const bench::outline_pixels o = bench::scene_outline(b);
-        outlines.push_back(SDL_FRect{static_cast<float>(o.left), static_cast<float>(o.top),
-                                     static_cast<float>(o.right - o.left + 1), static_cast<float>(o.bottom - o.top + 1)});
+        outlines.push_back(outline_rect(b));
         bench::scene_caption(i, text, sizeof text);
         /* Centred on the button, the line's top 0.02 above its centre. */
         SDL_FRect place{};

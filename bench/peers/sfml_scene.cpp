@@ -45,11 +45,14 @@ void append_box(sf::VertexArray& lines, const bench::box& b)
  * the caption is the quads sf::Text would draw (two triangles a glyph from
  * the font's texture), placed by scene_caption_layout. SFML renders a
  * whole-pixel em (37 pixels against Tarrow's 37.5), so its glyphs are drawn
- * 37.5/37 times half size to come out as large as Tarrow's. */
+ * 37.5/37 times half size to come out as large as Tarrow's. A label is
+ * drawn size times as large, in its colour, centred or not. */
 sf::VertexArray caption_quads(sf::Font& font, unsigned int character_size, float max_top, const char* text,
-                              float centre_x, float line_top)
+                              float centre_x, float line_top, float size = 1.0f, sf::Color colour = sf::Color::White,
+                              bool centred = true)
 {
-    const float scale = bench::k_glyph_scale * (static_cast<float>(bench::k_font_points * bench::k_font_dpi) / 72.0f) /
+    const float scale = size * bench::k_glyph_scale *
+                        (static_cast<float>(bench::k_font_points * bench::k_font_dpi) / 72.0f) /
                         static_cast<float>(character_size);
     bench::caption_glyph metrics[64] = {};
     sf::IntRect rects[64] = {};
@@ -64,8 +67,13 @@ sf::VertexArray caption_quads(sf::Font& font, unsigned int character_size, float
         metrics[count] = {static_cast<float>(g.textureRect.width), static_cast<float>(g.textureRect.height),
                           -g.bounds.top, 0.0f, false};
     }
+    /* The font's kerning of each pair, as Tarrow's shaping applies it. */
+    for (size_t i = 0; i + 1 < count; ++i) {
+        metrics[i].kerning = font.getKerning(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1]),
+                                             character_size);
+    }
     bench::pixel_rect places[64] = {};
-    bench::scene_caption_layout(metrics, count, max_top, scale, centre_x, line_top, true, places);
+    bench::scene_caption_layout(metrics, count, max_top, scale, centre_x, line_top, centred, places, size);
     sf::VertexArray quads(sf::Triangles);
     for (size_t i = 0; i < count; ++i) {
         if (metrics[i].space) {
@@ -74,10 +82,10 @@ sf::VertexArray caption_quads(sf::Font& font, unsigned int character_size, float
         const bench::pixel_rect& r = places[i];
         const sf::IntRect& t = rects[i];
         const sf::Vertex corners[4] = {
-            sf::Vertex({r.left, r.top}, sf::Vector2f(t.left, t.top)),
-            sf::Vertex({r.left + r.width, r.top}, sf::Vector2f(t.left + t.width, t.top)),
-            sf::Vertex({r.left, r.top + r.height}, sf::Vector2f(t.left, t.top + t.height)),
-            sf::Vertex({r.left + r.width, r.top + r.height}, sf::Vector2f(t.left + t.width, t.top + t.height))};
+            sf::Vertex({r.left, r.top}, colour, sf::Vector2f(t.left, t.top)),
+            sf::Vertex({r.left + r.width, r.top}, colour, sf::Vector2f(t.left + t.width, t.top)),
+            sf::Vertex({r.left, r.top + r.height}, colour, sf::Vector2f(t.left, t.top + t.height)),
+            sf::Vertex({r.left + r.width, r.top + r.height}, colour, sf::Vector2f(t.left + t.width, t.top + t.height))};
         for (const int k : {0, 1, 2, 2, 1, 3}) {
             quads.append(corners[k]);
         }
@@ -144,63 +152,75 @@ int run_moving(const bench::scene_config& config, sf::RenderWindow& window, bool
     return 0;
 }
 
-/* One screen of a menu file as SFML draws it: all outlines in one vertex
- * array, one sf::Text per caption and label. */
-struct screen_drawing {
-    sf::VertexArray lines{sf::Lines};
-    std::vector<sf::Text> texts;
-};
-
-/* A text centred on x (or starting there), its line's top at y (window
- * space), drawn at scale times the menu's size. */
-sf::Text menu_text(const sf::Font& font, const std::string& string, float x, float y, bool centred, float scale,
-                   sf::Color colour)
+/* count sprites of image where the scene puts them. */
+std::vector<sf::Sprite> scene_sprites(const sf::Texture& image, uint32_t count)
 {
-    sf::Text text(sf::String::fromUtf8(string.begin(), string.end()), font,
-                  bench::k_font_points * bench::k_font_dpi / 72);
-    text.setFillColor(colour);
-    const sf::FloatRect bounds = text.getLocalBounds();
-    text.setOrigin(centred ? bounds.left + bounds.width * 0.5f : 0.0f, 0.0f);
-    text.setPosition(pixel(x, y));
-    text.setScale(scale, scale);
-    return text;
+    std::vector<sf::Sprite> sprites;
+    const bench::box place = bench::scene_sprite();
+    for (uint32_t i = 0; i < count; ++i) {
+        sf::Sprite& sprite = sprites.emplace_back(image);
+        const sf::Vector2u size = image.getSize();
+        sprite.setPosition(pixel(place.x - place.width * 0.5f, place.y + place.height * 0.5f));
+        sprite.setScale(place.width * 0.5f * bench::k_window_width / static_cast<float>(size.x),
+                        place.height * 0.5f * bench::k_window_height / static_cast<float>(size.y));
+    }
+    return sprites;
 }
 
-screen_drawing draw_screen_once(const bench::menu_screen& screen, const sf::Font& font, float caption_scale)
+/* One screen of a menu file as SFML draws it, as the menu scene: all
+ * outlines in one vertex array, the quads of each caption and label in
+ * one of their own. */
+struct screen_drawing {
+    sf::VertexArray lines{sf::Lines};
+    std::vector<sf::VertexArray> texts;
+};
+
+screen_drawing draw_screen_once(const bench::menu_screen& screen, sf::Font& font, unsigned int character_size,
+                                float max_top)
 {
     screen_drawing d;
     d.texts.reserve(screen.buttons.size() + screen.labels.size());
-    for (const bench::menu_label& l : screen.labels) {
-        const float points = l.points > 0.0f ? l.points : static_cast<float>(bench::k_font_points);
-        d.texts.push_back(menu_text(font, l.text, l.x, l.y, l.centred, caption_scale * points / bench::k_font_points,
-                                    sf::Color(l.colour[0], l.colour[1], l.colour[2], l.colour[3])));
-    }
     for (const bench::menu_button& b : screen.buttons) {
         append_box(d.lines, b.place);
         /* Centred on the button, the line's top 0.02 above its centre. */
-        d.texts.push_back(menu_text(font, b.text, b.place.x, b.place.y + 0.02f, true, caption_scale, sf::Color::White));
+        d.texts.push_back(caption_quads(font, character_size, max_top, b.text.c_str(), bench::scene_pixel_x(b.place.x),
+                                        bench::scene_pixel_y(b.place.y + 0.02f)));
+    }
+    for (const bench::menu_label& l : screen.labels) {
+        const float size = l.points > 0.0f ? l.points / static_cast<float>(bench::k_font_points) : 1.0f;
+        d.texts.push_back(caption_quads(font, character_size, max_top, l.text.c_str(), bench::scene_pixel_x(l.x),
+                                        bench::scene_pixel_y(l.y), size,
+                                        sf::Color(l.colour[0], l.colour[1], l.colour[2], l.colour[3]), l.centred));
     }
     return d;
 }
 
 /* The menu workloads: the screens of config.menu, its start screen shown
- * or its first two in turn (config.screen_hold frames each), at most
- * config.frame_cap frames a second (sf::Window's own cap). */
+ * or its first two in turn (config.screen_hold frames each), with
+ * config.sprites sprites of config.image (the renderer's start image), at
+ * most config.frame_cap frames a second (sf::Window's own cap). */
 int run_menu(const bench::scene_config& config, sf::RenderWindow& window)
 {
     bench::menu_model model;
     sf::Font font;
-    if (!bench::menu_file_read(config.menu, model) || !font.loadFromFile(config.font)) {
+    sf::Texture image;
+    if (!bench::menu_file_read(config.menu, model) || !font.loadFromFile(config.font) ||
+        (config.sprites > 0 && !image.loadFromFile(config.image))) {
         return 1;
     }
+    image.setSmooth(true); /* bilinear, as Tarrow samples its sprites */
+    const std::vector<sf::Sprite> sprites = scene_sprites(image, config.sprites);
     if (config.screen_hold > 0 && model.screens.size() < 2) {
         fprintf(stderr, "%s: switching needs two screens\n", config.menu);
         return 1;
     }
+    const unsigned int character_size = bench::k_font_points * bench::k_font_dpi / 72;
+    const float max_top = caption_max_top(font, character_size);
     std::vector<screen_drawing> screens;
     for (const bench::menu_screen& s : model.screens) {
-        screens.push_back(draw_screen_once(s, font, config.caption_scale));
+        screens.push_back(draw_screen_once(s, font, character_size, max_top));
     }
+    const sf::Texture& glyphs = font.getTexture(character_size);
     window.setFramerateLimit(config.frame_cap);
     bench::frame_meter meter(config);
     uint32_t frame = 0;
@@ -213,8 +233,11 @@ int run_menu(const bench::scene_config& config, sf::RenderWindow& window)
         ++frame;
         window.clear(sf::Color(0, 0, bench::k_clear_blue, 0));
         window.draw(screens[shown].lines);
-        for (const sf::Text& text : screens[shown].texts) {
-            window.draw(text);
+        for (const sf::Sprite& sprite : sprites) {
+            window.draw(sprite);
+        }
+        for (const sf::VertexArray& quads : screens[shown].texts) {
+            window.draw(quads, &glyphs);
         }
         window.display();
         meter.frame_presented();
@@ -293,15 +316,7 @@ int main(int argc, char** argv)
                                          bench::scene_pixel_y(b.y + 0.02f)));
     }
 
-    std::vector<sf::Sprite> sprites;
-    const bench::box place = bench::scene_sprite();
-    for (uint32_t i = 0; i < config.sprites; ++i) {
-        sf::Sprite& sprite = sprites.emplace_back(image);
-        const sf::Vector2u size = image.getSize();
-        sprite.setPosition(pixel(place.x - place.width * 0.5f, place.y + place.height * 0.5f));
-        sprite.setScale(place.width * 0.5f * bench::k_window_width / static_cast<float>(size.x),
-                        place.height * 0.5f * bench::k_window_height / static_cast<float>(size.y));
-    }
+    const std::vector<sf::Sprite> sprites = scene_sprites(image, config.sprites);
 
     /* The counters: the menu's font, drawn at half its size as Tarrow draws
      * its glyphs, the line's top at the counter's place. */

@@ -352,6 +352,12 @@ extern "C" {
 
 TARROW_API plugin* plugin_init(game* g)
 {
+    /* The meter times drawing: unless the settings say otherwise, every
+     * frame is drawn, also those of a still scene (the renderer reads the
+     * setting when it starts, after every plugin's init). */
+    if (game_get_setting(g, "renderer.skip_unchanged") == nullptr) {
+        game_set_setting(g, "renderer.skip_unchanged", "false");
+    }
     return scaffold_plugin_init(g_records, g, k_identity, {nullptr, nullptr});
 }
 

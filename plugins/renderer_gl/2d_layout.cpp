@@ -465,9 +465,17 @@ shape_collection* shapes_find(uint32_t id)
     if (id == 0) {
         return nullptr; /* the open collection has no id yet */
     }
+    /* Callers mostly walk collections in the order they made them (a menu
+     * screen hidden or shown button by button), so the look starts next to
+     * the last one found and wraps round. */
+    static uint32_t next = 0;
     shape_collection* items = static_cast<shape_collection*>(g_shapes_collection.data);
-    for (uint32_t i = 0; i < g_shapes_collection.count; ++i) {
+    const uint32_t count = g_shapes_collection.count;
+    const uint32_t start = next < count ? next : 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t i = start + k < count ? start + k : start + k - count;
         if (items[i].id == id) {
+            next = i + 1;
             return &items[i];
         }
     }

@@ -32,7 +32,7 @@ void on_render(event* evt, void** argv)
         return;
     }
     /* A frame with nothing new leaves the last one on screen. */
-    if (window_frame_due(sprite_frames_moved(sprite_clock_now()))) {
+    if (window_frame_due(sprite_animated)) {
         window_begin_frame();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); /* no depth buffer: its bit is harmless, and kept */
         draw_2d();

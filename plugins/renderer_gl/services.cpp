@@ -127,7 +127,7 @@ void sprite_create_from_memory_wrapper(service* svc, void* result, void** argv)
 
 void destroy_sprite(uint32_t id)
 {
-    sprite* s = static_cast<sprite*>(map_find(&g_sprites, id));
+    sprite* s = sprite_find(id);
     if (s != nullptr) {
         sprite_destroy(s);
     }
@@ -139,7 +139,7 @@ void sprite_destroy_wrapper(service* svc, void*, void** argv) { with_id(svc, arg
 sprite* sprite_of(const service* svc, void** argv)
 {
     uint32_t id = 0;
-    return running(svc) && argument_read(svc, argv, 0, id) ? static_cast<sprite*>(map_find(&g_sprites, id)) : nullptr;
+    return running(svc) && argument_read(svc, argv, 0, id) ? sprite_find(id) : nullptr;
 }
 
 /* Calls operation on the sprite of argument 0 with arguments 1, 2, ... read

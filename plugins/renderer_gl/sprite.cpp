@@ -177,9 +177,6 @@ void draw_batched(void)
     if (batch.instance_count == 0 || !make_vertex_room(batch.instance_count)) {
         return;
     }
-    for (uint32_t i = 0; i < batch.instance_count; ++i) {
-        expand(batch.instances[i], &g_vertices[i * 4]);
-    }
     glBindVertexArray(g_batch_vao);
     if (batch.instance_count > g_batch_quads && !make_indices(g_vertex_room / 4)) {
         return;
@@ -190,9 +187,25 @@ void draw_batched(void)
         g_batch_bytes = bytes;
     }
     /* A fresh store each frame: the driver need not wait for the last
-     * frame's draws to finish reading the old one. */
+     * frame's draws to finish reading the old one. The vertices are
+     * written straight into it; where the driver cannot map it they go
+     * through the plugin's own copy. */
     glBufferData(GL_ARRAY_BUFFER, g_batch_bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g_vertices);
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes,
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    batch_vertex* out = mapped != nullptr ? static_cast<batch_vertex*>(mapped) : g_vertices;
+    for (uint32_t i = 0; i < batch.instance_count; ++i) {
+        expand(batch.instances[i], &out[i * 4]);
+    }
+    if (mapped == nullptr) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g_vertices);
+    } else if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_FALSE) {
+        /* The store was lost while mapped (GL may say so): write it again. */
+        for (uint32_t i = 0; i < batch.instance_count; ++i) {
+            expand(batch.instances[i], &g_vertices[i * 4]);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g_vertices);
+    }
     for (uint32_t i = 0; i < batch.run_count; ++i) {
         const sprite_run& run = batch.runs[i];
         glBindTexture(GL_TEXTURE_2D, run.texture);
@@ -333,6 +346,8 @@ void sprite_destroy(sprite* s)
 }
 
 double sprite_clock_now(void) { return sprite_clock_read(&g_clock, glfwGetTime()); }
+
+bool sprite_animated(void) { return sprite_frames_moved(sprite_clock_now()); }
 
 void sprite_clock_set_paused(uint8_t paused) { sprite_clock_pause(&g_clock, paused, glfwGetTime()); }
 

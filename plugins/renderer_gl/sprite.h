@@ -37,6 +37,9 @@ void sprite_draw(void);
 /* The animation clock's time in seconds (following glfwGetTime unless
  * paused). */
 double sprite_clock_now(void);
+/* Whether a shown sprite shows another frame now than when last asked
+ * (sprite_frames_moved at the animation clock's time). */
+bool sprite_animated(void);
 /* Pauses (paused != 0) or resumes the animation clock. */
 void sprite_clock_set_paused(uint8_t paused);
 /* Moves the animation clock forward; a negative, NaN or infinite amount

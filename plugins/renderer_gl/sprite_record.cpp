@@ -94,6 +94,20 @@ uint8_t byte_of(uint32_t word, int shift) { return static_cast<uint8_t>((word >>
 
 void sprite_list_init(void) { map_init_map(&g_sprites); }
 
+sprite* sprite_find(uint32_t id)
+{
+    /* Ids are handed out in ascending order and kept sorted: while none
+     * between the first and id has gone, id's place is its distance from
+     * the first. */
+    if (g_sprites.count > 0 && id >= g_sprites.data[0].hash) {
+        const uint32_t at = id - g_sprites.data[0].hash;
+        if (at < g_sprites.count && g_sprites.data[at].hash == id) {
+            return static_cast<sprite*>(g_sprites.data[at].value);
+        }
+    }
+    return static_cast<sprite*>(map_find(&g_sprites, id));
+}
+
 void sprite_list_release(void)
 {
     map_clear_free(&g_sprites);

@@ -40,6 +40,9 @@ struct sprite {
 
 /* Sprite id -> sprite; ascending id is the drawing order within one z. */
 extern map g_sprites;
+/* The sprite of id (owned by the registry), or null for an unknown id: at
+ * once where the ids from the first on have no gaps, by search otherwise. */
+sprite* sprite_find(uint32_t id);
 
 /* An empty registry; the id counter keeps running. */
 void sprite_list_init(void);

@@ -154,6 +154,21 @@ namespace {
  * when textures cannot be that large). */
 constexpr uint32_t k_page_size = 1024;
 
+/* The atlas words (coverage in red, green and blue, 255 or 0 in alpha: see
+ * atlas_copy_grey) are kept in two channels, half the memory of RGBA: read
+ * lowest byte first, the words give red the alpha byte and green the
+ * coverage, and the texture's swizzle hands the program (coverage,
+ * coverage, coverage, alpha) as the words hold them. */
+constexpr GLenum k_atlas_format = GL_RG8;
+constexpr GLenum k_atlas_words = GL_UNSIGNED_INT_8_8_8_8_REV;
+
+/* The swizzle of the bound atlas texture. */
+void set_atlas_swizzle()
+{
+    const GLint swizzle[4] = {GL_GREEN, GL_GREEN, GL_GREEN, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+}
+
 uint32_t glyph_key(uint32_t font, uint32_t glyph) { return (font << 16) | (glyph & 0xFFFFu); }
 
 uint32_t page_size()
@@ -259,8 +274,9 @@ bool add_page(group_fonts* fonts, uint32_t size)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(size), static_cast<GLsizei>(size), 0, GL_RGBA,
-                 GL_UNSIGNED_INT_8_8_8_8, zeros);
+    set_atlas_swizzle();
+    glTexImage2D(GL_TEXTURE_2D, 0, k_atlas_format, static_cast<GLsizei>(size), static_cast<GLsizei>(size), 0, GL_RGBA,
+                 k_atlas_words, zeros);
     free(zeros);
     return true;
 }
@@ -327,8 +343,7 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
         glBindTexture(GL_TEXTURE_2D, static_cast<const GLuint*>(fonts->pages.data)[place.page]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(place.x), static_cast<GLint>(place.y),
-                        static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_RGBA, GL_UNSIGNED_INT_8_8_8_8,
-                        rgba);
+                        static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_RGBA, k_atlas_words, rgba);
     }
     entry->bearing = slot->metrics.horiBearingY / 64;
     entry->bearing_x = slot->bitmap_left;
@@ -675,6 +690,7 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
     glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    set_atlas_swizzle();
     glBindVertexArray(0);
 
     const uint32_t id = text_group_register(group);
@@ -756,8 +772,8 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
 
     commit_records(group, entries, count);
     glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(atlas_width), static_cast<GLsizei>(atlas_height), 0,
-                 GL_RGBA, GL_UNSIGNED_INT_8_8_8_8, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, k_atlas_format, static_cast<GLsizei>(atlas_width),
+                 static_cast<GLsizei>(atlas_height), 0, GL_RGBA, k_atlas_words, pixels);
     /* The texts made before drew from the atlas as it was: they are laid
      * out again, so they keep drawing right. */
     map_set_glyphs(group, measure.max_top);
@@ -822,6 +838,9 @@ void text_draw(void)
             group->colours_changed = 0;
             glBindVertexArray(0);
         }
+        if (group->ranges.count == 0) {
+            continue; /* nothing to draw, such as a menu's group before its captions */
+        }
         glBindVertexArray(group->vao);
         /* One draw per atlas page the texts use: one for a group whose
          * glyphs all come from its character set. */
@@ -832,10 +851,6 @@ void text_draw(void)
             glBindTexture(GL_TEXTURE_2D, page == 0 ? group->atlas_texture : pages[page - 1]);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ranges[r].count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(ranges[r].first) * sizeof(uint16_t)));
-        }
-        if (group->ranges.count == 0) {
-            glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
-            glDrawElements(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr);
         }
     }
     glBindVertexArray(0);

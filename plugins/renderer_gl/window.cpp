@@ -35,6 +35,10 @@ uint32_t g_presented_width = 0;
 uint32_t g_presented_height = 0;
 /* The frames drawn and presented since the window opened. */
 uint32_t g_frames_drawn = 0;
+/* The primary monitor's refreshes per second when the window opened (60
+ * when it does not say, as Xvfb's), with a swap interval set: how long a
+ * swap waits. */
+int g_refresh_rate = 0;
 /* The next screenshot's counter; names already taken are skipped. */
 uint32_t g_screenshot_counter = 1;
 /* The windowed place and size, kept while fullscreen. */
@@ -183,6 +187,7 @@ int window_init(glob* record)
     g_presented_width = 0;
     g_presented_height = 0;
     g_frames_drawn = 0;
+    g_refresh_rate = 0;
     window_settings_read(&g_window_settings, record->game);
     const window_settings& settings = g_window_settings;
     frame_change_reset(&g_frame_change, settings.skip_unchanged);
@@ -225,6 +230,8 @@ int window_init(glob* record)
     }
     if (settings.swap_interval != k_swap_interval_default) {
         glfwSwapInterval(settings.swap_interval);
+        const GLFWvidmode* primary = glfwGetPrimaryMonitor() != nullptr ? glfwGetVideoMode(glfwGetPrimaryMonitor()) : nullptr;
+        g_refresh_rate = primary != nullptr && primary->refreshRate > 0 ? primary->refreshRate : 60;
     }
     g_windowed_width = static_cast<int>(settings.width);
     g_windowed_height = static_cast<int>(settings.height);
@@ -322,16 +329,19 @@ void window_toggle_fullscreen(void)
     glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
 }
 
-bool window_frame_due(bool animated)
+bool window_frame_due(bool (*animated)(void))
 {
-    if (frame_change_take(&g_frame_change, animated)) {
+    /* Looked at every frame while skipping, also one owed anyway: a frame
+     * drawn unseen could otherwise be taken for the one seen last (a loop
+     * of two frames back on the first). Without skipping, never. */
+    const bool moved = g_frame_change.skip_unchanged && animated();
+    if (frame_change_take(&g_frame_change, moved)) {
         return true;
     }
     /* A frame not drawn waits out the swap it skips, so that a loop paced
      * by the swap interval keeps its pace; events end the wait early. */
-    const GLFWvidmode* mode = g_window_settings.swap_interval > 0 ? glfwGetVideoMode(glfwGetPrimaryMonitor()) : nullptr;
-    if (mode != nullptr && mode->refreshRate > 0) {
-        glfwWaitEventsTimeout(static_cast<double>(g_window_settings.swap_interval) / mode->refreshRate);
+    if (g_window_settings.swap_interval > 0 && g_refresh_rate > 0) {
+        glfwWaitEventsTimeout(static_cast<double>(g_window_settings.swap_interval) / g_refresh_rate);
     }
     return false;
 }

@@ -1,8 +1,9 @@
 /* Frames at rest counted by the GL call counter the benchmark uses
  * (bench/glcount, preloaded): the real launcher runs the bench scene for
  * two numbers of frames, and with the renderer's skip of unchanged frames
- * (its default) the frames past the first few add no draw call and no swap;
- * with renderer.skip_unchanged: false every frame draws and swaps. */
+ * the frames past the first few add no draw call and no swap; with
+ * renderer.skip_unchanged: false, the bench plugin's default, every frame
+ * draws and swaps. */
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -107,23 +108,28 @@ protected:
 
 TEST_F(IdleFrames, FramesAtRestDrawAndSwapNothing)
 {
-    const call_counts shorter = run("", 40);
-    const call_counts longer = run("", 140);
+    const char* const on = "renderer:\n  skip_unchanged: true\n";
+    const call_counts shorter = run(on, 40);
+    const call_counts longer = run(on, 140);
     ASSERT_GT(swaps(shorter), 0) << "no run, or glcount saw no frame";
     ASSERT_GT(draws(shorter), 0);
     EXPECT_EQ(swaps(longer), swaps(shorter)) << "100 frames more at rest swapped";
     EXPECT_EQ(draws(longer), draws(shorter)) << "100 frames more at rest drew";
 }
 
+/* Switched off in the settings, and by the bench plugin where the settings
+ * do not say: the meter times drawing. */
 TEST_F(IdleFrames, WithTheSkipOffEveryFrameDrawsAndSwaps)
 {
-    const char* const off = "renderer:\n  skip_unchanged: false\n";
-    const call_counts shorter = run(off, 40);
-    const call_counts longer = run(off, 140);
-    ASSERT_GT(swaps(shorter), 40) << "no run, or glcount saw too few frames";
-    EXPECT_EQ(swaps(longer) - swaps(shorter), 100);
-    /* The 10 outlines are one draw, their captions another. */
-    EXPECT_GE(draws(longer) - draws(shorter), 200);
+    for (const char* off : {"renderer:\n  skip_unchanged: false\n", ""}) {
+        SCOPED_TRACE(*off != '\0' ? "skip_unchanged: false" : "the bench plugin's default");
+        const call_counts shorter = run(off, 40);
+        const call_counts longer = run(off, 140);
+        ASSERT_GT(swaps(shorter), 40) << "no run, or glcount saw too few frames";
+        EXPECT_EQ(swaps(longer) - swaps(shorter), 100);
+        /* The 10 outlines are one draw, their captions another. */
+        EXPECT_GE(draws(longer) - draws(shorter), 200);
+    }
 }
 
 }

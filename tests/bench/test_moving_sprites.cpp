@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_program.h" /* running a program and reading its window */
+#include "frame_difference.h"
 #include "scene.h"         /* the scene and its sheet */
 #include "scratch_dir.h"
 
@@ -25,34 +26,8 @@ const uint32_t k_width = bench::k_window_width;
 const uint32_t k_height = bench::k_window_height;
 const char* const k_moment = "2.5";
 
-/* How far two frames are apart: the mean difference of a channel, and the
- * share of pixels whose largest channel difference is above 24. */
-struct difference {
-    double mean = 0.0;
-    double far_share = 0.0;
-};
-
-std::ostream& operator<<(std::ostream& out, const difference& d)
-{
-    return out << "mean " << d.mean << ", " << d.far_share * 100.0 << "% of pixels far apart";
-}
-
-difference compare(const std::vector<rgba>& a, const std::vector<rgba>& b)
-{
-    difference d;
-    uint64_t sum = 0;
-    uint64_t far = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int dr = abs(a[i].r - b[i].r);
-        const int dg = abs(a[i].g - b[i].g);
-        const int db = abs(a[i].b - b[i].b);
-        sum += static_cast<uint64_t>(dr + dg + db);
-        far += std::max({dr, dg, db}) > 24 ? 1 : 0;
-    }
-    d.mean = static_cast<double>(sum) / (3.0 * static_cast<double>(a.size()));
-    d.far_share = static_cast<double>(far) / static_cast<double>(a.size());
-    return d;
-}
+using bench_test::compare;
+using bench_test::difference;
 
 bool is_clear(rgba p) { return p.r == 0 && p.g == 0 && p.b == bench::k_clear_blue; }
 

@@ -177,6 +177,35 @@ TEST_F(ShapeList, ShowAndHideKeepGeometry)
     EXPECT_EQ(shapes_find(id + 100), nullptr);
 }
 
+// The look-up starts next to the last collection found: every order of
+// look-ups, and erases that move records about, still find each one.
+TEST_F(ShapeList, FindsEveryCollectionInAnyOrderOfLookUps)
+{
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 6; ++i) {
+        shapes_open();
+        ids.push_back(shapes_close()->id);
+    }
+    const std::vector<std::vector<size_t>> orders = {
+        {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {3, 4, 5, 0, 1, 2}, {2, 2, 0, 5, 1, 4, 3},
+    };
+    for (const std::vector<size_t>& order : orders) {
+        for (size_t k : order) {
+            const shape_collection* found = shapes_find(ids[k]);
+            ASSERT_NE(found, nullptr) << k;
+            EXPECT_EQ(found->id, ids[k]);
+        }
+    }
+    shapes_find(ids[5]); // the look-up now starts past the end
+    shapes_erase(shapes_find(ids[1]));
+    shapes_erase(shapes_find(ids[4]));
+    EXPECT_EQ(shapes_find(ids[1]), nullptr);
+    for (size_t k : {0, 2, 3, 5}) {
+        ASSERT_NE(shapes_find(ids[k]), nullptr) << k;
+        EXPECT_EQ(shapes_find(ids[k])->id, ids[k]);
+    }
+}
+
 // The batch drawn in one call.
 class ShapeBatch : public ShapeList {
 protected:

@@ -90,6 +90,12 @@ TEST(GlIdle, AFrameAtRestDrawsNothingAndLeavesTheLastFrameShown)
 
     const std::vector<rgba> later = session.frame(20);
     EXPECT_EQ(frames_drawn(session), drawn) << "frames at rest were drawn";
+    // The services that only read change nothing drawn.
+    for (const char* reading : {"renderer_gl.window_width", "renderer_gl.window_height", "renderer_gl.screenshot"}) {
+        session.call(reading);
+        session.render();
+        EXPECT_EQ(frames_drawn(session), drawn) << reading << " drew a frame";
+    }
     EXPECT_TRUE(later == rested) << "the frame read back changed";
     const std::vector<rgba> shown = x11_window_pixels(x11_find_window("Tarrow").id, 800, 600);
     ASSERT_EQ(shown.size(), rested.size());
@@ -200,6 +206,62 @@ TEST(GlIdle, EachKindOfChangeShowsOnTheNextFrame)
     }
 }
 
+// A menu switching screens (through its services, as a click or a key
+// would) shows the other screen on the next frame.
+TEST(GlIdle, AMenuScreenSwitchShowsOnTheNextFrame)
+{
+    session_options options;
+    options.plugins = {"render_module", "input_module", "menu_module"};
+    renderer_session session(options);
+    ASSERT_TRUE(session.load());
+    char menu_file[] = "cfg/menu.yml";
+    ASSERT_NE(session.call("menu.load", {menu_file}), 0u);
+    ASSERT_TRUE(come_to_rest(session));
+    const std::vector<rgba> title = session.frame();
+    const uint32_t drawn = frames_drawn(session);
+
+    char menu_name[] = "main", screen[] = "options";
+    session.call("menu.set_active_screen", {menu_name, screen});
+    const std::vector<rgba> options_screen = session.frame();
+    EXPECT_EQ(frames_drawn(session), drawn + 1);
+    size_t changed = 0;
+    for (size_t i = 0; i < title.size(); ++i) {
+        changed += title[i].r != options_screen[i].r || title[i].g != options_screen[i].g ||
+                           title[i].b != options_screen[i].b
+                       ? 1
+                       : 0;
+    }
+    EXPECT_GT(changed, 1000u) << "the options screen looks like the title screen";
+    EXPECT_TRUE(come_to_rest(session));
+}
+
+// A switch to fullscreen and back draws the window at each new size.
+TEST(GlIdle, FullscreenSwitchesDrawTheWindowAgain)
+{
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    build_test_scene(session);
+    ASSERT_TRUE(come_to_rest(session));
+    for (uint32_t width : {1024u, 800u}) { // Xvfb's screen, then the window again
+        SCOPED_TRACE(width);
+        const uint32_t drawn = frames_drawn(session);
+        session.call("renderer_gl.window_toggle_fullscreen");
+        ASSERT_TRUE(session.frames_until([&] { return session.call("renderer_gl.window_width") == width; }));
+        session.render();
+        EXPECT_GE(frames_drawn(session), drawn + 2);
+        EXPECT_TRUE(come_to_rest(session));
+        uint32_t w = 0, h = 0;
+        const std::vector<rgba> shown = session.sized_frame(&w, &h);
+        ASSERT_EQ(w, width);
+        // The frame box's left edge, stretched with the window: near column 20 of 800.
+        bool edge = false;
+        for (uint32_t x = 20 * w / 800 - 3; x <= 20 * w / 800 + 3; ++x) {
+            edge = edge || is_white(shown[static_cast<size_t>(h / 2) * w + x]);
+        }
+        EXPECT_TRUE(edge) << "no frame box at the left";
+    }
+}
+
 // Uncovered without a compositor that kept its contents, the window gets
 // an Expose: the next frame presents the picture again.
 TEST(GlIdle, AnExposedWindowIsDrawnAgain)
@@ -212,7 +274,7 @@ TEST(GlIdle, AnExposedWindowIsDrawnAgain)
     const unsigned long window = x11_find_window("Tarrow").id;
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(tarrow_test::x11_expose(window));
-    ASSERT_TRUE(session.frames_until([&] { return frames_drawn(session) > drawn; }, 50));
+    ASSERT_TRUE(session.frames_until([&] { return frames_drawn(session) > drawn; }));
     const std::vector<rgba> shown = x11_window_pixels(window, 800, 600);
     ASSERT_EQ(shown.size(), 800u * 600u);
     EXPECT_TRUE(is_white(pixel_at(shown, 20, 300)));

@@ -115,9 +115,11 @@ std::vector<uint32_t> drawn_ids(const sprite_batch& batch)
 TEST(SpriteRecord, BatchKeepsZThenIdOrderAndCutsRunsByTexture)
 {
     sprite_registry r(6);
-    for (sprite* s : r.sprites) {
-        sprite_set_position(s, static_cast<float>(s->id) / 100.0f, 0.0f);
-        s->texture = 7;
+    // Told apart by their place in creation order (1 to 6), whatever ids
+    // earlier tests in this process have used up.
+    for (size_t i = 0; i < r.sprites.size(); ++i) {
+        sprite_set_position(r.sprites[i], static_cast<float>(i + 1) / 100.0f, 0.0f);
+        r.sprites[i]->texture = 7;
     }
     sprite_batch batch = sprite_batch_build(0.0, 800.0f, 600.0f);
     EXPECT_EQ(drawn_ids(batch), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
@@ -276,6 +278,41 @@ TEST(SpriteRecord, ClonesShareTheImageUntilTheLastGoes)
     EXPECT_EQ(sprite_record_remove(a), 0u); // others still draw it
     EXPECT_EQ(sprite_record_remove(c), 0u);
     EXPECT_EQ(sprite_record_remove(b), 42u); // the last: its texture may go
+    sprite_list_release();
+}
+
+// Found at once while the ids have no gaps, by search once some have gone:
+// every id finds its own sprite, gone and never-made ids find none.
+TEST(SpriteRecord, FindsEachIdWithAndWithoutGaps)
+{
+    sprite_list_init();
+    std::vector<sprite*> made;
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 6; ++i) {
+        uint32_t id = 0;
+        made.push_back(sprite_record_create(4, 4, k_whole, &id));
+        ASSERT_NE(made.back(), nullptr);
+        ids.push_back(id);
+    }
+    auto expect_found = [&](const std::vector<bool>& present) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "sprite " << i);
+            EXPECT_EQ(sprite_find(ids[i]), present[i] ? made[i] : nullptr);
+        }
+        EXPECT_EQ(sprite_find(ids.front() - 1), nullptr);
+        EXPECT_EQ(sprite_find(ids.back() + 1), nullptr);
+        EXPECT_EQ(sprite_find(0), nullptr);
+        EXPECT_EQ(sprite_find(UINT32_MAX), nullptr);
+    };
+    expect_found({true, true, true, true, true, true});
+    sprite_record_remove(made[2]); // a gap in the middle: later ids sit one place nearer
+    expect_found({true, true, false, true, true, true});
+    sprite_record_remove(made[0]); // the first gone: places count from the next
+    expect_found({false, true, false, true, true, true});
+    for (size_t i : {1u, 3u, 4u, 5u}) {
+        sprite_record_remove(made[i]);
+    }
+    EXPECT_EQ(sprite_find(ids[1]), nullptr);
     sprite_list_release();
 }
 

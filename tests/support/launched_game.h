@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -65,9 +66,15 @@ inline std::filesystem::path copy_game(const char* game_dir)
 
 // Starts the launcher with dir as its working directory and its output going
 // to dir/launcher.log; prepare (may be null) runs in the child just before
-// the launcher replaces it. The child's pid, or -1.
-inline pid_t start_launcher(const char* launcher, const std::filesystem::path& dir, void (*prepare)())
+// the launcher replaces it; args follow the program name. The child's pid, or -1.
+inline pid_t start_launcher(const char* launcher, const std::filesystem::path& dir, void (*prepare)(),
+                            const std::vector<std::string>& args = {})
 {
+    std::vector<char*> argv{const_cast<char*>(launcher)};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
@@ -81,7 +88,7 @@ inline pid_t start_launcher(const char* launcher, const std::filesystem::path& d
     if (prepare != nullptr) {
         prepare();
     }
-    execl(launcher, launcher, static_cast<char*>(nullptr));
+    execv(launcher, argv.data());
     _exit(127);
 }
 
