@@ -86,18 +86,13 @@ window_rect caption_box(const bench_test::text_size& t, int grow)
     return {t.x0 - grow, t.x0 + t.width - 1 + grow, t.y0 - grow, t.y0 + t.height - 1 + grow};
 }
 
-/* The mean absolute difference of the colour channels over r, leaving out
- * the pixels skip(x, y) holds for. */
-template <typename Skip>
-double mean_difference(const std::vector<rgba>& a, const std::vector<rgba>& b, const window_rect& r, Skip skip)
+/* The mean absolute difference of the colour channels over r (0-255). */
+double mean_difference(const std::vector<rgba>& a, const std::vector<rgba>& b, const window_rect& r)
 {
     uint64_t sum = 0;
     uint64_t count = 0;
     for (int y = std::max(r.top, 0); y <= std::min(r.bottom, k_height - 1); ++y) {
         for (int x = std::max(r.left, 0); x <= std::min(r.right, k_width - 1); ++x) {
-            if (skip(x, y)) {
-                continue;
-            }
             const rgba p = at(a, x, y);
             const rgba q = at(b, x, y);
             sum += static_cast<uint64_t>(abs(p.r - q.r) + abs(p.g - q.g) + abs(p.b - q.b));
@@ -201,7 +196,7 @@ TEST_F(SamePicture, EveryProgramDrawsTarrowsPicture)
     ASSERT_EQ(mine.size(), static_cast<size_t>(k_width) * k_height);
     const window_rect sprites = sprite_area();
 
-    /* Tarrow's captions clear of the sprites, measured inside their buttons. */
+    /* Tarrow's captions clear of the sprites, measured in their cells. */
     std::vector<std::pair<uint32_t, bench_test::text_size>> captions;
     std::vector<window_rect> caption_boxes;
     for (uint32_t i = 0; i < k_buttons; ++i) {
@@ -259,7 +254,7 @@ TEST_F(SamePicture, EveryProgramDrawsTarrowsPicture)
             EXPECT_NEAR(their.y0, t.y0, 1);
             EXPECT_NEAR(their.x0 + their.width, t.x0 + t.width, 1);
             EXPECT_NEAR(their.y0 + their.height, t.y0 + t.height, 1);
-            const double d = mean_difference(mine, theirs, caption_box(t, 1), [](int, int) { return false; });
+            const double d = mean_difference(mine, theirs, caption_box(t, 1));
             worst = std::max(worst, d);
             EXPECT_LT(d, c.caption_bound) << "mean difference in the caption's box";
         }
@@ -269,7 +264,7 @@ TEST_F(SamePicture, EveryProgramDrawsTarrowsPicture)
          * captions over them included): measured 0.0 (the limit), 0.4
          * (SDL), 4.8 (SFML, whose captions differ most); a sprite a pixel
          * out of place differs by 7-9. */
-        const double d = mean_difference(mine, theirs, sprites, [](int, int) { return false; });
+        const double d = mean_difference(mine, theirs, sprites);
         EXPECT_LT(d, c.sprite_bound) << "mean difference over the sprites";
     }
 }
