@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -63,16 +64,24 @@ inline std::filesystem::path copy_game(const char* game_dir)
     return dir;
 }
 
-// Starts the launcher with dir as its working directory and its output going
-// to dir/launcher.log; prepare (may be null) runs in the child just before
-// the launcher replaces it. The child's pid, or -1.
-inline pid_t start_launcher(const char* launcher, const std::filesystem::path& dir, void (*prepare)())
+// Starts the launcher with dir as its working directory, the arguments
+// after its name, and its output going to dir/log_name; prepare (may be
+// null) runs in the child just before the launcher replaces it. The child's
+// pid, or -1.
+inline pid_t start_launcher_with(const char* launcher, const std::filesystem::path& dir, const char* log_name,
+                                 const std::vector<std::string>& arguments, void (*prepare)())
 {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(launcher));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
     }
-    const int log_fd = open((dir / "launcher.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int log_fd = open((dir / log_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (log_fd < 0 || chdir(dir.c_str()) != 0) {
         _exit(127);
     }
@@ -81,8 +90,14 @@ inline pid_t start_launcher(const char* launcher, const std::filesystem::path& d
     if (prepare != nullptr) {
         prepare();
     }
-    execl(launcher, launcher, static_cast<char*>(nullptr));
+    execv(launcher, argv.data());
     _exit(127);
+}
+
+// The launcher without arguments, its output going to dir/launcher.log.
+inline pid_t start_launcher(const char* launcher, const std::filesystem::path& dir, void (*prepare)())
+{
+    return start_launcher_with(launcher, dir, "launcher.log", {}, prepare);
 }
 
 // The X window titled "Tarrow" once it is there (xdotool waits up to 60 s), or 0.
