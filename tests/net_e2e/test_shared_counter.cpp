@@ -460,8 +460,7 @@ protected:
     }
 
     /* Net plugin messages the test waits on. */
-    const std::string k_listening = "net: Listening on port ";
-    const std::string k_joined = "net: Client ";
+    const std::string k_listening = "net: Listening on UDP port ";
 
     tarrow_test::ScratchDir folder;
     fs::path dir;
