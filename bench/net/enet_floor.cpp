@@ -22,13 +22,6 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 
-double now_us()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
-}
-
 // The value after --name, or fallback.
 const char* option(int argc, char** argv, const char* name, const char* fallback)
 {
@@ -83,8 +76,8 @@ int serve(int argc, char** argv)
 // Waits up to timeout_ms for an event of the type; false on a failure or time out.
 bool wait_for(ENetHost* host, ENetEventType type, ENetEvent* event, uint32_t timeout_ms)
 {
-    const double deadline = now_us() + timeout_ms * 1000.0;
-    while (g_stop == 0 && now_us() < deadline) {
+    const double deadline = bench_net::now_us() + timeout_ms * 1000.0;
+    while (g_stop == 0 && bench_net::now_us() < deadline) {
         const int got = enet_host_service(host, event, 100);
         if (got < 0) {
             return false;
@@ -127,7 +120,7 @@ int call(int argc, char** argv)
     uint64_t echoed = bench_net::k_checksum_start;
     for (uint32_t i = 0; i < warmup + count; ++i) {
         const std::string sent = bench_net::payload(i, size);
-        const double start = now_us();
+        const double start = bench_net::now_us();
         ENetPacket* packet = enet_packet_create(sent.data(), sent.size(), ENET_PACKET_FLAG_RELIABLE);
         if (packet == nullptr || enet_peer_send(peer, 0, packet) != 0) {
             fprintf(stderr, "bench_net_enet_floor: send failed\n");
@@ -138,7 +131,7 @@ int call(int argc, char** argv)
             fprintf(stderr, "bench_net_enet_floor: no echo of round trip %u\n", i);
             return 1;
         }
-        const double end = now_us();
+        const double end = bench_net::now_us();
         echoed = bench_net::checksum(echoed, event.packet->data, event.packet->dataLength);
         enet_packet_destroy(event.packet);
         if (i >= warmup) {

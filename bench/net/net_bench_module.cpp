@@ -85,13 +85,6 @@ uint64_t g_expected_checksum = 0;
 uint32_t g_frame = 0;
 uint64_t g_work_calls = 0;
 
-double now_us()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
-}
-
 uint32_t read_count(ptree* doc, const char* key, uint32_t fallback)
 {
     const char* text = yaml_get_value(doc, key);
@@ -146,7 +139,7 @@ void done(service*, void*, void** argv)
     if (g_done_count < g_config.clients) {
         return;
     }
-    const double seconds = (now_us() - g_broadcast_start) * 1e-6;
+    const double seconds = (bench_net::now_us() - g_broadcast_start) * 1e-6;
     const double deliveries = static_cast<double>(g_config.messages) * g_config.clients;
     printf("tarrow-bench-net program=tarrow-broadcast clients=%u messages=%u payload_bytes=%u matching_clients=%u "
            "seconds=%.4f deliveries_per_s=%.0f\n",
@@ -170,7 +163,7 @@ void on_client_joined(event*, void**)
         payloads.push_back(bench_net::payload(i, g_config.payload));
         g_expected_checksum = bench_net::checksum(g_expected_checksum, payloads.back().data(), payloads.back().size());
     }
-    g_broadcast_start = now_us();
+    g_broadcast_start = bench_net::now_us();
     for (uint32_t i = 0; i < g_config.messages; ++i) {
         void* argv[] = {&i, payloads[i].data()};
         event_fire(g_tick, argv);
@@ -183,13 +176,13 @@ void send_echo()
 {
     g_payload = bench_net::payload(g_sent, g_config.payload);
     void* argv[] = {g_payload.data()};
-    g_sent_at = now_us();
+    g_sent_at = bench_net::now_us();
     g_echo->exec(g_echo, nullptr, argv);
 }
 
 void on_echoed(event*, void** argv)
 {
-    const double at = now_us();
+    const double at = bench_net::now_us();
     const char* text = static_cast<const char*>(argv[0]);
     g_echo_checksum = bench_net::checksum(g_echo_checksum, text, strlen(text));
     if (g_sent >= g_config.warmup) {

@@ -8,12 +8,21 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace bench_net {
+
+// Microseconds on the monotonic clock: what both programs time round trips with.
+inline double now_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
 
 // The payload of round trip index: size bytes of 'a'..'z' that differ from
 // one round trip to the next, so an echo of a stale or wrong payload shows.
