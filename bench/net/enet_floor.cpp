@@ -21,6 +21,9 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 
+// How long enet_host_service may wait for a packet: 0 when spinning.
+enet_uint32 g_wait_ms = 0;
+
 // The value after --name, or fallback.
 const char* option(int argc, char** argv, const char* name, const char* fallback)
 {
@@ -47,7 +50,7 @@ int serve(int argc, char** argv)
     bool served = false;
     while (g_stop == 0) {
         ENetEvent event;
-        const int got = enet_host_service(host, &event, 100);
+        const int got = enet_host_service(host, &event, g_wait_ms);
         if (got < 0) {
             break;
         }
@@ -77,7 +80,7 @@ bool wait_for(ENetHost* host, ENetEventType type, ENetEvent* event, uint32_t tim
 {
     const double deadline = bench_net::now_us() + timeout_ms * 1000.0;
     while (g_stop == 0 && bench_net::now_us() < deadline) {
-        const int got = enet_host_service(host, event, 100);
+        const int got = enet_host_service(host, event, g_wait_ms);
         if (got < 0) {
             return false;
         }
@@ -137,7 +140,7 @@ int call(int argc, char** argv)
             micros.push_back(end - start);
         }
     }
-    bench_net::print_round_trips("enet-floor", size, warmup, micros, echoed);
+    bench_net::print_round_trips(g_wait_ms == 0 ? "enet-floor-spin" : "enet-floor-block", size, warmup, micros, echoed);
     enet_peer_disconnect(peer, 0);
     wait_for(host, ENET_EVENT_TYPE_DISCONNECT, &event, 3000);
     enet_host_destroy(host);
@@ -151,8 +154,8 @@ void on_signal(int) { g_stop = 1; }
 int main(int argc, char** argv)
 {
     if (argc < 2 || (strcmp(argv[1], "server") != 0 && strcmp(argv[1], "client") != 0)) {
-        fprintf(stderr, "usage: %s server [--port P] | client --connect HOST:PORT [--payload N] [--count N] "
-                        "[--warmup N]\n", argv[0]);
+        fprintf(stderr, "usage: %s server [--port P] [--wait spin|block] | client --connect HOST:PORT [--payload N] "
+                        "[--count N] [--warmup N] [--wait spin|block]\n", argv[0]);
         return 2;
     }
     signal(SIGINT, on_signal);
@@ -161,6 +164,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_net_enet_floor: enet_initialize failed\n");
         return 1;
     }
+    const char* wait = option(argc, argv, "--wait", "spin");
+    g_wait_ms = strcmp(wait, "block") == 0 ? 100 : 0;
     const int status = strcmp(argv[1], "server") == 0 ? serve(argc, argv) : call(argc, argv);
     enet_deinitialize();
     return status;

@@ -1,7 +1,8 @@
 /* The remote-call benchmark compares like with like: bench/run_net, run
  * here for one short interleaved run per payload size, has the raw ENet
- * ping-pong and the launchers with the net plugin carry the same payloads
- * the same number of times, and both report the checksum of every echo
+ * ping-pong (polling and sleeping) and the launchers with the net plugin
+ * (uncapped and at 60 frames per second) carry the same payloads the same
+ * number of times, and both report the checksum of every echo
  * they got back, which must be that of the payloads sent. */
 #include <gmock/gmock.h>
 #include <stdio.h>
@@ -59,15 +60,14 @@ TEST(NetRoundTripBenchmark, FloorAndTarrowCarryTheSamePayloads)
                                     std::to_string(c.count) + " --warmup " + std::to_string(c.warmup) + " 2>&1";
         const std::string output = tarrow_test::run(command);
         SCOPED_TRACE(testing::Message() << "payload " << c.payload << "\n" << output);
-        const auto floor = report_of(output, "enet-floor");
-        const auto tarrow = report_of(output, "tarrow");
-        ASSERT_FALSE(floor.empty());
-        ASSERT_FALSE(tarrow.empty());
-        for (const auto* report : {&floor, &tarrow}) {
-            EXPECT_EQ(report->at("payload_bytes"), std::to_string(c.payload));
-            EXPECT_EQ(report->at("round_trips"), std::to_string(c.count));
-            EXPECT_EQ(report->at("warmup"), std::to_string(c.warmup));
-            EXPECT_EQ(report->at("echo_checksum"), expected_checksum(c.payload, c.count + c.warmup));
+        /* The floor polling and sleeping, Tarrow uncapped and at 60 frames per second. */
+        for (const char* program : {"enet-floor-spin", "enet-floor-block", "tarrow", "tarrow-60fps"}) {
+            const auto report = report_of(output, program);
+            ASSERT_FALSE(report.empty()) << program;
+            EXPECT_EQ(report.at("payload_bytes"), std::to_string(c.payload)) << program;
+            EXPECT_EQ(report.at("round_trips"), std::to_string(c.count)) << program;
+            EXPECT_EQ(report.at("warmup"), std::to_string(c.warmup)) << program;
+            EXPECT_EQ(report.at("echo_checksum"), expected_checksum(c.payload, c.count + c.warmup)) << program;
         }
     }
 }

@@ -3,7 +3,7 @@
  * interface, from a copy of examples/counter/net. Window clients run under
  * this test's Xvfb and are clicked with xdotool; headless clients have no
  * renderer and only log. Every client shows the count after clicks on
- * either window, a client that leaves and joins again gets the current
+ * either window (both drawing the same caption), a client that leaves and joins again gets the current
  * count, stopping the server ends every client with status 0 and a message
  * saying why, a wrong secret is refused, and the server refuses calls its
  * allow-list lacks (sent by a raw ENet client that skips the client's own
@@ -428,13 +428,30 @@ protected:
 
     bool wait_count(const launched& p, long count) { return wait_until([&] { return shown_count(p) == count; }); }
 
-    pixels caption(const launched& p) const
+    /* Two 800x600 windows cannot both be whole on the 1024x768 screen, and
+     * without a compositor a covered window's pixels are not kept: the
+     * window read or clicked is raised first, and given a few frames to draw
+     * itself again. */
+    void to_front(const launched& p)
     {
+        if (front == p.window) {
+            return;
+        }
+        const std::string command = "xdotool windowraise " + std::to_string(p.window);
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+        front = p.window;
+        sleep_ms(200);
+    }
+
+    pixels caption(const launched& p)
+    {
+        to_front(p);
         return caption_of(tarrow_test::x11_window_pixels(p.window, k_width, k_height));
     }
 
     void click(const launched& p, int x, int y)
     {
+        to_front(p);
         const std::string command = "xdotool mousemove --window " + std::to_string(p.window) + " " +
                                     std::to_string(x) + " " + std::to_string(y) + " click 1";
         ASSERT_EQ(system(command.c_str()), 0) << command;
@@ -466,6 +483,7 @@ protected:
     fs::path dir;
     uint16_t port = 0;
     std::map<std::string, launched> launchers;
+    unsigned long front = 0; /* the window raised last */
 };
 
 TEST_F(SharedCounter, EveryClientShowsTheCountAfterClicksOnEitherWindow)
@@ -585,10 +603,11 @@ TEST_F(SharedCounter, AWrongSecretIsRefusedAndTheServerServesOn)
 {
     launched& server = start_server();
     launched& wrong = start_headless_client("wrong", "cfg/wrong-secret.yml");
-    EXPECT_NE(wait_exit(wrong), -1) << "the refused client is still running:\n" << log(wrong);
-    EXPECT_THAT(log(wrong), HasSubstr("wrong secret")) << log(wrong);
+    /* Its net plugin cannot start, so the launcher starts nothing. */
+    EXPECT_EQ(wait_exit(wrong), 1) << log(wrong);
+    EXPECT_THAT(log(wrong), HasSubstr("Could not join the server " + address() + ": wrong secret\n"));
     EXPECT_EQ(shown_count(wrong), -1) << "a refused client was sent the count";
-    EXPECT_THAT(log(server), HasSubstr("wrong secret"));
+    EXPECT_THAT(log(server), testing::ContainsRegex("Dropped a client from 127\\.0\\.0\\.1:[0-9]+: wrong secret\n"));
     EXPECT_THAT(log(server), Not(HasSubstr("not-the-secret"))) << "the server logs no secret";
 
     /* A raw client with the wrong secret hears why and is hung up on. */
@@ -658,6 +677,7 @@ TEST_F(SharedCounter, TheServerRefusesCallsItsAllowListLacks)
         reader r{error};
         r.unsigned_of(1);
         EXPECT_EQ(r.str(), c.service) << c.why;
+        EXPECT_TRUE(wait_log(server, "Refused the call of \"" + c.service + "\" by client ")) << c.why;
     }
     std::string allowed(1, static_cast<char>(CALL));
     put_str(&allowed, "counter.add");
