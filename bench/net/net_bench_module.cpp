@@ -83,6 +83,7 @@ uint64_t g_expected_checksum = 0;
 /* busy */
 uint32_t g_frame = 0;
 uint64_t g_work_calls = 0;
+double g_second_start = 0.0; /* the server's count of work calls, per second */
 
 uint32_t read_count(ptree* doc, const char* key, uint32_t fallback)
 {
@@ -218,8 +219,23 @@ void on_render(event*, void**)
     void* argv[] = {&g_frame, text.data()};
     if (g_client) {
         g_work->exec(g_work, nullptr, argv);
-    } else if (g_joined > 0) {
-        event_fire(g_state, argv);
+        return;
+    }
+    if (g_joined == 0) {
+        return;
+    }
+    event_fire(g_state, argv);
+    /* Once a second, how many calls came in: the load the meter saw. */
+    const double now = bench_net::now_us();
+    if (g_second_start == 0.0) {
+        g_second_start = now;
+        g_work_calls = 0;
+    } else if (now - g_second_start >= 1e6) {
+        printf("tarrow-bench-net program=tarrow-busy work_calls_per_s=%.0f\n",
+               static_cast<double>(g_work_calls) * 1e6 / (now - g_second_start));
+        fflush(stdout);
+        g_second_start = now;
+        g_work_calls = 0;
     }
 }
 
