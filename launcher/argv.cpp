@@ -6,34 +6,70 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "quenby/quenby.h" // llog, llog_critical_use_no_memory
 #include "tarrow/memory.h" // memory_malloc
 
 namespace {
 
-// Text after "--config=", or null when arg is not of that form.
-const char* inline_config(const char* option)
+// An option that takes a value: its name after "--", the field the value
+// goes to and what the value is called in the message when it is missing.
+struct valued_option {
+    const char* name;
+    const char* argv_flags::*field;
+    const char* missing;
+};
+
+const valued_option k_config = {"config", &argv_flags::config, "a file name"};
+const valued_option k_connect = {"connect", &argv_flags::connect, "a HOST:PORT address"};
+
+// Text after "--<name>=", or null when option is not of that form.
+const char* inline_value(const char* option, const valued_option& valued)
 {
-    const char* prefix = "config=";
-    return strncmp(option, prefix, strlen(prefix)) == 0 ? option + strlen(prefix) : nullptr;
+    const size_t length = strlen(valued.name);
+    return strncmp(option, valued.name, length) == 0 && option[length] == '=' ? option + length + 1 : nullptr;
 }
 
-void missing_file(argv_flags* flags, const char* option)
+void missing_value(argv_flags* flags, const char* option, const valued_option& valued)
 {
-    LLOG(LLOG_FATAL, nullptr, nullptr, "Option \"", option, "\" needs a file name");
+    LLOG(LLOG_FATAL, nullptr, nullptr, "Option \"", option, "\" needs ", valued.missing);
     flags->failed = 1;
 }
 
-// Takes FILE for -c/--config from the next argument; returns the index of
-// the last argument used.
-int32_t take_config(argv_flags* flags, int32_t argc, char** argv, int32_t at, const char* option)
+// Takes the option's value from the next argument; returns the index of the
+// last argument used.
+int32_t take_value(argv_flags* flags, int32_t argc, char** argv, int32_t at, const char* option,
+                   const valued_option& valued)
 {
     if (at + 1 >= argc || argv[at + 1] == nullptr || argv[at + 1][0] == '\0') {
-        missing_file(flags, option);
+        missing_value(flags, option, valued);
         return at + 1 < argc ? at + 1 : at;
     }
-    flags->config = argv[at + 1];
+    flags->*valued.field = argv[at + 1];
     return at + 1;
+}
+
+// A "--<name>" or "--<name>=VALUE" option taking a value; false when option
+// is neither.
+bool long_valued(argv_flags* flags, int32_t argc, char** argv, int32_t& at, const char* option,
+                 const valued_option& valued)
+{
+    const std::string dashed = std::string("--") + valued.name;
+    if (strcmp(option, valued.name) == 0) {
+        at = take_value(flags, argc, argv, at, dashed.c_str(), valued);
+        return true;
+    }
+    const char* value = inline_value(option, valued);
+    if (value == nullptr) {
+        return false;
+    }
+    if (value[0] == '\0') {
+        missing_value(flags, dashed.c_str(), valued);
+    } else {
+        flags->*valued.field = value;
+    }
+    return true;
 }
 
 }
@@ -48,6 +84,8 @@ void show_help(const char* program_name)
            "instances to be hosted simultaniously\n",
            "-s, --server");
     printf("  %-30sThe startup config file to use\n", "-c, --config <FILE>");
+    // The options added after the required ones.
+    printf("  %-30sJoin the server at HOST:PORT as a client (needs the net plugin)\n", "--connect <HOST:PORT>");
     fflush(stdout);
 }
 
@@ -63,6 +101,7 @@ argv_flags* argv_parse(int32_t argc, char** argv)
     flags->server = 0;
     flags->failed = 0;
     flags->config = nullptr;
+    flags->connect = nullptr;
 
     for (int32_t i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -78,14 +117,8 @@ argv_flags* argv_parse(int32_t argc, char** argv)
                 flags->help = 1;
             } else if (strcmp(option, "server") == 0) {
                 flags->server = 1;
-            } else if (strcmp(option, "config") == 0) {
-                i = take_config(flags, argc, argv, i, "--config");
-            } else if (const char* file = inline_config(option)) {
-                if (file[0] == '\0') {
-                    missing_file(flags, "--config");
-                } else {
-                    flags->config = file;
-                }
+            } else if (!long_valued(flags, argc, argv, i, option, k_config)) {
+                long_valued(flags, argc, argv, i, option, k_connect);
             }
             continue;
         }
@@ -97,7 +130,7 @@ argv_flags* argv_parse(int32_t argc, char** argv)
             } else if (*c == 's') {
                 flags->server = 1;
             } else if (*c == 'c') {
-                last_used = take_config(flags, argc, argv, last_used, "-c");
+                last_used = take_value(flags, argc, argv, last_used, "-c", k_config);
             }
         }
         i = last_used;

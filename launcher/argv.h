@@ -1,5 +1,5 @@
 // The launcher's command line: -h/--help, -s/--server, -c/--config <FILE>,
-// and "--" to end the options.
+// --connect <HOST:PORT> and "--" to end the options.
 #ifndef TARROW_LAUNCHER_ARGV_H
 #define TARROW_LAUNCHER_ARGV_H
 
@@ -11,6 +11,7 @@ struct argv_flags {
     uint8_t server; // server mode was requested
     uint8_t failed; // the command line was wrong (reported); stop with a failure
     const char* config; // FILE given to -c/--config (points into argv), or null
+    const char* connect; // HOST:PORT given to --connect (points into argv), or null
 };
 
 // Prints the help text to standard output.

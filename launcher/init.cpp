@@ -40,6 +40,7 @@ const layer k_layers[] = {
 
 const char* const k_default_config = "cfg/settings.yml";
 const char* g_config_file = k_default_config;
+const char* g_connect = nullptr;
 
 // Largest frame rate taken from the settings.
 constexpr unsigned long k_max_frame_rate = 10000;
@@ -297,11 +298,12 @@ template <size_t N> void file_group(game* g, ptree* doc, const char* group, cons
 }
 
 // The sections filed whole with the game for the plugin that reads them:
-// "input" (key and gamepad bindings, read by the input plugin). One that
+// "input" (key and gamepad bindings, read by the input plugin) and "net"
+// (the net plugin's server and client settings). One that
 // cannot be filed is warned about; the plugin then keeps its defaults.
 void apply_setting_sections(game* g, ptree* doc)
 {
-    for (const char* key : {"input"}) {
+    for (const char* key : {"input", "net"}) {
         ptree* section = yaml_get_node(doc, key);
         if (section != nullptr && game_set_setting_node(g, key, section) == 0) {
             LLOG(LLOG_WARNING, g, nullptr, "Ignored setting \"", key, "\": not enough memory");
@@ -451,12 +453,20 @@ int init()
 
 void init_set_config_file(const char* path) { g_config_file = path != nullptr ? path : k_default_config; }
 
+void init_set_connect(const char* address) { g_connect = address; }
+
 bool init_game(uint8_t server)
 {
     game* host = game_create("localhost", GAME_MODE_HOST);
     if (host == nullptr) {
         LLOG(LLOG_FATAL, nullptr, nullptr, "Failed to create game");
         return false;
+    }
+
+    // What the net plugin's role is taken from: server mode, or the server to join.
+    if ((server && game_set_setting(host, "server", "true") == 0) ||
+        (g_connect != nullptr && game_set_setting(host, "net.connect", g_connect) == 0)) {
+        LLOG(LLOG_WARNING, host, nullptr, "Server mode and address not filed: not enough memory");
     }
 
     ptree* plugins = nullptr;
@@ -482,7 +492,7 @@ bool init_game(uint8_t server)
         LLOG(LLOG_FATAL, host, nullptr, "No plugins were loaded; nothing to run");
         return false;
     }
-    if (server || interrupted()) {
+    if (server || g_connect != nullptr || interrupted()) {
         return true;
     }
     game* client = game_create("localclient", GAME_MODE_CLIENT);

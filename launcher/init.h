@@ -17,6 +17,10 @@ int init();
 // The settings file init_game reads; null restores "cfg/settings.yml". The
 // text is not copied and must stay valid.
 void init_set_config_file(const char* path);
+// The server address of --connect, or null for none (the default). With one
+// the host game is filed the setting "net.connect" for the net plugin, and
+// no in-process client game is made. The text is not copied.
+void init_set_connect(const char* address);
 // What init_read_settings found.
 enum class settings_status {
     listed,      // a document with a "plugins" node
@@ -30,9 +34,10 @@ enum class settings_status {
 // path, else why the file could not be loaded (the YAML layer's reason with
 // line and column when it gives one). Starts no plugin.
 settings_status init_read_settings(game* host, ptree** plugins);
-// Creates "localhost", loads the settings and the plugins they list, loads
-// the start menu, and unless server is set creates "localclient" connected
-// to "localhost". True when the run loop may start; false when the game could
+// Creates "localhost" (filed the setting "server" = "true" in server mode,
+// and "net.connect" when init_set_connect gave one), loads the settings and
+// the plugins they list, loads the start menu, and unless server is set or
+// a server address is given creates "localclient" connected to "localhost". True when the run loop may start; false when the game could
 // not be set up or no plugin was loaded (a missing or unloadable settings
 // file, no "plugins", an empty list), which would leave a loop that never
 // ends. Catches SIGINT and SIGTERM if main has not: after one, start-up goes

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     int status = flags->failed ? 1 : 0;
     if (flags->run) {
         init_set_config_file(flags->config);
+        init_set_connect(flags->connect);
         if (init_game(flags->server)) {
             games_run_all();
         } else {

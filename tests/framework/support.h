@@ -14,20 +14,9 @@
 #include "capture_stderr.h"
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
+#include "yaml_text.h" // parse
 
 namespace tarrow_test {
-
-// A YAML document parsed from text (destroy with yaml_destroy), or null.
-inline ptree* parse(const std::string& text)
-{
-    FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (stream == nullptr) {
-        return nullptr;
-    }
-    ptree* doc = yaml_load_from_stream(stream);
-    fclose(stream);
-    return doc;
-}
 
 // Loads the "plugins" node of the YAML text into g.
 inline bool load(game* g, const std::string& yaml_text)

@@ -21,7 +21,8 @@ const char* const k_help_text =
     "  -h, --help                    Print this help message\n"
     "  -s, --server                  Run in server mode. This causes the game to run as a dedicated server, allowing "
     "multiple game instances to be hosted simultaniously\n"
-    "  -c, --config <FILE>           The startup config file to use\n";
+    "  -c, --config <FILE>           The startup config file to use\n"
+    "  --connect <HOST:PORT>         Join the server at HOST:PORT as a client (needs the net plugin)\n";
 
 struct argv_case {
     std::vector<const char*> args; // after the program name
@@ -31,6 +32,7 @@ struct argv_case {
     uint8_t failed;
     const char* config;
     const char* message; // on standard error, or null
+    const char* connect = nullptr;
 };
 
 const argv_case k_cases[] = {
@@ -61,6 +63,14 @@ const argv_case k_cases[] = {
     {{"--config"}, 0, 0, 0, 1, nullptr, "[fatal] Option \"--config\" needs a file name\n"},
     {{"--config="}, 0, 0, 0, 1, nullptr, "[fatal] Option \"--config\" needs a file name\n"},
     {{"-h", "-c"}, 0, 1, 0, 1, nullptr, "[fatal] Option \"-c\" needs a file name\n"},
+    {{"--connect", "10.0.0.2:7777"}, 1, 0, 0, 0, nullptr, nullptr, "10.0.0.2:7777"},
+    {{"--connect=h:1", "-s"}, 1, 0, 1, 0, nullptr, nullptr, "h:1"},
+    {{"--connect", "a:1", "--connect", "b:2"}, 1, 0, 0, 0, nullptr, nullptr, "b:2"},
+    {{"--", "--connect", "a:1"}, 1, 0, 0, 0, nullptr, nullptr, nullptr},
+    {{"--connect"}, 0, 0, 0, 1, nullptr, "[fatal] Option \"--connect\" needs a HOST:PORT address\n"},
+    {{"--connect="}, 0, 0, 0, 1, nullptr, "[fatal] Option \"--connect\" needs a HOST:PORT address\n"},
+    {{"--connect", ""}, 0, 0, 0, 1, nullptr, "[fatal] Option \"--connect\" needs a HOST:PORT address\n"},
+    {{"--connectx", "a:1"}, 1, 0, 0, 0, nullptr, nullptr, nullptr},
 };
 
 std::string describe(const std::vector<const char*>& args)
@@ -92,6 +102,7 @@ TEST(ArgvParse, ReadsEachCommandLineAsListed)
         EXPECT_EQ(flags->server, c.server) << what;
         EXPECT_EQ(flags->failed, c.failed) << what;
         EXPECT_STREQ(flags->config, c.config) << what;
+        EXPECT_STREQ(flags->connect, c.connect) << what;
         EXPECT_EQ(out, c.help ? k_help_text : "") << what;
         EXPECT_EQ(err, c.message != nullptr ? c.message : "") << what;
         argv_free(flags);

@@ -206,7 +206,7 @@ TEST(LauncherProgram, ExitsWithTheStatusAndOutputOfEachCase)
         if (c.help) {
             EXPECT_EQ(result.out.rfind(std::string("Usage: ") + LAUNCHER_PATH + " [OPTIONS]...\n\nGeneral Options:\n", 0), 0u)
                 << result.out;
-            EXPECT_EQ(lines_of(result.out).size(), 6u) << result.out;
+            EXPECT_EQ(lines_of(result.out).size(), 7u) << result.out; // the required text's six lines and --connect
         } else {
             EXPECT_EQ(result.out, "") << c.what;
         }

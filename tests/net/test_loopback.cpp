@@ -1,0 +1,321 @@
+/* The net plugin on the loopback interface with real ENet: a server game in
+ * a child process and headless client games here, joined, calling the
+ * server's services and receiving its events; hostile peers refused and
+ * dropped while the server keeps serving the others. */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capture_stderr.h"
+#include "every_value.h"
+#include "loopback.h"
+
+using namespace net_test;
+
+namespace {
+
+class NetLoopback : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_arrived.clear();
+        game_init();
+        yaml_init();
+    }
+
+    void TearDown() override
+    {
+        for (game* g : m_clients) {
+            game_destroy(g);
+        }
+        m_clients.clear();
+        yaml_deinit();
+        game_deinit();
+        plugins_set_directory(nullptr);
+    }
+
+    /* A client game named name that joins the server with the settings
+     * (the secret given, or the tests' own), and records the listed events;
+     * null when its net plugin did not start. */
+    game* join(const char* name, const std::string& settings = "",
+               std::vector<const char*> recorded = {"probe.echoed", "probe.told", "probe.membership",
+                                                    "net.connected", "net.disconnected"},
+               std::initializer_list<const char*> modules = {"net_module"})
+    {
+        game* g = game_create(name, GAME_MODE_HOST);
+        EXPECT_NE(g, nullptr);
+        game_set_setting(g, "net.connect", server_address().c_str());
+        const bool own_secret = settings.find("secret:") != std::string::npos;
+        file_net_settings(g, (own_secret ? "" : std::string("secret: ") + k_secret + "\n") +
+                                 "connect_timeout_ms: 20000\n" + settings);
+        /* net.connected fires inside plugin_start: listen before it. */
+        if (!load(g, modules)) {
+            game_destroy(g);
+            return nullptr;
+        }
+        for (const char* e : recorded) {
+            event_register_listener(g, e, record_event);
+        }
+        m_clients.push_back(g);
+        return g;
+    }
+
+    /* Calls the game's service of that name with the vector; its int32_t result (0 without one). */
+    static int32_t call(game* g, const char* name, std::vector<void*> argv)
+    {
+        service* svc = service_get(g, name);
+        EXPECT_NE(svc, nullptr) << name;
+        int32_t result = 0;
+        if (svc != nullptr) {
+            svc->exec(svc, &result, argv.data());
+        }
+        return result;
+    }
+
+    bool pump_until_arrived(const std::string& text) { return pump_until(m_clients, [&] { return arrived(text); }); }
+
+    /* Leaves the game: its plugins stop (the net plugin disconnects) and it goes. */
+    void leave(game* g)
+    {
+        std::erase(m_clients, g);
+        game_destroy(g);
+    }
+
+    std::vector<game*> m_clients;
+};
+
+TEST_F(NetLoopback, ConnectsAndOffersTheRemoteServicesWithTheirTypes)
+{
+    server_process server;
+    game* c1 = nullptr;
+    const std::string log = tarrow_test::capture_stderr([&] { c1 = join("c1"); });
+    ASSERT_NE(c1, nullptr) << log << server.log();
+    EXPECT_NE(log.find("Connected to " + server_address() + " as client 1"), std::string::npos) << log;
+
+    service* echo = service_get(c1, "probe.echo");
+    ASSERT_NE(echo, nullptr);
+    ASSERT_EQ(echo->type_info->argument_count, 12u);
+    EXPECT_STREQ(echo->type_info->argument_type_strs[10], "const char*");
+    EXPECT_STREQ(echo->type_info->argument_type_strs[11], "const wchar_t*");
+    EXPECT_NE(event_get(c1, "probe.echoed"), nullptr);
+    /* Not on the allow-list, or unable to travel: not offered. */
+    EXPECT_EQ(service_get(c1, "probe.raw"), nullptr);
+    EXPECT_EQ(service_get(c1, "probe.hidden"), nullptr);
+    EXPECT_TRUE(server.wait_for_log("Client 1 joined from 127.0.0.1:"));
+    EXPECT_TRUE(server.wait_for_log("\"probe.raw\" is not offered to clients: argument 1 is a pointer or a raw buffer"));
+    EXPECT_EQ(server.log().find(k_secret), std::string::npos) << "the secret is never logged";
+}
+
+/* Through the proxy service and through net.call, every argument arrives
+ * as its type and comes back in the event the server fires. */
+TEST_F(NetLoopback, CallsArriveTypedAndTheirEventsComeBack)
+{
+    server_process server;
+    game* c1 = join("c1");
+    ASSERT_NE(c1, nullptr) << server.log();
+    struct way {
+        const char* service;
+        bool with_name;
+    };
+    for (way w : {way{"probe.echo", false}, way{"net.call", true}}) {
+        g_arrived.clear();
+        every_value values;
+        std::vector<void*> argv = values.argv();
+        if (w.with_name) {
+            argv.insert(argv.begin(), const_cast<char*>("probe.echo"));
+        }
+        const int32_t sent = call(c1, w.service, argv);
+        if (w.with_name) {
+            EXPECT_EQ(sent, 1);
+        }
+        EXPECT_TRUE(pump_until_arrived(std::string("c1: probe.echoed") + k_every_value_text)) << w.service;
+    }
+}
+
+TEST_F(NetLoopback, BroadcastsAnEventToEveryClientOrToOne)
+{
+    server_process server;
+    game* c1 = join("c1");
+    game* c2 = join("c2");
+    ASSERT_TRUE(c1 != nullptr && c2 != nullptr) << server.log();
+    uint32_t everyone = 0, second = 2;
+    int32_t seven = 7, nine = 9;
+    call(c1, "probe.tell", {&everyone, &seven});
+    EXPECT_TRUE(pump_until_arrived("c1: probe.told(7)"));
+    EXPECT_TRUE(pump_until_arrived("c2: probe.told(7)"));
+    call(c1, "probe.tell", {&second, &nine});
+    /* Calls of one client arrive in order: the echo after it comes back after it. */
+    every_value values;
+    call(c1, "probe.echo", values.argv());
+    EXPECT_TRUE(pump_until_arrived(std::string("c1: probe.echoed") + k_every_value_text));
+    EXPECT_TRUE(pump_until_arrived("c2: probe.told(9)"));
+    EXPECT_FALSE(arrived("c1: probe.told(9)"));
+}
+
+/* Each hostile join is refused with its reason, and a good client joins
+ * and is served afterwards. */
+TEST_F(NetLoopback, RefusesHostileJoinsAndKeepsServing)
+{
+    server_process server;
+    struct hostile {
+        const char* what;
+        uint32_t connect_data;
+        std::vector<uint8_t> first_packet;
+        int64_t reason;
+        const char* server_says;
+    };
+    const hostile cases[] = {
+        {"wrong protocol version at connect", k_wire_connect_data + 1, {}, WIRE_REASON_VERSION,
+         "wrong protocol version"},
+        {"wrong protocol version in HELLO", k_wire_connect_data, wire_encode_hello(k_wire_version + 1, k_secret),
+         WIRE_REASON_VERSION, "wrong protocol version"},
+        {"wrong secret", k_wire_connect_data, wire_encode_hello(k_wire_version, "open sesamE"), WIRE_REASON_SECRET,
+         "wrong secret"},
+        {"secret one byte short", k_wire_connect_data, wire_encode_hello(k_wire_version, "open sesam"),
+         WIRE_REASON_SECRET, "wrong secret"},
+        {"a call before the handshake", k_wire_connect_data, wire_encode_named(WIRE_CALL, "probe.noop", {{0}}),
+         WIRE_REASON_PROTOCOL, "a message before the handshake"},
+        {"garbage", k_wire_connect_data, {0xFF, 0x00, 0x13, 0x37}, WIRE_REASON_PROTOCOL, "does not decode"},
+        {"a length past the end", k_wire_connect_data, {WIRE_HELLO, 1, 0, 0xFF, 0xFF, 'x'}, WIRE_REASON_PROTOCOL,
+         "runs past the end"},
+    };
+    for (const hostile& h : cases) {
+        raw_peer peer;
+        const bool connected = peer.connect(h.connect_data);
+        if (!h.first_packet.empty()) {
+            ASSERT_TRUE(connected) << h.what;
+            peer.send(h.first_packet);
+        }
+        EXPECT_EQ(peer.disconnect_data(), h.reason) << h.what;
+        EXPECT_TRUE(server.wait_for_log(h.server_says)) << h.what << "\n" << server.log();
+    }
+    game* good = join("good");
+    ASSERT_NE(good, nullptr) << server.log();
+    every_value values;
+    call(good, "probe.echo", values.argv());
+    EXPECT_TRUE(pump_until_arrived(std::string("good: probe.echoed") + k_every_value_text));
+}
+
+TEST_F(NetLoopback, AClientWithTheWrongSecretDoesNotStart)
+{
+    server_process server;
+    game* c = nullptr;
+    const std::string log = tarrow_test::capture_stderr([&] { c = join("c", "secret: not it\n"); });
+    EXPECT_EQ(c, nullptr);
+    EXPECT_NE(log.find("Could not join the server " + server_address() + ": wrong secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not it"), std::string::npos) << "the secret is never logged";
+}
+
+/* A joined peer's calls outside the allow-list, to a service the game
+ * lacks or with wrong argument types are answered with ERROR; the peer
+ * stays joined and the server goes on. */
+TEST_F(NetLoopback, RefusesCallsTheAllowListDoesNotHoldOrWithWrongTypes)
+{
+    server_process server;
+    raw_peer peer;
+    ASSERT_TRUE(peer.connect(k_wire_connect_data));
+    ASSERT_TRUE(peer.join()) << server.log();
+    std::vector<uint8_t> one_int;
+    int32_t value = 3;
+    {
+        const char* types[] = {"int32_t"};
+        call_type_info* info = dynamic_call_create_type_info("void", 1, types);
+        void* argv[] = {&value};
+        const char* why = nullptr;
+        ASSERT_TRUE(wire_encode_arguments(info, argv, one_int, &why));
+        dynamic_call_destroy_type_info(info);
+    }
+    struct refused_call {
+        const char* service;
+        std::vector<uint8_t> arguments;
+        const char* why;
+    };
+    const refused_call cases[] = {
+        {"game.quit", {0}, "not a remote service (net.remote)"},
+        {"probe.hidden", {0}, "not a remote service (net.remote)"},
+        {"probe.raw", {0}, "an argument is a pointer or a raw buffer"},
+        {"probe.echo", one_int, "wrong argument types: the count differs"},
+        {"probe.tell", {2, TYPE_UINT32, 0, 0, 0, 0, TYPE_FLOAT, 0, 0, 0, 0}, "wrong argument types"},
+    };
+    for (const refused_call& c : cases) {
+        peer.send(wire_encode_named(WIRE_CALL, c.service, c.arguments));
+        const wire_message reply = peer.next_message();
+        EXPECT_EQ(reply.kind, WIRE_ERROR) << c.service;
+        EXPECT_EQ(reply.name, c.service);
+        EXPECT_EQ(reply.text, c.why) << c.service;
+    }
+    game* c1 = join("c1");
+    ASSERT_NE(c1, nullptr) << server.log();
+    EXPECT_EQ(call(c1, "net.call", {const_cast<char*>("probe.hidden")}), 0);
+    every_value values;
+    call(c1, "probe.echo", values.argv());
+    EXPECT_TRUE(pump_until_arrived(std::string("c1: probe.echoed") + k_every_value_text));
+    EXPECT_EQ(server.log().find("[error]"), std::string::npos) << server.log();
+}
+
+TEST_F(NetLoopback, DropsAFloodingClientWhileOthersKeepWorking)
+{
+    server_process server("rate_limit: 20\nrate_burst: 40\n");
+    game* flooder = join("flooder");
+    game* calm = join("calm");
+    ASSERT_TRUE(flooder != nullptr && calm != nullptr) << server.log();
+    for (int i = 0; i < 2000; ++i) {
+        call(flooder, "probe.noop", {});
+    }
+    EXPECT_TRUE(pump_until_arrived("flooder: net.disconnected()")) << server.log();
+    EXPECT_TRUE(server.wait_for_log("Dropped client 1 (127.0.0.1:")) << server.log();
+    EXPECT_NE(server.log().find("more calls than the rate limit allows (flooding)"), std::string::npos);
+    EXPECT_TRUE(pump_until_arrived("calm: probe.membership(1, 0)"));
+    EXPECT_FALSE(arrived("calm: net.disconnected()"));
+    every_value values;
+    call(calm, "probe.echo", values.argv());
+    EXPECT_TRUE(pump_until_arrived(std::string("calm: probe.echoed") + k_every_value_text));
+}
+
+TEST_F(NetLoopback, ALeaveAndARejoinFireTheServerEvents)
+{
+    server_process server;
+    game* watcher = join("watcher");
+    ASSERT_NE(watcher, nullptr) << server.log();
+    game* visitor = join("visitor");
+    ASSERT_NE(visitor, nullptr);
+    EXPECT_TRUE(pump_until_arrived("watcher: probe.membership(2, 1)"));
+    leave(visitor);
+    EXPECT_TRUE(pump_until_arrived("watcher: probe.membership(2, 0)"));
+    EXPECT_TRUE(server.wait_for_log("Client 2 left (disconnected"));
+    visitor = join("visitor");
+    ASSERT_NE(visitor, nullptr);
+    EXPECT_TRUE(pump_until_arrived("watcher: probe.membership(3, 1)"));
+}
+
+/* When the server goes away a client ends its game, or shows the screen
+ * the settings name and keeps running, saying why either way. */
+TEST_F(NetLoopback, AClientWhoseServerGoesAwayEndsItsGameOrShowsAScreen)
+{
+    struct lost_case {
+        const char* settings;
+        bool ends;
+        const char* says;
+    };
+    const lost_case cases[] = {
+        {"", true, "(server shutting down); ending the game"},
+        {"on_server_lost: menu\nlost_menu: main\nlost_screen: lost\n", false, "(server shutting down); back to the menu"},
+    };
+    for (const lost_case& c : cases) {
+        g_arrived.clear();
+        server_process server;
+        game* client = join("client", c.settings, {"net.disconnected", "stand_in.screen_shown"},
+                            {"menu_stand_in", "net_module"});
+        ASSERT_NE(client, nullptr) << server.log();
+        EXPECT_EQ(server.stop(), 0) << server.log();
+        const std::string log = tarrow_test::capture_stderr(
+            [&] { EXPECT_TRUE(pump_until_arrived("client: net.disconnected()")); });
+        EXPECT_NE(log.find("Lost the server " + server_address() + " " + c.says), std::string::npos) << log;
+        EXPECT_EQ(game_has_ended(client) == 1, c.ends);
+        EXPECT_EQ(arrived("client: stand_in.screen_shown(\"main\", \"lost\")"), !c.ends);
+        leave(client);
+    }
+}
+
+}
