@@ -5,8 +5,9 @@
  * services, which it looks up by name: plugins never link against each
  * other. Without a renderer (a dedicated server) it only logs the count; with
  * the net plugin it is the count every client shows: the server's net plugin
- * sends "counter.changed" on, and a client that joins hears the count it
- * missed. Plain C99 against the installed headers. */
+ * sends "counter.changed" on, and a client that joins is sent the count
+ * it missed ("net.broadcast" to that client). Plain C99 against the
+ * installed headers. */
 #include <stdio.h> /* snprintf */
 
 #include "caption.h"
@@ -25,7 +26,8 @@
 typedef struct counter_state {
     plugin* self; /* first, as per_game.h has it */
     uint32_t count;
-    event* changed; /* "counter.changed", owned by the framework */
+    event* changed;     /* "counter.changed", owned by the framework */
+    service* broadcast; /* "net.broadcast" on a server, else null */
     counter_caption caption;
 } counter_state;
 
@@ -76,16 +78,18 @@ static void add(service* svc, void* result, void** argv)
     announce(s);
 }
 
-/* "net.client_joined" on a server: the newcomer has missed the count so far,
- * so it is sent again (to everyone; the others already show it). */
+/* "net.client_joined" on a server (argv[0] points to the client's id): the
+ * newcomer has missed the count so far, so it is sent to that client alone. */
 static void on_client_joined(event* evt, void** argv)
 {
-    (void)argv;
     counter_state* s = state_of(evt->owner->game);
-    if (s != NULL) {
-        void* event_argv[] = {&s->count};
-        event_fire(s->changed, event_argv);
+    if (s == NULL || s->broadcast == NULL || argv == NULL || argv[0] == NULL) {
+        return;
     }
+    char name[] = "counter.changed";
+    int32_t sent = 0;
+    void* broadcast_argv[] = {name, argv[0], &s->count};
+    s->broadcast->exec(s->broadcast, &sent, broadcast_argv);
 }
 
 TARROW_API plugin* plugin_init(game* g)
@@ -118,8 +122,10 @@ TARROW_API int plugin_start(game* g)
     } else {
         LLOG(LLOG_PROGRESS, g, COUNTER_NAME, "No renderer: the count is only logged");
     }
-    /* Only a game that serves remote clients has this event. */
-    if (event_get(g, "net.client_joined") != NULL && !event_register_listener(g, "net.client_joined", on_client_joined)) {
+    /* Only a game that serves remote clients has these. */
+    s->broadcast = service_get(g, "net.broadcast");
+    if (s->broadcast != NULL && event_get(g, "net.client_joined") != NULL &&
+        !event_register_listener(g, "net.client_joined", on_client_joined)) {
         LLOG(LLOG_WARNING, g, COUNTER_NAME, "Clients that join will not hear the count until it changes: no memory");
     }
     LLOG(LLOG_PROGRESS, g, COUNTER_NAME, "Started against Tarrow ", TARROW_VERSION_STRING);

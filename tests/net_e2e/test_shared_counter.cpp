@@ -525,6 +525,14 @@ TEST_F(SharedCounter, EveryClientShowsTheCountAfterClicksOnEitherWindow)
         before = now;
     }
     EXPECT_THAT(log(server), Not(HasSubstr("Count is now 5")));
+    /* The count at a join goes to the newcomer alone: each client heard 0 once. */
+    for (const launched* p : {&a, &b, &h}) {
+        const std::string text = log(*p);
+        const std::string zero = "/counter_view: Count is 0\n";
+        const size_t first = text.find(zero);
+        EXPECT_NE(first, std::string::npos) << p->log_name;
+        EXPECT_EQ(text.find(zero, first + 1), std::string::npos) << p->log_name << ":\n" << text;
+    }
 
     /* Quit on one window ends that client alone. */
     click(a, k_quit_x, k_quit_y);
