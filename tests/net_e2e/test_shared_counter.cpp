@@ -111,9 +111,7 @@ std::string g_plugin_path;
 void prepare_child()
 {
     setenv("TARROW_PLUGIN_PATH", g_plugin_path.c_str(), 1);
-    /* No leak report from Mesa's and GLFW's globals under the sanitizers:
-     * the leaks of interest are checked by the unit tests. */
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    tarrow_test::keep_mesa_loaded();
 }
 
 int ignore_x_error(Display*, XErrorEvent*) { return 0; } /* e.g. reading a window not mapped yet */

@@ -100,6 +100,30 @@ inline pid_t start_launcher(const char* launcher, const std::filesystem::path& d
     return start_launcher_with(launcher, dir, "launcher.log", {}, prepare);
 }
 
+// In a sanitizer build (TARROW_SANITIZED defined for the test), LeakSanitizer
+// would report every block that Mesa's GLX library and software driver keep
+// in their globals, because the renderer's shutdown unloads them before the
+// leak check runs: preloading them keeps them mapped, so only blocks nothing
+// points to are reported (our own modules are still unloaded and checked).
+// Call in the child before the launcher replaces it; elsewhere it does nothing.
+inline void keep_mesa_loaded()
+{
+#ifdef TARROW_SANITIZED
+    std::string preload;
+    for (const char* library :
+         {"/lib/x86_64-linux-gnu/libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        if (access(library, R_OK) == 0) {
+            preload += (preload.empty() ? "" : ":") + std::string(library);
+        }
+    }
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    const char* options = getenv("ASAN_OPTIONS");
+    /* The runtime then no longer comes first; it still interposes malloc. */
+    const std::string asan = std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+#endif
+}
+
 // The X window titled "Tarrow" once it is there (xdotool waits up to 60 s), or 0.
 inline unsigned long find_tarrow_window()
 {
