@@ -415,13 +415,23 @@ protected:
         return false;
     }
 
-    /* The count a client showed last, from its "Count is <n>" lines; -1 before any. */
-    long shown_count(const launched& p) const
+    /* Every count a client showed, in order, from its "Count is <n>" lines. */
+    std::vector<long> counts_shown(const launched& p) const
     {
+        std::vector<long> counts;
         const std::string text = log(p);
         const std::string marker = "/counter_view: Count is ";
-        const size_t at = text.rfind(marker);
-        return at == std::string::npos ? -1 : strtol(text.c_str() + at + marker.size(), nullptr, 10);
+        for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+            counts.push_back(strtol(text.c_str() + at + marker.size(), nullptr, 10));
+        }
+        return counts;
+    }
+
+    /* The count a client showed last; -1 before any. */
+    long shown_count(const launched& p) const
+    {
+        const std::vector<long> counts = counts_shown(p);
+        return counts.empty() ? -1 : counts.back();
     }
 
     bool wait_count(const launched& p, long count) { return wait_until([&] { return shown_count(p) == count; }); }
@@ -523,13 +533,10 @@ TEST_F(SharedCounter, EveryClientShowsTheCountAfterClicksOnEitherWindow)
         before = now;
     }
     EXPECT_THAT(log(server), Not(HasSubstr("Count is now 5")));
-    /* The count at a join goes to the newcomer alone: each client heard 0 once. */
+    /* Every client heard each count once, in order: the count at a join
+     * went to the newcomer alone. */
     for (const launched* p : {&a, &b, &h}) {
-        const std::string text = log(*p);
-        const std::string zero = "/counter_view: Count is 0\n";
-        const size_t first = text.find(zero);
-        EXPECT_NE(first, std::string::npos) << p->log_name;
-        EXPECT_EQ(text.find(zero, first + 1), std::string::npos) << p->log_name << ":\n" << text;
+        EXPECT_THAT(counts_shown(*p), testing::ElementsAre(0, 1, 2, 3, 4)) << p->log_name;
     }
 
     /* Quit on one window ends that client alone. */
@@ -574,8 +581,7 @@ TEST_F(SharedCounter, AClientThatLeavesAndJoinsAgainGetsTheCurrentCount)
     /* Back again, the first count it shows is the current one. */
     launched& again = start_headless_client("H-again");
     ASSERT_TRUE(wait_until([&] { return shown_count(again) >= 0; })) << log(again);
-    const std::string first = log(again);
-    EXPECT_EQ(first.find("/counter_view: Count is "), first.find("/counter_view: Count is 3\n")) << first;
+    EXPECT_EQ(counts_shown(again).front(), 3) << log(again);
 
     /* The window client quits and comes back: its caption is the one it drew for 3. */
     click(a, k_quit_x, k_quit_y);
@@ -685,14 +691,27 @@ TEST_F(SharedCounter, TheServerRefusesCallsItsAllowListLacks)
         EXPECT_EQ(r.str(), c.service) << c.why;
         EXPECT_TRUE(wait_log(server, "Refused the call of \"" + c.service + "\" by client ")) << c.why;
     }
-    std::string allowed(1, static_cast<char>(CALL));
-    put_str(&allowed, "counter.add");
-    allowed += int32_argument(5);
-    raw.send(allowed);
+    /* The net plugin passes a listed call of the right types on; the counter
+     * itself refuses an amount out of its range, and counts the last one. */
+    const auto add_call = [&](int32_t amount) {
+        std::string call(1, static_cast<char>(CALL));
+        put_str(&call, "counter.add");
+        call += int32_argument(amount);
+        return call;
+    };
+    for (const int32_t amount : {0, -1, 1001, 2147483647}) {
+        raw.send(add_call(amount));
+        EXPECT_TRUE(wait_log(server, "/counter: Refused to add " + std::to_string(amount) +
+                                         ": the amount goes from 1 to 1000\n"))
+            << amount;
+    }
+    raw.send(add_call(5));
     const std::string changed = raw.receive(EVENT);
     EXPECT_FALSE(changed.empty()) << "no counter.changed after the allowed call";
     EXPECT_TRUE(wait_count(h, 5)) << log(h);
-    EXPECT_THAT(log(server), Not(HasSubstr("Count is now 1\n")));
+    EXPECT_THAT(counts_shown(h), testing::ElementsAre(0, 5));
+    EXPECT_THAT(log(server), HasSubstr("/counter: Count is now 5\n"));
+    EXPECT_THAT(log(server), Not(testing::ContainsRegex("Count is now ([1-46-9]|[0-9][0-9])")));
     EXPECT_TRUE(running(server)) << log(server);
     EXPECT_TRUE(running(h));
 }
