@@ -44,7 +44,7 @@ install(TARGETS tarrow_util quenby launcher EXPORT TarrowTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 set(engine_modules menu_module)
 if(NOT TARROW_FUZZ)
-    list(APPEND engine_modules render_module input_module)
+    list(APPEND engine_modules render_module input_module net_module)
 endif()
 set_target_properties(${engine_modules} PROPERTIES INSTALL_RPATH "${module_rpath}")
 install(TARGETS ${engine_modules} LIBRARY DESTINATION ${TARROW_INSTALL_MODULEDIR})

@@ -71,44 +71,46 @@ void drop(net_state* s, net_slot* slot, uint8_t reason, const std::string& why)
     }
 }
 
-/* The allow-listed services of the game that can travel, and the listed
- * events; each one that cannot is warned about once. */
-void offered(net_state* s, std::vector<wire_signature>& services, std::vector<wire_signature>& events)
+/* The signature of a listed name that the game has and whose arguments
+ * can travel, or false; each one that cannot is warned about once. */
+template <typename Record>
+bool offer(net_state* s, const std::string& name, Record* record, const char* kind, wire_signature& out)
 {
-    auto warn_once = [s](const std::string& name, const std::string& why) {
-        if (s->warned.insert(name).second) {
-            log_line(s, LLOG_WARNING, "\"" + name + "\" is not offered to clients: " + why);
-        }
-    };
-    auto signature = [](const std::string& name, const char* return_type, const call_type_info* info) {
-        wire_signature out{name, return_type, {}, 0};
+    uint32_t bad = 0;
+    std::string why;
+    if (record == nullptr) {
+        why = std::string("the game has no such ") + kind;
+    } else if (!wire_signature_supported(record->type_info, &bad)) {
+        why = "argument " + std::to_string(bad + 1) + " is a pointer or a raw buffer";
+    } else {
+        const call_type_info* info = record->type_info;
+        out = wire_signature{name, info->return_type_str, {}, 0};
         for (uint32_t i = 0; i < info->argument_count; ++i) {
             out.argument_types.push_back(info->argument_type_strs[i]);
         }
-        return out;
-    };
+        return true;
+    }
+    if (s->warned.insert(name).second) {
+        log_line(s, LLOG_WARNING, "\"" + name + "\" is not offered to clients: " + why);
+    }
+    return false;
+}
+
+/* The allow-listed services of the game and the listed events that can
+ * travel; the events are forwarded from now on. */
+void offered(net_state* s, std::vector<wire_signature>& services, std::vector<wire_signature>& events)
+{
+    wire_signature sig;
     for (const std::string& name : s->settings.remote) {
-        service* svc = service_get(s->g, name.c_str());
-        uint32_t bad = 0;
-        if (svc == nullptr) {
-            warn_once(name, "the game has no such service");
-        } else if (!wire_signature_supported(svc->type_info, &bad)) {
-            warn_once(name, "argument " + std::to_string(bad + 1) + " is a pointer or a raw buffer");
-        } else {
-            services.push_back(signature(name, svc->type_info->return_type_str, svc->type_info));
+        if (offer(s, name, service_get(s->g, name.c_str()), "service", sig)) {
+            services.push_back(sig);
         }
     }
     for (const std::string& name : s->settings.events) {
-        event* evt = event_get(s->g, name.c_str());
-        uint32_t bad = 0;
-        if (evt == nullptr) {
-            warn_once(name, "the game has no such event");
-        } else if (!wire_signature_supported(evt->type_info, &bad)) {
-            warn_once(name, "argument " + std::to_string(bad + 1) + " is a pointer or a raw buffer");
-        } else {
+        if (offer(s, name, event_get(s->g, name.c_str()), "event", sig)) {
             event_register_listener(s->g, name.c_str(), server_on_forwarded_event);
-            events.push_back(signature(name, "void", evt->type_info));
-            events.back().flags = net_listed(s->settings.unreliable, name.c_str()) ? k_wire_unreliable : 0;
+            sig.flags = net_listed(s->settings.unreliable, name.c_str()) ? k_wire_unreliable : 0;
+            events.push_back(sig);
         }
     }
 }

@@ -11,6 +11,12 @@
 
 namespace {
 
+/* Whether the bytes hold a zero byte (an empty span, whose data may be null, holds none). */
+bool has_zero(std::span<const uint8_t> bytes)
+{
+    return !bytes.empty() && memchr(bytes.data(), 0, bytes.size()) != nullptr;
+}
+
 /* Reads fields from the bytes received; the first short read marks it
  * failed and every later read yields zeros, so callers test once. */
 class reader {
@@ -59,11 +65,11 @@ public:
     {
         const uint16_t length = u16();
         std::span<const uint8_t> bytes = take(length);
-        if (memchr(bytes.data(), 0, bytes.size()) != nullptr) {
+        if (has_zero(bytes)) {
             fail("a text holds a zero byte");
             return {};
         }
-        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return std::string(bytes.begin(), bytes.end());
     }
 
 private:
@@ -118,12 +124,12 @@ void read_value(reader& in, uint8_t tag, uint8_t* slot, char** text, wchar_t** w
     if (tag == TYPE_STRING) {
         const uint32_t length = in.u32();
         std::span<const uint8_t> bytes = in.take(length);
-        if (!in.ok() || memchr(bytes.data(), 0, bytes.size()) != nullptr) {
+        if (!in.ok() || has_zero(bytes)) {
             in.fail("a string argument holds a zero byte or runs past the end");
             return;
         }
         if (text != nullptr) {
-            std::string copy(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            const std::string copy(bytes.begin(), bytes.end());
             *text = malloc_string(copy.c_str());
         }
         return;

@@ -14,11 +14,15 @@
 
 namespace tarrow_test {
 
-/* Loads the named modules of the directory into the game, as a settings
- * file's plugin list would. */
-inline bool load_modules(game* g, const char* directory, std::initializer_list<const char*> names)
+/* Loads the named modules of the directory (then of also, when given) into
+ * the game, as a settings file's plugin list would. */
+inline bool load_modules(game* g, const char* directory, std::initializer_list<const char*> names,
+                         const char* also = nullptr)
 {
     plugins_set_directory(directory);
+    if (also != nullptr) {
+        plugins_add_directory(also);
+    }
     ptree* list = yaml_create();
     uint32_t index = 0;
     for (const char* name : names) {

@@ -19,6 +19,7 @@
 #include "child_process.h"
 #include "yaml_text.h" /* parse */
 #include "launched_game.h" /* read_file */
+#include "plugin_loading.h" /* load_modules */
 #include "quenby/quenby.h"
 #include "scratch_dir.h"
 #include "tarrow/string.h"
@@ -36,16 +37,7 @@ inline uint16_t test_port() { return static_cast<uint16_t>(20000 + getpid() % 20
 /* Loads the modules (looked for in the module folder, then the tests' own) into g. */
 inline bool load(game* g, std::initializer_list<const char*> names)
 {
-    plugins_set_directory(TARROW_MODULE_DIR);
-    plugins_add_directory(TARROW_NET_TEST_MODULE_DIR);
-    ptree* list = yaml_create();
-    uint32_t index = 0;
-    for (const char* name : names) {
-        yaml_set_value(list, std::to_string(index++).c_str(), name);
-    }
-    const bool loaded = load_plugins_from_yaml(g, list);
-    yaml_destroy(list);
-    return loaded;
+    return tarrow_test::load_modules(g, TARROW_MODULE_DIR, names, TARROW_NET_TEST_MODULE_DIR);
 }
 
 /* Files the "net" section given as YAML text with g. */

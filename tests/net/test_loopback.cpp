@@ -133,31 +133,38 @@ TEST_F(NetLoopback, CallsArriveTypedAndTheirEventsComeBack)
     }
 }
 
+/* To everyone or to one, on the reliable channel or, for an event the
+ * settings mark unreliable, on the unreliable one. */
 TEST_F(NetLoopback, BroadcastsAnEventToEveryClientOrToOne)
 {
-    server_process server;
-    game* c1 = join("c1");
-    game* c2 = join("c2");
-    ASSERT_TRUE(c1 != nullptr && c2 != nullptr) << server.log();
-    uint32_t everyone = 0, second = 2;
-    int32_t seven = 7, nine = 9;
-    call(c1, "probe.tell", {&everyone, &seven});
-    EXPECT_TRUE(pump_until_arrived("c1: probe.told(7)"));
-    EXPECT_TRUE(pump_until_arrived("c2: probe.told(7)"));
-    call(c1, "probe.tell", {&second, &nine});
-    /* Calls of one client arrive in order: the echo after it comes back after it. */
-    every_value values;
-    call(c1, "probe.echo", values.argv());
-    EXPECT_TRUE(pump_until_arrived(std::string("c1: probe.echoed") + k_every_value_text));
-    EXPECT_TRUE(pump_until_arrived("c2: probe.told(9)"));
-    EXPECT_FALSE(arrived("c1: probe.told(9)"));
+    for (const char* settings : {"", "unreliable: [probe.told]\n"}) {
+        g_arrived.clear();
+        server_process server(settings);
+        game* c1 = join("c1");
+        game* c2 = join("c2");
+        ASSERT_TRUE(c1 != nullptr && c2 != nullptr) << server.log();
+        uint32_t everyone = 0, second = 2;
+        int32_t seven = 7, nine = 9;
+        call(c1, "probe.tell", {&everyone, &seven});
+        EXPECT_TRUE(pump_until_arrived("c1: probe.told(7)")) << settings;
+        EXPECT_TRUE(pump_until_arrived("c2: probe.told(7)")) << settings;
+        call(c1, "probe.tell", {&second, &nine});
+        /* Calls of one client arrive in order: the echo after it comes back after it. */
+        every_value values;
+        call(c1, "probe.echo", values.argv());
+        EXPECT_TRUE(pump_until_arrived(std::string("c1: probe.echoed") + k_every_value_text));
+        EXPECT_TRUE(pump_until_arrived("c2: probe.told(9)")) << settings;
+        EXPECT_FALSE(arrived("c1: probe.told(9)")) << settings;
+        leave(c1);
+        leave(c2);
+    }
 }
 
 /* Each hostile join is refused with its reason, and a good client joins
  * and is served afterwards. */
 TEST_F(NetLoopback, RefusesHostileJoinsAndKeepsServing)
 {
-    server_process server;
+    server_process server("handshake_timeout_ms: 1000\n");
     struct hostile {
         const char* what;
         uint32_t connect_data;
@@ -179,12 +186,16 @@ TEST_F(NetLoopback, RefusesHostileJoinsAndKeepsServing)
         {"garbage", k_wire_connect_data, {0xFF, 0x00, 0x13, 0x37}, WIRE_REASON_PROTOCOL, "does not decode"},
         {"a length past the end", k_wire_connect_data, {WIRE_HELLO, 1, 0, 0xFF, 0xFF, 'x'}, WIRE_REASON_PROTOCOL,
          "runs past the end"},
+        {"silence after connecting", k_wire_connect_data, {}, WIRE_REASON_HANDSHAKE_TIMEOUT,
+         "no handshake within net.handshake_timeout_ms"},
     };
     for (const hostile& h : cases) {
         raw_peer peer;
         const bool connected = peer.connect(h.connect_data);
-        if (!h.first_packet.empty()) {
+        if (h.connect_data == k_wire_connect_data) {
             ASSERT_TRUE(connected) << h.what;
+        }
+        if (!h.first_packet.empty()) {
             peer.send(h.first_packet);
         }
         EXPECT_EQ(peer.disconnect_data(), h.reason) << h.what;
@@ -245,6 +256,8 @@ TEST_F(NetLoopback, RefusesCallsTheAllowListDoesNotHoldOrWithWrongTypes)
         EXPECT_EQ(reply.name, c.service);
         EXPECT_EQ(reply.text, c.why) << c.service;
     }
+    /* A packet past net.max_packet is not taken (ENet discards it, or the plugin drops the peer). */
+    peer.send(std::vector<uint8_t>(64 * 1024, WIRE_CALL));
     game* c1 = join("c1");
     ASSERT_NE(c1, nullptr) << server.log();
     EXPECT_EQ(call(c1, "net.call", {const_cast<char*>("probe.hidden")}), 0);
@@ -316,6 +329,49 @@ TEST_F(NetLoopback, AClientWhoseServerGoesAwayEndsItsGameOrShowsAScreen)
         EXPECT_EQ(arrived("client: stand_in.screen_shown(\"main\", \"lost\")"), !c.ends);
         leave(client);
     }
+}
+
+}
+
+namespace {
+
+/* The menu file alone binds a button to the remote "probe.tell": its string
+ * arguments are converted by the proxy's types when the menu loads, and a
+ * click sends the call, whose broadcast comes back. */
+TEST_F(NetLoopback, AMenuButtonCallsARemoteServiceFromTheMenuFileAlone)
+{
+    server_process server;
+    tarrow_test::ScratchDir folder;
+    folder.write("remote.yml", "name: remote\nstart_screen: s\nscreens:\n  - name: s\n    buttons:\n"
+                               "      - text: Add\n        position: {x: 0.0, y: 0.0}\n        size: {x: 0.5, y: 0.2}\n"
+                               "        action:\n          service: probe.tell\n          argv: [\"0\", \"42\"]\n");
+    assets_set_game_folder(folder.path().c_str());
+    game* g = game_create("menu", GAME_MODE_HOST);
+    ASSERT_NE(g, nullptr);
+    m_clients.push_back(g);
+    game_set_setting(g, "net.connect", server_address().c_str());
+    file_net_settings(g, std::string("secret: ") + k_secret + "\nconnect_timeout_ms: 20000\n");
+    ASSERT_TRUE(tarrow_test::load_modules(g, TARROW_MODULE_DIR,
+                                          {"stand_in_renderer", "input_module", "menu_module", "net_module"},
+                                          TARROW_STAND_IN_DIR))
+        << server.log();
+    event_register_listener(g, "probe.told", record_event);
+    uint32_t menu = 0;
+    service* load = service_get(g, "menu.load");
+    ASSERT_NE(load, nullptr);
+    void* load_argv[] = {const_cast<char*>("remote.yml")};
+    load->exec(load, &menu, load_argv);
+    ASSERT_NE(menu, 0u);
+
+    double x = 0.0, y = 0.0;
+    uint32_t left = 0;
+    void* position[] = {&x, &y};
+    void* button[] = {&left};
+    event_fire(event_get(g, "renderer_gl.mouse_move"), position);
+    event_fire(event_get(g, "renderer_gl.mouse_button_press"), button);
+    event_fire(event_get(g, "renderer_gl.mouse_button_release"), button);
+    EXPECT_TRUE(pump_until_arrived("menu: probe.told(42)")) << server.log();
+    assets_clear_folders();
 }
 
 }

@@ -71,8 +71,7 @@ inline std::filesystem::path copy_game(const char* game_dir)
 inline pid_t start_launcher_with(const char* launcher, const std::filesystem::path& dir, const char* log_name,
                                  const std::vector<std::string>& arguments, void (*prepare)())
 {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(launcher));
+    std::vector<char*> argv{const_cast<char*>(launcher)};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -94,10 +93,11 @@ inline pid_t start_launcher_with(const char* launcher, const std::filesystem::pa
     _exit(127);
 }
 
-// The launcher without arguments, its output going to dir/launcher.log.
-inline pid_t start_launcher(const char* launcher, const std::filesystem::path& dir, void (*prepare)())
+// start_launcher_with, its output going to dir/launcher.log; args follow the program name.
+inline pid_t start_launcher(const char* launcher, const std::filesystem::path& dir, void (*prepare)(),
+                            const std::vector<std::string>& args = {})
 {
-    return start_launcher_with(launcher, dir, "launcher.log", {}, prepare);
+    return start_launcher_with(launcher, dir, "launcher.log", args, prepare);
 }
 
 // In a sanitizer build (TARROW_SANITIZED defined for the test), LeakSanitizer
