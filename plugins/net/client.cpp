@@ -12,6 +12,8 @@ namespace {
 
 /* How long a stopping client waits for the server to take the disconnect. */
 constexpr uint32_t k_stop_wait_ms = 200;
+/* The largest packet a client takes from its server. */
+constexpr size_t k_client_packet_limit = 1048576;
 
 void log_line(net_state* s, uint32_t level, const std::string& text)
 {
@@ -209,7 +211,9 @@ int client_start(net_state* s)
         log_line(s, LLOG_ERROR, "Cannot join " + s->server_address + ": no UDP socket");
         return 0;
     }
-    s->host->maximumPacketSize = s->settings.max_packet;
+    /* net.max_packet bounds what clients send; a server's WELCOME lists all
+     * it offers and may be longer, so a client takes up to the setting's top. */
+    s->host->maximumPacketSize = k_client_packet_limit;
     s->server = enet_host_connect(s->host, &address, k_channel_count, k_wire_connect_data);
     if (s->server == nullptr) {
         log_line(s, LLOG_ERROR, "Cannot join " + s->server_address + ": no connection could be made");
@@ -272,7 +276,8 @@ void client_poll(net_state* s)
     }
     ENetEvent ev;
     std::string refusal;
-    while (!s->lost && enet_host_service(s->host, &ev, 0) > 0) {
+    uint32_t wait = s->settings.poll_wait_ms; /* only the first look waits */
+    for (; !s->lost && enet_host_service(s->host, &ev, wait) > 0; wait = 0) {
         if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
             handle_packet(s, ev.packet, refusal);
             enet_packet_destroy(ev.packet);

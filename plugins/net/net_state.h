@@ -34,26 +34,28 @@ struct net_slot {
     uint32_t packets_this_frame = 0;
 };
 
+/* What the plugin does in a game: nothing, listen, or join a server. */
 enum class net_role { idle, server, client };
 
+/* A game's net state from plugin_start to plugin_stop, owned by its per-game record. */
 struct net_state {
-    glob* record = nullptr;
-    game* g = nullptr;
-    net_settings settings;
+    glob* record = nullptr;          /* the per-game record holding it */
+    game* g = nullptr;               /* its game */
+    net_settings settings;           /* the game's checked "net" section */
     net_role role = net_role::idle;
-    ENetHost* host = nullptr;
+    ENetHost* host = nullptr;        /* owned; null while idle or not listening */
 
     /* Server */
-    std::vector<std::unique_ptr<net_slot>> slots;
-    uint32_t next_id = 1;
+    std::vector<std::unique_ptr<net_slot>> slots; /* the connections held, joined or not */
+    uint32_t next_id = 1;                         /* the id the next joining client gets */
     std::set<std::string> warned; /* remote names already warned about */
 
     /* Client */
-    ENetPeer* server = nullptr;
-    std::string server_address; /* "host:port" as given */
-    uint32_t client_id = 0;
-    bool connected = false;
-    bool lost = false;
+    ENetPeer* server = nullptr;     /* the server's peer, owned by host; null once lost */
+    std::string server_address;     /* "host:port" as given */
+    uint32_t client_id = 0;         /* the id the server gave */
+    bool connected = false;         /* joined and not lost: calls are sent */
+    bool lost = false;              /* the server went away (handled once) */
     std::set<std::string> proxies;  /* the services made for the server's */
     std::set<std::string> mirrored; /* the events made for the server's */
 };

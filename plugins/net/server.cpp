@@ -305,7 +305,8 @@ void server_poll(net_state* s)
         slot->packets_this_frame = 0;
     }
     ENetEvent ev;
-    while (enet_host_service(s->host, &ev, 0) > 0) {
+    uint32_t wait = s->settings.poll_wait_ms; /* only the first look waits */
+    for (; enet_host_service(s->host, &ev, wait) > 0; wait = 0) {
         net_slot* slot = static_cast<net_slot*>(ev.peer->data);
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:

@@ -151,6 +151,7 @@ net_settings net_settings_read(ptree* section, net_warn_func warn_func, void* co
     read_number(section, "rate_burst", 1, 100000, s.rate_burst, warn);
     read_number(section, "queue_limit", 1, 100000, s.queue_limit, warn);
     read_number(section, "max_packet", 64, 1048576, s.max_packet, warn);
+    read_number(section, "poll_wait_ms", 0, 1000, s.poll_wait_ms, warn);
 
     /* The secret is never repeated in a message. */
     const char* secret = yaml_get_value(section, "secret");

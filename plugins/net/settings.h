@@ -19,12 +19,12 @@ enum class net_lost_action {
 
 /* The settings with their defaults (docs/net.md lists the ranges). */
 struct net_settings {
-    uint16_t port = 7777;
-    uint32_t max_clients = 32;
-    std::string secret;      /* empty: none set */
-    uint32_t connect_timeout_ms = 5000;
-    uint32_t handshake_timeout_ms = 5000;
-    uint32_t timeout_ms = 10000;
+    uint16_t port = 7777;                 /* the server's UDP port */
+    uint32_t max_clients = 32;            /* connections held at once */
+    std::string secret;                   /* empty: none set */
+    uint32_t connect_timeout_ms = 5000;   /* a client's bound on connect and handshake */
+    uint32_t handshake_timeout_ms = 5000; /* a server's bound on a connection's HELLO */
+    uint32_t timeout_ms = 10000;          /* a silent peer is gone after it */
     std::vector<std::string> remote;     /* services clients may call */
     std::vector<std::string> events;     /* server events sent to clients */
     std::vector<std::string> unreliable; /* events of those sent unreliably */
@@ -32,8 +32,9 @@ struct net_settings {
     uint32_t rate_burst = 240;  /* calls at once */
     uint32_t queue_limit = 512; /* packets from one client in one frame */
     uint32_t max_packet = 4096; /* bytes */
+    uint32_t poll_wait_ms = 0;  /* how long a frame waits for the network when nothing came */
     net_lost_action on_server_lost = net_lost_action::end_game;
-    std::string lost_menu, lost_screen;
+    std::string lost_menu, lost_screen; /* with net_lost_action::menu: the screen shown */
 };
 
 /* Called with each warning's text (one line, never the secret). */

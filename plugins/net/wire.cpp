@@ -4,7 +4,8 @@
 #include "wire.h"
 
 #include <string.h>
-#include <wchar.h> /* wcslen */
+
+#include <type_traits> /* make_unsigned_t */
 
 #include "tarrow/memory.h" /* memory_calloc */
 #include "tarrow/string.h" /* malloc_string, malloc_wstring, free_string */
@@ -115,6 +116,39 @@ size_t scalar_width(int32_t code)
 bool known_tag(uint8_t tag) { return tag >= TYPE_INT8 && tag <= TYPE_WSTRING; }
 
 bool valid_code_point(uint32_t c) { return c != 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+/* A string argument's value: u32 length, then its bytes (narrow) or its
+ * UTF-32 code points (wide); false (*why set) for a null string, one too
+ * long for the length field or a wide one holding a non-scalar value. */
+template <typename Char> bool put_string(std::vector<uint8_t>& out, const Char* text, const char** why)
+{
+    if (text == nullptr) {
+        *why = "a string argument is null";
+        return false;
+    }
+    size_t length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    if (length >= 0xFFFFFFFFu) {
+        *why = "a string argument is too long";
+        return false;
+    }
+    put_number(out, length, 4);
+    for (size_t k = 0; k < length; ++k) {
+        const uint32_t c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<Char>>(text[k]));
+        if constexpr (sizeof(Char) == 1) {
+            out.push_back(static_cast<uint8_t>(c));
+        } else {
+            if (!valid_code_point(c)) {
+                *why = "a wide string argument holds a code point that is not a Unicode scalar value";
+                return false;
+            }
+            put_number(out, c, 4);
+        }
+    }
+    return true;
+}
 
 /* Reads one argument's value of type tag; a string or wide string is
  * returned through the out-pointers as a new heap copy (null for a null
@@ -418,37 +452,12 @@ bool wire_encode_arguments(const call_type_info* info, void* const* argv, std::v
         const int32_t code = info->argument_types[i];
         bytes.push_back(static_cast<uint8_t>(code));
         if (code == TYPE_STRING) {
-            const char* text = static_cast<const char*>(argv[i]);
-            if (text == nullptr) {
-                *why = "a string argument is null";
+            if (!put_string(bytes, static_cast<const char*>(argv[i]), why)) {
                 return false;
             }
-            const size_t length = strlen(text);
-            if (length >= 0xFFFFFFFFu) {
-                *why = "a string argument is too long";
-                return false;
-            }
-            put_number(bytes, length, 4);
-            bytes.insert(bytes.end(), text, text + length);
         } else if (code == TYPE_WSTRING) {
-            const wchar_t* wide = static_cast<const wchar_t*>(argv[i]);
-            if (wide == nullptr) {
-                *why = "a string argument is null";
+            if (!put_string(bytes, static_cast<const wchar_t*>(argv[i]), why)) {
                 return false;
-            }
-            const size_t length = wcslen(wide);
-            if (length >= 0xFFFFFFFFu) {
-                *why = "a string argument is too long";
-                return false;
-            }
-            put_number(bytes, length, 4);
-            for (size_t k = 0; k < length; ++k) {
-                const uint32_t c = static_cast<uint32_t>(wide[k]);
-                if (!valid_code_point(c)) {
-                    *why = "a wide string argument holds a code point that is not a Unicode scalar value";
-                    return false;
-                }
-                put_number(bytes, c, 4);
             }
         } else {
             if (argv[i] == nullptr) {

@@ -75,11 +75,15 @@ struct wire_message {
  * kind or type tag, or bytes left over. out.arguments points into data. */
 bool wire_decode(std::span<const uint8_t> data, wire_message& out, const char** why);
 
-/* The encoders: each returns the packet's bytes. */
+/* The encoders return the packet's bytes; a text past 65535 bytes is cut. */
+/* HELLO: the client's protocol version and the join secret. */
 std::vector<uint8_t> wire_encode_hello(uint16_t version, const std::string& secret);
+/* WELCOME: the client's id, the services it may call and the events it will receive. */
 std::vector<uint8_t> wire_encode_welcome(uint32_t client_id, const std::vector<wire_signature>& services,
                                          const std::vector<wire_signature>& events);
+/* REFUSED: why the server turns the client away (a wire_reason) and its text. */
 std::vector<uint8_t> wire_encode_refused(uint8_t reason, const std::string& text);
+/* ERROR: the service whose call was refused and why. */
 std::vector<uint8_t> wire_encode_error(const std::string& service, const std::string& text);
 /* A CALL or EVENT packet of name and the encoded arguments (wire_encode_arguments). */
 std::vector<uint8_t> wire_encode_named(wire_kind kind, const std::string& name, std::span<const uint8_t> arguments);

@@ -1,9 +1,10 @@
 /* A stand-in for the menu plugin on a net client: "menu.set_active_screen"
  * with the menu's signature, which fires "stand_in.screen_shown" with the
- * menu and screen names it was given. */
+ * menu and screen names it was given. Listed before net_module, it starts
+ * first and logs "saw net.connected" when the net plugin's start fires it. */
 #include <stddef.h>
 
-#include "../framework/plugins/plain_plugin.h" /* g_self, PLAIN_PLUGIN_START, PLAIN_PLUGIN_STOP_AND_DEINIT */
+#include "../framework/plugins/plain_plugin.h" /* g_self, PLAIN_PLUGIN_STOP_AND_DEINIT */
 
 static const char* const k_types[] = {"const char*", "const char*"};
 
@@ -28,5 +29,12 @@ TARROW_API plugin* plugin_init(game* g)
     return g_self;
 }
 
-PLAIN_PLUGIN_START
+static void on_connected(event* e, void** argv)
+{
+    (void)argv;
+    LLOG(LLOG_PROGRESS, e->owner->game, "menu_stand_in", "saw ", e->name);
+}
+
+TARROW_API int plugin_start(game* g) { return event_register_listener(g, "net.connected", on_connected); }
+
 PLAIN_PLUGIN_STOP_AND_DEINIT

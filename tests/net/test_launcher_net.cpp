@@ -31,7 +31,7 @@ std::filesystem::path game_folder(const std::string& net_section)
     std::ofstream(dir / "cfg" / "settings.yml") << "plugin_directory: [" << TARROW_MODULE_DIR << ", "
                                                 << TARROW_NET_TEST_MODULE_DIR << "]\n"
                                                 << "plugins: [net_module, net_probe]\n"
-                                                << "frame_rate: 200\n"
+                                                << "frame_rate: 0\n"
                                                 << "net:\n"
                                                 << net_section;
     return dir;
@@ -39,7 +39,8 @@ std::filesystem::path game_folder(const std::string& net_section)
 
 std::string net_section(bool with_secret, uint32_t connect_timeout_ms = 20000)
 {
-    return "  port: " + std::to_string(test_port()) + "\n" +
+    /* Uncapped frames that wait on the network: a dedicated server's way. */
+    return "  port: " + std::to_string(test_port()) + "\n  poll_wait_ms: 10\n" +
            (with_secret ? std::string("  secret: ") + k_secret + "\n" : "") +
            "  connect_timeout_ms: " + std::to_string(connect_timeout_ms) + "\n";
 }

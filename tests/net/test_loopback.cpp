@@ -40,7 +40,7 @@ protected:
      * null when its net plugin did not start. */
     game* join(const char* name, const std::string& settings = "",
                std::vector<const char*> recorded = {"probe.echoed", "probe.told", "probe.membership",
-                                                    "net.connected", "net.disconnected"},
+                                                    "net.disconnected"},
                std::initializer_list<const char*> modules = {"net_module"})
     {
         game* g = game_create(name, GAME_MODE_HOST);
@@ -49,7 +49,6 @@ protected:
         const bool own_secret = settings.find("secret:") != std::string::npos;
         file_net_settings(g, (own_secret ? "" : std::string("secret: ") + k_secret + "\n") +
                                  "connect_timeout_ms: 20000\n" + settings);
-        /* net.connected fires inside plugin_start: listen before it. */
         if (!load(g, modules)) {
             game_destroy(g);
             return nullptr;
@@ -61,12 +60,12 @@ protected:
         return g;
     }
 
-    /* Calls the game's service of that name with the vector; its int32_t result (0 without one). */
+    /* Calls the game's service of that name with the vector; its int32_t result (-1 when it stores none). */
     static int32_t call(game* g, const char* name, std::vector<void*> argv)
     {
         service* svc = service_get(g, name);
         EXPECT_NE(svc, nullptr) << name;
-        int32_t result = 0;
+        int32_t result = -1;
         if (svc != nullptr) {
             svc->exec(svc, &result, argv.data());
         }
@@ -89,9 +88,12 @@ TEST_F(NetLoopback, ConnectsAndOffersTheRemoteServicesWithTheirTypes)
 {
     server_process server;
     game* c1 = nullptr;
-    const std::string log = tarrow_test::capture_stderr([&] { c1 = join("c1"); });
+    /* net.connected fires inside the net plugin's start: the stand-in, started before it, sees it. */
+    const std::string log = tarrow_test::capture_stderr(
+        [&] { c1 = join("c1", "", {}, {"menu_stand_in", "net_module"}); });
     ASSERT_NE(c1, nullptr) << log << server.log();
     EXPECT_NE(log.find("Connected to " + server_address() + " as client 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("c1/menu_stand_in: saw net.connected"), std::string::npos) << log;
 
     service* echo = service_get(c1, "probe.echo");
     ASSERT_NE(echo, nullptr);
@@ -137,7 +139,7 @@ TEST_F(NetLoopback, CallsArriveTypedAndTheirEventsComeBack)
  * settings mark unreliable, on the unreliable one. */
 TEST_F(NetLoopback, BroadcastsAnEventToEveryClientOrToOne)
 {
-    for (const char* settings : {"", "unreliable: [probe.told]\n"}) {
+    for (const char* settings : {"", "unreliable: [probe.told]\npoll_wait_ms: 20\n"}) {
         g_arrived.clear();
         server_process server(settings);
         game* c1 = join("c1");
@@ -267,23 +269,39 @@ TEST_F(NetLoopback, RefusesCallsTheAllowListDoesNotHoldOrWithWrongTypes)
     EXPECT_EQ(server.log().find("[error]"), std::string::npos) << server.log();
 }
 
+/* Past the rate or past the packets taken in one frame, a client is
+ * dropped with a line saying which limit; the other client goes on. */
 TEST_F(NetLoopback, DropsAFloodingClientWhileOthersKeepWorking)
 {
-    server_process server("rate_limit: 20\nrate_burst: 40\n");
-    game* flooder = join("flooder");
-    game* calm = join("calm");
-    ASSERT_TRUE(flooder != nullptr && calm != nullptr) << server.log();
-    for (int i = 0; i < 2000; ++i) {
-        call(flooder, "probe.noop", {});
+    struct limit_case {
+        const char* settings;
+        const char* says;
+    };
+    const limit_case cases[] = {
+        {"rate_limit: 20\nrate_burst: 40\n", "more calls than the rate limit allows (flooding)"},
+        {"rate_limit: 100000\nrate_burst: 100000\nqueue_limit: 4\n",
+         "more packets in one frame than the queue limit (flooding)"},
+    };
+    for (const limit_case& c : cases) {
+        g_arrived.clear();
+        server_process server(c.settings);
+        game* flooder = join("flooder");
+        game* calm = join("calm");
+        ASSERT_TRUE(flooder != nullptr && calm != nullptr) << server.log();
+        for (int i = 0; i < 2000; ++i) {
+            call(flooder, "probe.noop", {});
+        }
+        EXPECT_TRUE(pump_until_arrived("flooder: net.disconnected()")) << server.log();
+        EXPECT_TRUE(server.wait_for_log("Dropped client 1 (127.0.0.1:")) << server.log();
+        EXPECT_NE(server.log().find(c.says), std::string::npos) << server.log();
+        EXPECT_TRUE(pump_until_arrived("calm: probe.membership(1, 0)"));
+        EXPECT_FALSE(arrived("calm: net.disconnected()"));
+        every_value values;
+        call(calm, "probe.echo", values.argv());
+        EXPECT_TRUE(pump_until_arrived(std::string("calm: probe.echoed") + k_every_value_text));
+        leave(flooder);
+        leave(calm);
     }
-    EXPECT_TRUE(pump_until_arrived("flooder: net.disconnected()")) << server.log();
-    EXPECT_TRUE(server.wait_for_log("Dropped client 1 (127.0.0.1:")) << server.log();
-    EXPECT_NE(server.log().find("more calls than the rate limit allows (flooding)"), std::string::npos);
-    EXPECT_TRUE(pump_until_arrived("calm: probe.membership(1, 0)"));
-    EXPECT_FALSE(arrived("calm: net.disconnected()"));
-    every_value values;
-    call(calm, "probe.echo", values.argv());
-    EXPECT_TRUE(pump_until_arrived(std::string("calm: probe.echoed") + k_every_value_text));
 }
 
 TEST_F(NetLoopback, ALeaveAndARejoinFireTheServerEvents)
@@ -372,6 +390,39 @@ TEST_F(NetLoopback, AMenuButtonCallsARemoteServiceFromTheMenuFileAlone)
     event_fire(event_get(g, "renderer_gl.mouse_button_release"), button);
     EXPECT_TRUE(pump_until_arrived("menu: probe.told(42)")) << server.log();
     assets_clear_folders();
+}
+
+}
+
+namespace {
+
+/* Without -s or --connect the plugin does nothing and says nothing; its
+ * services refuse outside their role with a warning and a result of 0. */
+TEST_F(NetLoopback, AnIdlePluginIsSilentAndItsServicesRefuse)
+{
+    game* g = game_create("idle", GAME_MODE_HOST);
+    ASSERT_NE(g, nullptr);
+    m_clients.push_back(g);
+    const std::string start = tarrow_test::capture_stderr([&] { ASSERT_TRUE(load(g, {"net_module"})); });
+    EXPECT_EQ(start, "");
+    uint32_t everyone = 0;
+    struct refusal {
+        const char* service;
+        std::vector<void*> argv;
+        const char* says;
+    };
+    const refusal cases[] = {
+        {"net.call", {const_cast<char*>("probe.echo")}, "\"net.call\" needs a service name and a client game"},
+        {"net.call", {nullptr}, "\"net.call\" needs a service name and a client game"},
+        {"net.broadcast", {const_cast<char*>("probe.told"), &everyone},
+         "\"net.broadcast\" needs an event name and a server game"},
+    };
+    for (const refusal& r : cases) {
+        int32_t result = -1;
+        const std::string log = tarrow_test::capture_stderr([&] { result = call(g, r.service, r.argv); });
+        EXPECT_EQ(result, 0) << r.service;
+        EXPECT_NE(log.find(r.says), std::string::npos) << log;
+    }
 }
 
 }

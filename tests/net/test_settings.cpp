@@ -57,7 +57,7 @@ TEST_F(NetSettings, TakesEveryKey)
     const net_settings s = read("port: 9000\nmax_clients: 4\nsecret: s3cret\nconnect_timeout_ms: 700\n"
                                 "handshake_timeout_ms: 800\ntimeout_ms: 2000\nremote: [a.b, c.d, a.b]\n"
                                 "events:\n  - e.f\nunreliable: e.f\nrate_limit: 5\nrate_burst: 6\nqueue_limit: 7\n"
-                                "max_packet: 100\non_server_lost: menu\nlost_menu: main\nlost_screen: lost\n");
+                                "max_packet: 100\npoll_wait_ms: 5\non_server_lost: menu\nlost_menu: main\nlost_screen: lost\n");
     EXPECT_TRUE(g_warnings.empty()) << g_warnings[0];
     EXPECT_EQ(s.port, 9000);
     EXPECT_EQ(s.max_clients, 4u);
@@ -72,6 +72,7 @@ TEST_F(NetSettings, TakesEveryKey)
     EXPECT_EQ(s.rate_burst, 6u);
     EXPECT_EQ(s.queue_limit, 7u);
     EXPECT_EQ(s.max_packet, 100u);
+    EXPECT_EQ(s.poll_wait_ms, 5u);
     EXPECT_EQ(s.on_server_lost, net_lost_action::menu);
     EXPECT_EQ(s.lost_menu, "main");
     EXPECT_EQ(s.lost_screen, "lost");
@@ -102,6 +103,8 @@ TEST_F(NetSettings, WarnsAboutHostileValuesAndKeepsTheDefault)
          [&](const net_settings& s) { return s.timeout_ms == defaults.timeout_ms; }},
         {"max_packet: 1", "Ignored setting \"net.max_packet\": not a whole number from 64 to 1048576",
          [&](const net_settings& s) { return s.max_packet == defaults.max_packet; }},
+        {"poll_wait_ms: 1001", "Ignored setting \"net.poll_wait_ms\": not a whole number from 0 to 1000",
+         [&](const net_settings& s) { return s.poll_wait_ms == defaults.poll_wait_ms; }},
         {"rate_limit: 0", "Ignored setting \"net.rate_limit\": not a whole number from 1 to 100000",
          [&](const net_settings& s) { return s.rate_limit == defaults.rate_limit; }},
         {"secret: ''", "Ignored setting \"net.secret\": a secret has 1 to 256 bytes; none is set",
