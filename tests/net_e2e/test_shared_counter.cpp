@@ -126,6 +126,8 @@ struct launched {
 };
 
 /* ---- A raw ENet client, speaking the net plugin's wire format itself ---- */
+/* Written from docs/net.md ("Wire format"), not with the plugin's own codec,
+ * so that the format as documented is what a server is checked to speak. */
 
 const uint32_t k_protocol_version = 1;
 const uint32_t k_connect_data = 0x54520000u | k_protocol_version;
