@@ -185,8 +185,8 @@ TARROW_API plugin* plugin_init(game* g)
 TARROW_API int plugin_start(game* g)
 {
     glob* record = glob_get(g);
-    if (record == nullptr || record->plugin == nullptr) {
-        return 0;
+    if (record == nullptr || record->plugin == nullptr || record->state != nullptr) {
+        return 0; /* not initialised, or started already */
     }
     return steps_start(k_start_order, record);
 }
@@ -199,5 +199,12 @@ TARROW_API void plugin_stop(game* g)
     }
 }
 
-TARROW_API void plugin_deinit(game* g) { scaffold_plugin_deinit(g_records, g); }
+TARROW_API void plugin_deinit(game* g)
+{
+    glob* record = glob_get(g);
+    if (record != nullptr) {
+        stop_role(record); /* a start never stopped: the connection goes before the record */
+    }
+    scaffold_plugin_deinit(g_records, g);
+}
 }

@@ -426,3 +426,24 @@ TEST_F(NetLoopback, AnIdlePluginIsSilentAndItsServicesRefuse)
 }
 
 }
+
+namespace {
+
+/* A client's calls arrive in the order made, and the events they fire come
+ * back in that order too (both on the reliable channel). */
+TEST_F(NetLoopback, CallsOfOneClientArriveInOrder)
+{
+    server_process server;
+    game* c1 = join("c1", "", {"probe.told"});
+    ASSERT_NE(c1, nullptr) << server.log();
+    uint32_t everyone = 0;
+    std::vector<std::string> expected;
+    for (int32_t i = 1; i <= 100; ++i) {
+        call(c1, "probe.tell", {&everyone, &i});
+        expected.push_back("c1: probe.told(" + std::to_string(i) + ")");
+    }
+    EXPECT_TRUE(pump_until_arrived("c1: probe.told(100)")) << server.log();
+    EXPECT_EQ(g_arrived, expected);
+}
+
+}
