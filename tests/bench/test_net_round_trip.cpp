@@ -1,7 +1,7 @@
 /* The remote-call benchmark compares like with like: bench/run_net, run
  * here for one short interleaved run per payload size, has the raw ENet
  * ping-pong (polling and sleeping) and the launchers with the net plugin
- * (uncapped and at 60 frames per second) carry the same payloads the same
+ * (uncapped, polling and sleeping, and at 60 frames per second) carry the same payloads the same
  * number of times, and both report the checksum of every echo
  * they got back, which must be that of the payloads sent. */
 #include <gmock/gmock.h>
@@ -60,8 +60,8 @@ TEST(NetRoundTripBenchmark, FloorAndTarrowCarryTheSamePayloads)
                                     std::to_string(c.count) + " --warmup " + std::to_string(c.warmup) + " 2>&1";
         const std::string output = tarrow_test::run(command);
         SCOPED_TRACE(testing::Message() << "payload " << c.payload << "\n" << output);
-        /* The floor polling and sleeping, Tarrow uncapped and at 60 frames per second. */
-        for (const char* program : {"enet-floor-spin", "enet-floor-block", "tarrow", "tarrow-60fps"}) {
+        /* The floor polling and sleeping, Tarrow uncapped (polling and sleeping) and at 60 frames per second. */
+        for (const char* program : {"enet-floor-spin", "enet-floor-block", "tarrow", "tarrow-sleep", "tarrow-60fps"}) {
             const auto report = report_of(output, program);
             ASSERT_FALSE(report.empty()) << program;
             EXPECT_EQ(report.at("payload_bytes"), std::to_string(c.payload)) << program;
