@@ -2,13 +2,14 @@
  * real launcher with -s) and clients connected to it over the loopback
  * interface, from a copy of examples/counter/net. Window clients run under
  * this test's Xvfb and are clicked with xdotool; headless clients have no
- * renderer and only log. Every client shows the count after clicks on
- * either window (both drawing the same caption), a client that leaves and joins again gets the current
- * count, stopping the server ends every client with status 0 and a message
- * saying why, a wrong secret is refused, and the server refuses calls its
- * allow-list lacks (sent by a raw ENet client that skips the client's own
- * checks) while it still takes the one it lists. Every wait is on a
- * condition, with generous bounds. */
+ * renderer and only log. Every client shows each count once, in order,
+ * after clicks on either window (both drawing the same caption); a client
+ * that leaves (interrupted, quitting or closing its window) and joins again
+ * gets the current count; stopping the server ends every client with status
+ * 0 and a message saying why; a wrong secret is refused; and the server
+ * refuses calls its allow-list lacks (sent by a raw ENet client that skips
+ * the client's own checks) while it still takes the one it lists. Every
+ * wait is on a condition, with generous bounds. */
 #include <enet/enet.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
@@ -77,6 +78,16 @@ pixels caption_of(const pixels& frame)
         }
     }
     return out;
+}
+
+/* How many times the text occurs in the log. */
+size_t count_of(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
 }
 
 /* Pixels bright enough to be text on the dark clear colour. */
@@ -592,6 +603,13 @@ TEST_F(SharedCounter, AClientThatLeavesAndJoinsAgainGetsTheCurrentCount)
     ASSERT_NE(back.window, 0u);
     EXPECT_TRUE(wait_count(back, 3)) << log(back);
     EXPECT_TRUE(wait_until([&] { return caption(back) == three; })) << "the rejoined window does not show 3";
+
+    /* Closing the window, as its close button does, leaves the server too. */
+    const size_t left = count_of(log(server), " left (");
+    ASSERT_TRUE(tarrow_test::x11_request_close(back.window));
+    EXPECT_EQ(wait_exit(back), 0) << log(back);
+    expect_clean_log(back);
+    EXPECT_TRUE(wait_until([&] { return count_of(log(server), " left (") == left + 1; })) << log(server);
     EXPECT_TRUE(running(server));
 }
 
