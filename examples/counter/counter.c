@@ -1,62 +1,47 @@
 /* counter: an example plugin built outside the engine's tree. It offers the
- * service "counter.increment" (bind a menu button to it), fires the event
- * "counter.changed" with the new count, and shows the count as a caption
- * drawn through the renderer's services, which it looks up by name: plugins
- * never link against each other. Plain C99 against the installed headers. */
+ * services "counter.increment" (no arguments) and "counter.add" (an amount;
+ * bind a menu button to either), fires the event "counter.changed" with the
+ * new count, and shows the count as a caption drawn through the renderer's
+ * services, which it looks up by name: plugins never link against each
+ * other. Without a renderer (a dedicated server) it only logs the count; with
+ * the net plugin it is the count every client shows: the server's net plugin
+ * sends "counter.changed" on, and a client that joins is sent the count
+ * it missed ("net.broadcast" to that client). Plain C99 against the
+ * installed headers. */
 #include <stdio.h> /* snprintf */
-#include <stdlib.h>
-#include <string.h>
-#include <wchar.h> /* swprintf */
 
+#include "caption.h"
+#include "per_game.h"
 #include "quenby/plugin_module.h"
 #include "quenby/version.h"
-#include "tarrow/hash.h"
 
 #define COUNTER_NAME "counter"
 
-/* Where the caption goes, in window space (x and y from -1 to +1): above
- * the picture the renderer shows from its start. */
-#define CAPTION_X 0.0f
-#define CAPTION_Y 0.75f
-#define CAPTION_SIZE 24u
+/* The largest amount one "counter.add" takes: a remote caller's number is
+ * outside input. */
+#define COUNTER_MAX_ADD 1000
 
 /* One record per game that loads the plugin, filed in the game's
  * plugin-globals map under the hash of the plugin name. */
 typedef struct counter_state {
-    plugin* self;
+    plugin* self; /* first, as per_game.h has it */
     uint32_t count;
-    event* changed;         /* "counter.changed", owned by the framework */
-    service* text_create;   /* the renderer's services, resolved in plugin_start */
-    service* text_destroy;
-    service* group_destroy;
-    uint32_t text_group;    /* renderer ids; 0 for none */
-    uint32_t caption;
+    event* changed;     /* "counter.changed", owned by the framework */
+    service* broadcast; /* "net.broadcast" on a server, else null */
+    counter_caption caption;
 } counter_state;
 
-static uint32_t g_key = 0;
+static counter_state* state_of(game* g) { return (counter_state*)per_game_find(g, COUNTER_NAME); }
 
-static counter_state* state_of(game* g) { return (counter_state*)map_find(&g->plugin_globals, g_key); }
-
-/* Replaces the caption with "Count is <count>". The renderer has no call
- * that changes a text's string, so the old text goes and a new one comes. */
-static void show_count(counter_state* s)
+/* Tells everyone the count: the caption, one log line, the event. */
+static void announce(counter_state* s)
 {
-    if (s->text_create == NULL || s->text_destroy == NULL || s->text_group == 0) {
-        return;
-    }
-    if (s->caption != 0) {
-        void* argv[] = {&s->text_group, &s->caption};
-        s->text_destroy->exec(s->text_destroy, NULL, argv);
-        s->caption = 0;
-    }
-    wchar_t caption[32];
-    swprintf(caption, sizeof caption / sizeof caption[0], L"Count is %u", (unsigned)s->count);
-    char centred = 1;
-    float x = CAPTION_X;
-    float y = CAPTION_Y;
-    /* A string argument's entry is the string itself; every other entry points to the value. */
-    void* argv[] = {&s->text_group, &centred, &x, &y, caption};
-    s->text_create->exec(s->text_create, &s->caption, argv);
+    caption_show(&s->caption, s->count);
+    char number[16];
+    snprintf(number, sizeof number, "%u", (unsigned)s->count);
+    LLOG(LLOG_PROGRESS, s->self->game, COUNTER_NAME, "Count is now ", number);
+    void* event_argv[] = {&s->count};
+    event_fire(s->changed, event_argv);
 }
 
 /* "counter.increment": no arguments, no result. */
@@ -64,49 +49,64 @@ static void increment(service* svc, void* result, void** argv)
 {
     (void)result;
     (void)argv;
-    game* g = svc->owner->game;
-    counter_state* s = state_of(g);
+    counter_state* s = state_of(svc->owner->game);
     if (s == NULL) {
         return;
     }
     s->count += 1;
-    show_count(s);
-    char number[16];
-    snprintf(number, sizeof number, "%u", (unsigned)s->count);
-    LLOG(LLOG_PROGRESS, g, COUNTER_NAME, "Count is now ", number);
-    void* event_argv[] = {&s->count};
-    event_fire(s->changed, event_argv);
+    announce(s);
+}
+
+/* "counter.add": argv[0] points to the amount, 1 to COUNTER_MAX_ADD; any
+ * other amount is refused with a warning and changes nothing. */
+static void add(service* svc, void* result, void** argv)
+{
+    (void)result;
+    game* g = svc->owner->game;
+    counter_state* s = state_of(g);
+    if (s == NULL || argv == NULL || argv[0] == NULL) {
+        return;
+    }
+    const int32_t amount = *(const int32_t*)argv[0];
+    if (amount < 1 || amount > COUNTER_MAX_ADD) {
+        char number[16];
+        snprintf(number, sizeof number, "%d", (int)amount);
+        LLOG(LLOG_WARNING, g, COUNTER_NAME, "Refused to add ", number, ": the amount goes from 1 to 1000");
+        return;
+    }
+    s->count += (uint32_t)amount;
+    announce(s);
+}
+
+/* "net.client_joined" on a server (argv[0] points to the client's id): the
+ * newcomer has missed the count so far, so it is sent to that client alone. */
+static void on_client_joined(event* evt, void** argv)
+{
+    counter_state* s = state_of(evt->owner->game);
+    if (s == NULL || s->broadcast == NULL || argv == NULL || argv[0] == NULL) {
+        return;
+    }
+    char name[] = "counter.changed";
+    int32_t sent = 0;
+    void* broadcast_argv[] = {name, argv[0], &s->count};
+    s->broadcast->exec(s->broadcast, &sent, broadcast_argv);
 }
 
 TARROW_API plugin* plugin_init(game* g)
 {
-    g_key = hash_jenkins_oaat(COUNTER_NAME, (int32_t)strlen(COUNTER_NAME));
-    counter_state* s = (counter_state*)calloc(1, sizeof *s);
+    counter_state* s = (counter_state*)per_game_create(g, COUNTER_NAME, "Counts button presses", sizeof *s);
     if (s == NULL) {
-        llog_critical_use_no_memory("malloc() failed in [counter] plugin_init() - not enough memory");
         return NULL;
     }
-    if (!map_insert(&g->plugin_globals, g_key, s)) {
-        free(s);
-        return NULL;
-    }
-    s->self = plugin_create(g, COUNTER_NAME, "example", "A Tarrow plugin author", "Counts button presses", NULL);
-    if (s->self == NULL) {
-        map_erase(&g->plugin_globals, g_key);
-        free(s);
-        return NULL;
-    }
-    plugin_set_programming_language(s->self, PLUGIN_LANGUAGE_NATIVE);
-    plugin_set_version(s->self, 1, 0, 0);
     /* Registered here, in plugin_init, so that every plugin can find them by
      * name in its own plugin_start. */
     const char* changed_arguments[] = {"uint32_t"};
     s->changed = event_create_with_signature(s->self, "counter.changed", 1, changed_arguments);
+    const char* add_arguments[] = {"int32_t"};
     if (service_create_with_signature(s->self, "counter.increment", increment, "void", 0, NULL) == NULL ||
+        service_create_with_signature(s->self, "counter.add", add, "void", 1, add_arguments) == NULL ||
         s->changed == NULL) {
-        plugin_destroy(s->self);
-        map_erase(&g->plugin_globals, g_key);
-        free(s);
+        per_game_destroy(g, COUNTER_NAME);
         return NULL;
     }
     return s->self;
@@ -115,26 +115,19 @@ TARROW_API plugin* plugin_init(game* g)
 TARROW_API int plugin_start(game* g)
 {
     counter_state* s = state_of(g);
-    /* The renderer is listed before this plugin in the settings, so it has
-     * started and its services work now. */
-    service* group_create = service_get(g, "renderer_gl.text_group_create");
-    service* load_characters = service_get(g, "renderer_gl.text_group_load_character_set");
-    s->text_create = service_get(g, "renderer_gl.text_create");
-    s->text_destroy = service_get(g, "renderer_gl.text_destroy");
-    s->group_destroy = service_get(g, "renderer_gl.text_group_destroy");
-    if (group_create == NULL || load_characters == NULL || s->text_create == NULL || s->text_destroy == NULL ||
-        s->group_destroy == NULL) {
-        LLOG(LLOG_ERROR, g, COUNTER_NAME, "The renderer's text services are missing: list render_module first");
-        return 0;
+    /* The renderer, when there is one, is listed before this plugin in the
+     * settings, so it has started and its services work now. */
+    if (caption_open(g, &s->caption)) {
+        caption_show(&s->caption, s->count);
+    } else {
+        LLOG(LLOG_PROGRESS, g, COUNTER_NAME, "No renderer: the count is only logged");
     }
-    /* Found in the game's folder or the engine's installed assets. */
-    char font[] = "ttf/DejaVuSans.ttf";
-    uint32_t size = CAPTION_SIZE;
-    void* group_argv[] = {font, &size};
-    group_create->exec(group_create, &s->text_group, group_argv);
-    void* load_argv[] = {&s->text_group, NULL}; /* null: the renderer's default characters */
-    load_characters->exec(load_characters, NULL, load_argv);
-    show_count(s);
+    /* Only a game that serves remote clients has these. */
+    s->broadcast = service_get(g, "net.broadcast");
+    if (s->broadcast != NULL && event_get(g, "net.client_joined") != NULL &&
+        !event_register_listener(g, "net.client_joined", on_client_joined)) {
+        LLOG(LLOG_WARNING, g, COUNTER_NAME, "Clients that join will not hear the count until it changes: no memory");
+    }
     LLOG(LLOG_PROGRESS, g, COUNTER_NAME, "Started against Tarrow ", TARROW_VERSION_STRING);
     return 1;
 }
@@ -144,28 +137,9 @@ TARROW_API void plugin_stop(game* g)
     counter_state* s = state_of(g);
     /* The renderer stops after this plugin (the reverse of the start order),
      * so its objects can still be given back. */
-    if (s == NULL) {
-        return;
-    }
-    if (s->caption != 0) {
-        void* argv[] = {&s->text_group, &s->caption};
-        s->text_destroy->exec(s->text_destroy, NULL, argv);
-        s->caption = 0;
-    }
-    if (s->text_group != 0) {
-        void* argv[] = {&s->text_group};
-        s->group_destroy->exec(s->group_destroy, NULL, argv);
-        s->text_group = 0;
+    if (s != NULL) {
+        caption_close(&s->caption);
     }
 }
 
-TARROW_API void plugin_deinit(game* g)
-{
-    counter_state* s = state_of(g);
-    if (s == NULL) {
-        return;
-    }
-    plugin_destroy(s->self);
-    map_erase(&g->plugin_globals, g_key);
-    free(s);
-}
+TARROW_API void plugin_deinit(game* g) { per_game_destroy(g, COUNTER_NAME); }

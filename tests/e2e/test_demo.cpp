@@ -254,29 +254,6 @@ std::string blurred_edge(const frame& f, const button_place& b)
 
 int x_error(Display*, XErrorEvent*) { return 0; } /* e.g. reading a window not mapped yet */
 
-/* In the sanitizer build, LeakSanitizer would report every block that
- * Mesa's GLX library and software driver keep in their globals, because the
- * renderer's shutdown unloads them before the leak check runs: preloading
- * them keeps them mapped, so only blocks nothing points to are reported
- * (our own modules are still unloaded and checked). */
-void keep_mesa_loaded()
-{
-#ifdef TARROW_SANITIZED
-    std::string preload;
-    for (const char* library :
-         {"/lib/x86_64-linux-gnu/libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-        if (access(library, R_OK) == 0) {
-            preload += (preload.empty() ? "" : ":") + std::string(library);
-        }
-    }
-    setenv("LD_PRELOAD", preload.c_str(), 1);
-    const char* options = getenv("ASAN_OPTIONS");
-    /* The runtime then no longer comes first; it still interposes malloc. */
-    const std::string asan = std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0";
-    setenv("ASAN_OPTIONS", asan.c_str(), 1);
-#endif
-}
-
 class DemoGame : public testing::Test {
 protected:
     void SetUp() override
@@ -298,7 +275,7 @@ protected:
     {
         /* The pointer out of the way: a button under it is drawn hovered. */
         ASSERT_EQ(system("xdotool mousemove 0 0"), 0);
-        pid = tarrow_test::start_launcher(TARROW_LAUNCHER, dir, keep_mesa_loaded);
+        pid = tarrow_test::start_launcher(TARROW_LAUNCHER, dir, tarrow_test::keep_mesa_loaded);
         ASSERT_GE(pid, 0);
         window = tarrow_test::find_tarrow_window();
         ASSERT_NE(window, 0u) << "no Tarrow window; launcher log:\n" << log();

@@ -23,12 +23,12 @@ cmake)
     esac
     cmake --build "$build"
     cmake --install "$build" --prefix "$prefix"
-    modules=("$prefix"/lib/tarrow/counter.so "$prefix"/lib/tarrow/counter_log.so)
+    modules=("$prefix"/lib/tarrow/counter.so "$prefix"/lib/tarrow/counter_log.so "$prefix"/lib/tarrow/counter_view.so)
     ;;
 make)
-    cp "$source"/*.c "$source"/Makefile "$build"/
+    cp "$source"/*.c "$source"/*.h "$source"/Makefile "$build"/
     PKG_CONFIG_PATH="$prefix/lib/pkgconfig" make -C "$build" CFLAGS="-O2 -Wpedantic -Werror"
-    modules=("$build"/counter.so "$build"/counter_log.so)
+    modules=("$build"/counter.so "$build"/counter_log.so "$build"/counter_view.so)
     ;;
 *)
     echo "unknown mode $mode" >&2

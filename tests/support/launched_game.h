@@ -64,22 +64,23 @@ inline std::filesystem::path copy_game(const char* game_dir)
     return dir;
 }
 
-// Starts the launcher with dir as its working directory and its output going
-// to dir/launcher.log; prepare (may be null) runs in the child just before
-// the launcher replaces it; args follow the program name. The child's pid, or -1.
-inline pid_t start_launcher(const char* launcher, const std::filesystem::path& dir, void (*prepare)(),
-                            const std::vector<std::string>& args = {})
+// Starts the launcher with dir as its working directory, the arguments
+// after its name, and its output going to dir/log_name; prepare (may be
+// null) runs in the child just before the launcher replaces it. The child's
+// pid, or -1.
+inline pid_t start_launcher_with(const char* launcher, const std::filesystem::path& dir, const char* log_name,
+                                 const std::vector<std::string>& arguments, void (*prepare)())
 {
     std::vector<char*> argv{const_cast<char*>(launcher)};
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
     }
-    const int log_fd = open((dir / "launcher.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int log_fd = open((dir / log_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (log_fd < 0 || chdir(dir.c_str()) != 0) {
         _exit(127);
     }
@@ -90,6 +91,37 @@ inline pid_t start_launcher(const char* launcher, const std::filesystem::path& d
     }
     execv(launcher, argv.data());
     _exit(127);
+}
+
+// start_launcher_with, its output going to dir/launcher.log; args follow the program name.
+inline pid_t start_launcher(const char* launcher, const std::filesystem::path& dir, void (*prepare)(),
+                            const std::vector<std::string>& args = {})
+{
+    return start_launcher_with(launcher, dir, "launcher.log", args, prepare);
+}
+
+// In a sanitizer build (TARROW_SANITIZED defined for the test), LeakSanitizer
+// would report every block that Mesa's GLX library and software driver keep
+// in their globals, because the renderer's shutdown unloads them before the
+// leak check runs: preloading them keeps them mapped, so only blocks nothing
+// points to are reported (our own modules are still unloaded and checked).
+// Call in the child before the launcher replaces it; elsewhere it does nothing.
+inline void keep_mesa_loaded()
+{
+#ifdef TARROW_SANITIZED
+    std::string preload;
+    for (const char* library :
+         {"/lib/x86_64-linux-gnu/libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        if (access(library, R_OK) == 0) {
+            preload += (preload.empty() ? "" : ":") + std::string(library);
+        }
+    }
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    const char* options = getenv("ASAN_OPTIONS");
+    /* The runtime then no longer comes first; it still interposes malloc. */
+    const std::string asan = std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+#endif
 }
 
 // The X window titled "Tarrow" once it is there (xdotool waits up to 60 s), or 0.
