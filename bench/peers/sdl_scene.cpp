@@ -54,6 +54,27 @@ SDL_Texture* load_image(SDL_Renderer* renderer, const char* path)
 }
 
 /* The tallest glyph of the character set Tarrow renders, above the baseline. */
+/* The captions' font at the scene's size and, when the scene has sprites,
+ * their image; false (said on stderr, nothing left open) when either cannot
+ * be had. The caller closes both. */
+bool open_font_and_image(const bench::scene_config& config, SDL_Renderer* renderer, TTF_Font** font,
+                         SDL_Texture** image)
+{
+    *font = TTF_OpenFontDPI(config.font, static_cast<int>(bench::k_font_points), bench::k_font_dpi,
+                            bench::k_font_dpi);
+    if (*font == nullptr) {
+        fprintf(stderr, "cannot open \"%s\": %s\n", config.font, TTF_GetError());
+        return false;
+    }
+    *image = nullptr;
+    if (config.sprites > 0 && (*image = load_image(renderer, config.image)) == nullptr) {
+        TTF_CloseFont(*font);
+        *font = nullptr;
+        return false;
+    }
+    return true;
+}
+
 int caption_max_top(TTF_Font* font)
 {
     int top = 0;
@@ -248,14 +269,9 @@ int run_menu(const bench::scene_config& config, SDL_Renderer* renderer)
         fprintf(stderr, "%s: switching needs two screens\n", config.menu);
         return 1;
     }
-    TTF_Font* font = TTF_OpenFontDPI(config.font, static_cast<int>(bench::k_font_points), bench::k_font_dpi,
-                                     bench::k_font_dpi);
-    if (font == nullptr) {
-        fprintf(stderr, "cannot open \"%s\": %s\n", config.font, TTF_GetError());
-        return 1;
-    }
+    TTF_Font* font = nullptr;
     SDL_Texture* image = nullptr;
-    if (config.sprites > 0 && (image = load_image(renderer, config.image)) == nullptr) {
+    if (!open_font_and_image(config, renderer, &font, &image)) {
         return 1;
     }
     const SDL_FRect sprite_place = pixel_rect(bench::scene_sprite());
@@ -352,14 +368,9 @@ int main(int argc, char** argv)
         SDL_Quit();
         return status;
     }
-    TTF_Font* font = TTF_OpenFontDPI(config.font, static_cast<int>(bench::k_font_points), bench::k_font_dpi,
-                                     bench::k_font_dpi);
-    if (font == nullptr) {
-        fprintf(stderr, "cannot open \"%s\": %s\n", config.font, TTF_GetError());
-        return 1;
-    }
+    TTF_Font* font = nullptr;
     SDL_Texture* image = nullptr;
-    if (config.sprites > 0 && (image = load_image(renderer, config.image)) == nullptr) {
+    if (!open_font_and_image(config, renderer, &font, &image)) {
         return 1;
     }
 
