@@ -4,7 +4,8 @@
 // found must agree with the document it left, the frame rate must stay in
 // range, the plugin list is walked as the loader reads it, and the input
 // section the game was given is read as the input plugin reads it: every
-// binding and time within its bounds, no key bound twice.
+// binding and time within its bounds, no key bound twice; and so is the net
+// section, as the net plugin reads it: every number in its documented range.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 
 #include "bindings.h"
 #include "init.h"
+#include "settings.h" /* net_settings_read */
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
 
@@ -60,6 +62,22 @@ void read_bindings(game* host)
     }
 }
 
+// The net plugin's reading of the game's net section: in its ranges.
+void read_net(game* host)
+{
+    const net_settings n = net_settings_read(game_get_setting_node(host, "net"), nullptr, nullptr);
+    check(n.port >= 1);
+    check(n.max_clients >= 1 && n.max_clients <= 4000);
+    check(n.secret.size() <= 256);
+    check(n.connect_timeout_ms >= 100 && n.connect_timeout_ms <= 60000);
+    check(n.handshake_timeout_ms >= 100 && n.handshake_timeout_ms <= 60000);
+    check(n.timeout_ms >= 1000 && n.timeout_ms <= 600000);
+    check(n.rate_limit >= 1 && n.rate_limit <= 100000 && n.rate_burst >= 1 && n.rate_burst <= 100000);
+    check(n.queue_limit >= 1 && n.queue_limit <= 100000);
+    check(n.max_packet >= 64 && n.max_packet <= 1048576);
+    check(n.poll_wait_ms <= 1000);
+}
+
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -97,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         walk_list(plugins);
     }
     read_bindings(host);
+    read_net(host);
     yaml_destroy(g_settings_doc);
     g_settings_doc = nullptr;
     game_destroy(host);
