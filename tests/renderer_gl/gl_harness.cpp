@@ -15,6 +15,25 @@
 
 #include "tarrow/yaml.h"
 
+#ifdef TARROW_SANITIZED
+namespace {
+/* In a sanitizer build the renderer's shutdown would unload Mesa's GLX
+ * library and software driver before the leak check; LeakSanitizer's
+ * tracer then meets their threads' stale dynamic TLS and faults at exit
+ * (after the tests passed). Kept mapped for the whole process, as the
+ * launched games keep them by preloading (tests/support/launched_game.h). */
+const bool g_mesa_kept = [] {
+    for (const char* library :
+         {"/lib/x86_64-linux-gnu/libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        if (access(library, R_OK) == 0) {
+            dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        }
+    }
+    return true;
+}();
+}
+#endif
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb/stb_image_write.h> /* implemented in screenshot.cpp */
