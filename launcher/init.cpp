@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <limits.h> /* PATH_MAX */
+#include <malloc.h> /* mallopt */
 #include <fcntl.h> /* open: the settings file without waiting on it */
 #include <stdint.h>
 #include <stdio.h>
@@ -33,6 +34,7 @@ struct layer {
 };
 
 const layer k_layers[] = {
+    {"heap", init_keep_frame_memory, [] {}},
     {"memory", memory_init, [] { memory_deinit(); }},
     {"yaml", yaml_init, yaml_deinit},
     {"game", game_init, game_deinit},
@@ -444,6 +446,14 @@ void load_start_menu(game* g)
     menu_load->exec(menu_load, &result, argv);
 }
 
+}
+
+void init_keep_frame_memory()
+{
+    // glibc's ceiling for its own adaptive threshold, and twice that.
+    constexpr int k_heap_block_limit = 32 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, k_heap_block_limit);
+    mallopt(M_TRIM_THRESHOLD, 2 * k_heap_block_limit);
 }
 
 int init()

@@ -12,7 +12,13 @@
 // of the process (destroyed and reset to null only when the plugins fail).
 extern ptree* g_settings_doc;
 
-// memory_init, yaml_init, game_init; returns 1.
+// Keeps the memory a frame frees in the process for the next frame: blocks
+// of up to 32 MiB come from the heap, whose top goes back to the kernel only
+// past 64 MiB free. The GL driver allocates and frees its bins (megabytes in
+// a big scene) every frame; under glibc's defaults the heap's top would be
+// handed back and faulted in again, zeroed, every frame. Cannot fail.
+void init_keep_frame_memory();
+// init_keep_frame_memory, memory_init, yaml_init, game_init; returns 1.
 int init();
 // The settings file init_game reads; null restores "cfg/settings.yml". The
 // text is not copied and must stay valid.

@@ -16,6 +16,7 @@
 #include FT_FREETYPE_H
 #include <stb_image.h>
 
+#include <malloc.h> /* mallopt */
 #include <stdio.h>
 #include <string.h>
 
@@ -502,6 +503,10 @@ int main(int argc, char** argv)
     if (!bench::scene_parse_args(argc, argv, config)) {
         return 2;
     }
+    /* As Tarrow's launcher does: what a frame frees (the driver's bins) stays
+     * in the heap for the next frame instead of going back to the kernel. */
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     window_state w;
     if (!open_window(config, w)) {
         fprintf(stderr, "%s: no window, GL 3.3 context or frame target\n", argv[0]);

@@ -2,9 +2,10 @@
 // exact lines it logs, with settings files in a temporary working directory.
 #include <gtest/gtest.h>
 
+#include <stdlib.h> /* malloc */
 #include <string.h>
 #include <sys/stat.h> /* mkfifo */
-#include <unistd.h>   /* symlink */
+#include <unistd.h>   /* sbrk, symlink */
 
 #include <filesystem>
 #include <functional>
@@ -249,4 +250,33 @@ TEST_F(LauncherInit, AGameThatCannotBeCreatedStopsTheSetUp)
     EXPECT_NE(game_get("localhost"), nullptr);
 }
 
+}
+
+// What a frame frees stays for the next frame: a frame's worth of bins of
+// the GL driver's size, freed, leaves the heap where it was, and a block of
+// megabytes comes from the heap too instead of a mapping of its own.
+TEST(LauncherHeap, MemoryAFrameFreesStaysInTheHeap)
+{
+#ifdef TARROW_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps a heap of its own";
+#else
+    init_keep_frame_memory();
+    constexpr size_t k_bin = 64 * 1024;
+    std::vector<void*> bins;
+    for (int i = 0; i < 256; ++i) {
+        bins.push_back(malloc(k_bin));
+        ASSERT_NE(bins.back(), nullptr);
+        memset(bins.back(), 1, k_bin);
+    }
+    const void* const heap_end = sbrk(0);
+    for (auto bin = bins.rbegin(); bin != bins.rend(); ++bin) {
+        free(*bin);
+    }
+    EXPECT_EQ(sbrk(0), heap_end);
+
+    char* const block = static_cast<char*>(malloc(8 * 1024 * 1024));
+    ASSERT_NE(block, nullptr);
+    EXPECT_LT(block, static_cast<const char*>(sbrk(0)));
+    free(block);
+#endif
 }
