@@ -287,10 +287,17 @@ void sprite_deinit(void)
 sprite* sprite_create(glob* record, const char* path, uint16_t frames_a, uint16_t frames_b, uint16_t frames_c,
                       uint32_t* id_out)
 {
-    /* The image is read whole from the asset folders and decoded from memory. */
+    /* The image is read whole from the asset folders and decoded from memory,
+     * unless a sprite already draws the same file cut the same way: then the
+     * new sprite shares its texture (and, with it, its draws). */
     void* file = nullptr;
     const uint32_t size = asset_load(record->game, RENDERER_GL_NAME, path, &file, FILE_LOAD_BINARY);
     const tarrow::scope_guard release_file([file] { free_file(file); });
+    const uint64_t hash = file != nullptr ? sprite_source_hash(file, size) : 0;
+    const sprite_sheet sheet = sprite_sheet_make(frames_a, frames_b, frames_c);
+    if (sprite_image* loaded = file != nullptr ? sprite_image_find(size, hash, sheet) : nullptr) {
+        return sprite_record_share(loaded, sheet, id_out);
+    }
     int w = 0;
     int h = 0;
     int channels = 0;
@@ -308,8 +315,13 @@ sprite* sprite_create(glob* record, const char* path, uint16_t frames_a, uint16_
         log_failed_image(record, path);
         return nullptr;
     }
-    return sprite_create_from_memory(record, pixels, static_cast<uint16_t>(w), static_cast<uint16_t>(h), frames_a,
-                                     frames_b, frames_c, id_out);
+    sprite* s = sprite_create_from_memory(record, pixels, static_cast<uint16_t>(w), static_cast<uint16_t>(h), frames_a,
+                                          frames_b, frames_c, id_out);
+    if (s != nullptr) {
+        s->image->source_size = size;
+        s->image->source_hash = hash;
+    }
+    return s;
 }
 
 sprite* sprite_create_from_memory(glob* record, const unsigned char* pixels, uint16_t w, uint16_t h, uint16_t frames_a,

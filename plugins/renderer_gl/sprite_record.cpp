@@ -114,6 +114,35 @@ void sprite_list_release(void)
     replace_lists(nullptr, nullptr, nullptr, 0);
 }
 
+namespace {
+
+/* The settings of a new sprite drawing image cut into sheet: sized by its
+ * frame, white, opaque, visible, at z 0, stopped on frame 0. */
+void set_up_new(sprite* s, sprite_image* image, const sprite_sheet& sheet)
+{
+    s->image = image;
+    s->texture = image->texture;
+    s->sheet = sheet;
+    /* The frame's proportion: the whole image when the sheet is 1 by 1. */
+    const float frame_w = static_cast<float>(image->width) / sheet.columns;
+    const float frame_h = static_cast<float>(image->height) / sheet.rows;
+    s->aspect = frame_w / frame_h;
+    if (frame_w > frame_h) {
+        s->width = 1.0f;
+        s->height = 1.0f / s->aspect;
+    } else {
+        s->width = s->aspect;
+        s->height = 1.0f;
+    }
+    s->cos_r = 1.0f;
+    s->tint = 0xFFFFFFFFu;
+    s->alpha = 1.0f;
+    s->visible = 1;
+    sprite_animation_init(&s->animation, sheet);
+}
+
+}
+
 sprite* sprite_record_create(uint16_t w, uint16_t h, const sprite_sheet& sheet, uint32_t* id_out)
 {
     if (w == 0 || h == 0) {
@@ -130,25 +159,47 @@ sprite* sprite_record_create(uint16_t w, uint16_t h, const sprite_sheet& sheet, 
     image->width = w;
     image->height = h;
     image->users = 1;
-    s->image = image;
-    s->sheet = sheet;
-    /* The frame's proportion: the whole image when the sheet is 1 by 1. */
-    const float frame_w = static_cast<float>(w) / sheet.columns;
-    const float frame_h = static_cast<float>(h) / sheet.rows;
-    s->aspect = frame_w / frame_h;
-    if (frame_w > frame_h) {
-        s->width = 1.0f;
-        s->height = 1.0f / s->aspect;
-    } else {
-        s->width = s->aspect;
-        s->height = 1.0f;
-    }
-    s->cos_r = 1.0f;
-    s->tint = 0xFFFFFFFFu;
-    s->alpha = 1.0f;
-    s->visible = 1;
-    sprite_animation_init(&s->animation, sheet);
+    set_up_new(s, image, sheet);
     return s;
+}
+
+sprite* sprite_record_share(sprite_image* image, const sprite_sheet& sheet, uint32_t* id_out)
+{
+    sprite* s = static_cast<sprite*>(memory_calloc(1, sizeof(sprite)));
+    if (s == nullptr || !file_sprite(s, id_out)) {
+        report_no_memory();
+        free(s);
+        return nullptr;
+    }
+    ++image->users;
+    set_up_new(s, image, sheet);
+    return s;
+}
+
+uint64_t sprite_source_hash(const void* bytes, uint32_t size)
+{
+    const unsigned char* at = static_cast<const unsigned char*>(bytes);
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (uint32_t i = 0; i < size; ++i) {
+        hash = (hash ^ at[i]) * 0x100000001B3u;
+    }
+    return hash;
+}
+
+sprite_image* sprite_image_find(uint32_t source_size, uint64_t source_hash, const sprite_sheet& sheet)
+{
+    if (source_size == 0) {
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < g_sprites.count; ++i) {
+        const sprite* s = static_cast<const sprite*>(g_sprites.data[i].value);
+        const sprite_image* image = s->image;
+        if (image != nullptr && image->source_size == source_size && image->source_hash == source_hash &&
+            s->sheet.columns == sheet.columns && s->sheet.rows == sheet.rows && s->sheet.frames == sheet.frames) {
+            return s->image;
+        }
+    }
+    return nullptr;
 }
 
 sprite* sprite_record_clone(const sprite* source, uint32_t* id_out)

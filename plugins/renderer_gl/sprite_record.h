@@ -18,6 +18,10 @@ struct sprite_image {
     /* What each frame of its sheet can show (sprite_sheet_bounds), or null:
      * whole frames. Owned by the image. */
     sprite_frame_bounds* bounds;
+    /* The file the pixels came from, for later sprites of the same file to
+     * share them: its size and sprite_source_hash; 0 for given pixels. */
+    uint32_t source_size;
+    uint64_t source_hash;
 };
 
 struct sprite {
@@ -53,6 +57,16 @@ void sprite_list_release(void);
  * visible, at z 0, stopped on frame 0. Null (nothing written, no id used)
  * for an image without pixels or without memory (reported). */
 sprite* sprite_record_create(uint16_t w, uint16_t h, const sprite_sheet& sheet, uint32_t* id_out);
+/* A new sprite drawing image (one user more), with the settings of a new
+ * sprite (sprite_record_create), cut into sheet, under the next id (written
+ * to id_out); null (image untouched) without memory (reported). */
+sprite* sprite_record_share(sprite_image* image, const sprite_sheet& sheet, uint32_t* id_out);
+/* The 64-bit FNV-1a hash of size bytes: with the size, the key under which
+ * sprites of one image file share its image. */
+uint64_t sprite_source_hash(const void* bytes, uint32_t size);
+/* The image a sprite already draws of a file of source_size bytes hashing
+ * to source_hash, cut into sheet (owned by its sprites), or null. */
+sprite_image* sprite_image_find(uint32_t source_size, uint64_t source_hash, const sprite_sheet& sheet);
 /* A new sprite drawing the image of source, with all of source's settings,
  * under the next id (written to id_out); null without memory (reported). */
 sprite* sprite_record_clone(const sprite* source, uint32_t* id_out);

@@ -2,7 +2,8 @@
 // they belong, proportions kept, and later sprites drawn over earlier ones;
 // sprites moved, sized, turned, tinted, faded, ordered by z, hidden, and
 // animated over a sheet by an animation clock the tests step; a thousand
-// sprites of one image drawn by one GL call in their order.
+// sprites of one image drawn by one GL call in their order, and sprites of
+// one file sharing its image.
 #include <GL/glew.h> /* the sprite pass's draw entry point, counted */
 #include <gtest/gtest.h>
 
@@ -363,6 +364,56 @@ TEST(GlSprites, AThousandSpritesOfOneImageAreOneDrawCallInTheirOrder)
     const auto [x, y] = centre(500);
     EXPECT_TRUE(is(pixel_at(reversed, x + 8, y), 0, 255, 0)); // 500, green, over 501
     EXPECT_TRUE(is(pixel_at(reversed, x - 8, y), 255, 0, 0)); // and 499, red, over 500
+}
+
+
+// Sprites made from one file share its image: one texture, one draw for all
+// of them, whatever the file is called. A file rewritten between sprites
+// gives the next sprite its new picture; a file whose sprites have all gone
+// is read afresh.
+TEST(GlSprites, SpritesOfOneFileShareItsImageAndItsDraw)
+{
+    session_options options;
+    options.join_image = false;
+    renderer_session session(options);
+    ASSERT_TRUE(session.load());
+    ASSERT_TRUE(tarrow_test::write_png("red.png", std::vector<rgba>(4, k_red), 2, 2));
+    ASSERT_TRUE(tarrow_test::run("cp red.png also_red.png"));
+    ASSERT_TRUE(tarrow_test::write_png("green.png", std::vector<rgba>(4, k_green), 2, 2));
+    // A sprite 40 pixels square at column x, row 300.
+    auto place = [&](uint32_t id, int x) {
+        ASSERT_NE(id, 0u);
+        sprite_call(session, "renderer_gl.sprite_set_size", id, 40 / 400.0f, 40 / 300.0f);
+        sprite_call(session, "renderer_gl.sprite_set_position", id, edge_x(x), edge_y(300));
+    };
+    const uint32_t first = session.sprite_from_file("red.png");
+    place(first, 100);
+    place(session.sprite_from_file("red.png"), 200);
+    place(session.sprite_from_file("also_red.png"), 300);
+    std::vector<rgba> frame = counted_frame(session);
+    EXPECT_EQ(g_draw_calls, 1);
+    EXPECT_EQ(g_sprites_drawn, 3);
+    for (int x : {100, 200, 300}) {
+        EXPECT_TRUE(is(pixel_at(frame, x, 300), 255, 0, 0)) << x;
+    }
+
+    place(session.sprite_from_file("green.png"), 400);
+    ASSERT_TRUE(tarrow_test::write_png("red.png", std::vector<rgba>(4, rgba{0, 0, 255, 255}), 2, 2));
+    place(session.sprite_from_file("red.png"), 500);
+    frame = counted_frame(session);
+    EXPECT_EQ(g_draw_calls, 3) << "red, green, then the rewritten file";
+    EXPECT_TRUE(is(pixel_at(frame, 200, 300), 255, 0, 0)) << "the earlier sprites keep the old picture";
+    EXPECT_TRUE(is(pixel_at(frame, 400, 300), 0, 255, 0));
+    EXPECT_TRUE(is(pixel_at(frame, 500, 300), 0, 0, 255));
+
+    for (uint32_t id = first; id < first + 3; ++id) {
+        session.by_id("renderer_gl.sprite_destroy", id);
+    }
+    place(session.sprite_from_file("also_red.png"), 100);
+    frame = counted_frame(session);
+    EXPECT_EQ(g_sprites_drawn, 3);
+    EXPECT_TRUE(is(pixel_at(frame, 100, 300), 255, 0, 0)) << "read afresh once its sprites had gone";
+    EXPECT_TRUE(is_clear(pixel_at(frame, 200, 300)));
 }
 
 

@@ -281,6 +281,59 @@ TEST(SpriteRecord, ClonesShareTheImageUntilTheLastGoes)
     sprite_list_release();
 }
 
+// A sprite sharing a file's image is found by the file's size, hash and
+// sheet, and starts with a new sprite's settings, not those of the sprite
+// it shares with; the image goes with the last of them.
+TEST(SpriteRecord, SpritesOfOneFileShareItsImage)
+{
+    sprite_list_init();
+    const char bytes[] = "an image file";
+    const uint64_t hash = sprite_source_hash(bytes, sizeof bytes);
+    EXPECT_NE(hash, sprite_source_hash(bytes, sizeof bytes - 1));
+    EXPECT_EQ(sprite_source_hash(bytes, 0), sprite_source_hash("", 0));
+    const sprite_sheet sheet = sprite_sheet_make(2, 1, 2);
+    uint32_t id = 0;
+    sprite* a = sprite_record_create(8, 4, sheet, &id);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(sprite_image_find(sizeof bytes, hash, sheet), nullptr) << "pixels not from a file yet";
+    a->texture = a->image->texture = 42;
+    a->image->source_size = sizeof bytes;
+    a->image->source_hash = hash;
+    sprite_set_position(a, 0.5f, 0.5f);
+    sprite_set_z(a, 3);
+
+    EXPECT_EQ(sprite_image_find(sizeof bytes, hash, sheet), a->image);
+    struct { uint32_t size; uint64_t hash; sprite_sheet sheet; } others[] = {
+        {sizeof bytes, hash + 1, sheet},
+        {sizeof bytes + 1, hash, sheet},
+        {sizeof bytes, hash, sprite_sheet_make(2, 1, 1)},
+        {sizeof bytes, hash, k_whole},
+        {0, hash, sheet},
+    };
+    for (const auto& o : others) {
+        EXPECT_EQ(sprite_image_find(o.size, o.hash, o.sheet), nullptr) << o.size << " " << o.sheet.frames;
+    }
+
+    uint32_t b_id = 0;
+    sprite* b = sprite_record_share(a->image, sheet, &b_id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b_id, id + 1);
+    EXPECT_EQ(b->image, a->image);
+    EXPECT_EQ(b->texture, 42u);
+    EXPECT_EQ(a->image->users, 2u);
+    EXPECT_EQ(b->x, 0.0f);
+    EXPECT_EQ(b->z, 0);
+    EXPECT_EQ(b->width, 1.0f); // a frame of 4 by 4 pixels: square
+    EXPECT_EQ(b->height, 1.0f);
+    EXPECT_EQ(b->tint, 0xFFFFFFFFu);
+    EXPECT_EQ(b->visible, 1);
+    EXPECT_EQ(sprite_record_remove(a), 0u);
+    EXPECT_EQ(sprite_image_find(sizeof bytes, hash, sheet), b->image) << "still drawn by b";
+    EXPECT_EQ(sprite_record_remove(b), 42u);
+    EXPECT_EQ(sprite_image_find(sizeof bytes, hash, sheet), nullptr);
+    sprite_list_release();
+}
+
 // Found at once while the ids have no gaps, by search once some have gone:
 // every id finds its own sprite, gone and never-made ids find none.
 TEST(SpriteRecord, FindsEachIdWithAndWithoutGaps)
