@@ -30,6 +30,11 @@ inline void* stbi_hooked_realloc(void* block, size_t old_size, size_t new_size)
 #define STBI_REALLOC_SIZED(block, old_size, new_size) stbi_hooked_realloc(block, old_size, new_size)
 #define STBI_FREE(block) free(block)
 
+/* Images are decoded on the renderer's one thread: stb_image's failure
+ * reason and flags are plain statics rather than thread-locals, so that a
+ * module loaded and unloaded with its game leaves no thread-local storage
+ * behind in the threads that outlive it. */
+#define STBI_NO_THREAD_LOCALS
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
