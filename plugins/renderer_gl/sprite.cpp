@@ -185,14 +185,15 @@ void draw_batched(void)
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(batch.instance_count) * 4 * sizeof(batch_vertex);
     if (bytes > g_batch_bytes) {
         g_batch_bytes = bytes;
+        glBufferData(GL_ARRAY_BUFFER, g_batch_bytes, nullptr, GL_STREAM_DRAW);
     }
-    /* A fresh store each frame: the driver need not wait for the last
-     * frame's draws to finish reading the old one. The vertices are
-     * written straight into it; where the driver cannot map it they go
-     * through the plugin's own copy. */
-    glBufferData(GL_ARRAY_BUFFER, g_batch_bytes, nullptr, GL_STREAM_DRAW);
-    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes,
-                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    /* The store is made anew only when it grows. Mapping it with its old
+     * contents given up lets the driver hand out fresh memory where the
+     * last frame's draws may still read the old (or none, where its draws
+     * have already read their vertices) without a store allocated and freed
+     * every frame. The vertices are written straight into it; where the
+     * driver cannot map it they go through the plugin's own copy. */
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
     batch_vertex* out = mapped != nullptr ? static_cast<batch_vertex*>(mapped) : g_vertices;
     for (uint32_t i = 0; i < batch.instance_count; ++i) {
         expand(batch.instances[i], &out[i * 4]);
