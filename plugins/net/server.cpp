@@ -1,7 +1,7 @@
 /* The net plugin as a server: listens, checks each client's protocol
- * version and its proof of the secret, calls the allow-listed services clients ask for and
- * sends the game's forwarded events to them; a misbehaving client is
- * dropped or refused, never the server. */
+ * version and its proof of the secret, calls the allow-listed services
+ * clients ask for and sends the game's forwarded events to them; a
+ * misbehaving client is dropped or refused, never the server. */
 #include "net_state.h"
 
 #include <errno.h>

@@ -54,7 +54,7 @@ GLuint compile(GLenum kind, const char* source)
 GLuint make_resolve_program(const frame_target& target)
 {
     const GLuint vertex = compile(GL_VERTEX_SHADER, k_resolve_vertex);
-    char source[1024];
+    char source[2048]; /* the head, 31 more fetches at most and the scale: about 1.7 KB */
     resolve_fragment(target.samples, source, sizeof source);
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, source);
     GLuint program = glCreateProgram();

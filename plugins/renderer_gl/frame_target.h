@@ -1,8 +1,7 @@
 /* The multisampled picture a frame is drawn into: a 4-sample (or 2 or 8)
- * colour texture
- * the size of the window's framebuffer, resolved into the window's
- * single-sampled back buffer just before each swap by a small program of
- * its own that averages each pixel's samples.
+ * colour texture the size of the window's framebuffer, resolved into the
+ * window's single-sampled back buffer just before each swap by a small
+ * program of its own that averages each pixel's samples.
  *
  * Why not a multisampled window, or glBlitFramebuffer: Mesa's llvmpipe
  * resolves both with an internal shader it compiles afresh in every process

@@ -2,9 +2,8 @@
  * default 800 by 600, titled "Tarrow", not resizable, an OpenGL 3.3 core,
  * forward-compatible context whose frames are drawn with 4 samples (the
  * setting "renderer.samples") into the frame target and resolved into the
- * window. Keeps the sizes, the view
- * and the frame target up to date when the window is resized, and answers
- * the screenshot and fullscreen keys. */
+ * window. Keeps the sizes, the view and the frame target up to date when
+ * the window is resized, and answers the screenshot and fullscreen keys. */
 #include "window.h"
 
 #include <GL/glew.h> /* before GLFW, which would pull in gl.h */

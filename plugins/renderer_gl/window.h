@@ -29,8 +29,8 @@ void window_begin_frame(void);
 void window_present(void);
 /* Whether this frame is to be drawn: something drawn changed, skipping
  * unchanged frames is off, or animated() says a shown sprite moved on
- * (asked at every frame while skipping, never without). A frame not drawn waits as long as its swap would
- * have when a swap interval is set. */
+ * (asked at every frame while skipping, never without). A frame not drawn
+ * waits as long as its swap would have when a swap interval is set. */
 bool window_frame_due(bool (*animated)(void));
 /* The frames drawn and presented since the window opened. */
 uint32_t window_frames_drawn(void);
