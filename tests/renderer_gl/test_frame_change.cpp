@@ -9,10 +9,10 @@
 
 namespace {
 
-// One frame: what happened before it ('c' a change, 'w' a window change,
-// 'a' an animated sprite, '.' nothing), and whether it draws.
+// One frame: what happened before it, in order ('c' a change, 'w' a window
+// change, 'a' an animated sprite, '.' nothing), and whether it draws.
 struct frame_step {
-    char before;
+    const char* before;
     bool draws;
 };
 
@@ -23,13 +23,14 @@ struct change_case {
 };
 
 const change_case k_cases[] = {
-    {"the new window's first frames draw, then rest", true, {{'.', true}, {'.', true}, {'.', false}, {'.', false}}},
-    {"a change draws one frame", true, {{'.', true}, {'.', true}, {'c', true}, {'.', false}}},
-    {"changes between two frames draw one", true, {{'.', true}, {'.', true}, {'c', true}, {'.', false}, {'.', false}}},
-    {"a window change draws two frames", true, {{'.', true}, {'.', true}, {'w', true}, {'.', true}, {'.', false}}},
-    {"a change after a window change owes no more", true, {{'.', true}, {'.', true}, {'w', true}, {'c', true}, {'.', false}}},
-    {"animation draws while it moves", true, {{'.', true}, {'.', true}, {'a', true}, {'a', true}, {'.', false}}},
-    {"without skipping every frame draws", false, {{'.', true}, {'.', true}, {'.', true}, {'c', true}, {'.', true}}},
+    {"the new window's first frames draw, then rest", true, {{".", true}, {".", true}, {".", false}, {".", false}}},
+    {"a change draws one frame", true, {{".", true}, {".", true}, {"c", true}, {".", false}}},
+    {"changes between two frames draw one", true, {{".", true}, {".", true}, {"ccc", true}, {".", false}, {".", false}}},
+    {"a window change draws two frames", true, {{".", true}, {".", true}, {"w", true}, {".", true}, {".", false}}},
+    {"a change after a window change owes no more", true, {{".", true}, {".", true}, {"w", true}, {"c", true}, {".", false}}},
+    {"a window change after a change owes two", true, {{".", true}, {".", true}, {"cw", true}, {".", true}, {".", false}}},
+    {"animation draws while it moves", true, {{".", true}, {".", true}, {"a", true}, {"a", true}, {".", false}}},
+    {"without skipping every frame draws", false, {{".", true}, {".", true}, {".", true}, {"c", true}, {".", true}}},
 };
 
 TEST(FrameChange, FramesDrawForWhatChanged)
@@ -40,12 +41,15 @@ TEST(FrameChange, FramesDrawForWhatChanged)
         std::string drawn;
         std::string wanted;
         for (const frame_step& f : c.frames) {
-            if (f.before == 'c') {
-                frame_change_mark(&change);
-            } else if (f.before == 'w') {
-                frame_change_mark_window(&change);
+            const std::string before = f.before;
+            for (char happened : before) {
+                if (happened == 'c') {
+                    frame_change_mark(&change);
+                } else if (happened == 'w') {
+                    frame_change_mark_window(&change);
+                }
             }
-            drawn += frame_change_take(&change, f.before == 'a') ? 'D' : '-';
+            drawn += frame_change_take(&change, before.find('a') != std::string::npos) ? 'D' : '-';
             wanted += f.draws ? 'D' : '-';
         }
         EXPECT_EQ(drawn, wanted) << c.name;
