@@ -4,16 +4,21 @@
 // found must agree with the document it left, the frame rate must stay in
 // range, the plugin list is walked as the loader reads it, and the input
 // section the game was given is read as the input plugin reads it: every
-// binding and time within its bounds, no key bound twice; and so is the net
-// section, as the net plugin reads it: every number in its documented range.
+// binding and time within its bounds, no key bound twice; and so are the net
+// section, as the net plugin reads it, and the window, screenshot and
+// renderer sections, as the renderer reads them: every value in its
+// documented range.
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h> /* strlen */
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "bindings.h"
 #include "init.h"
-#include "settings.h" /* net_settings_read */
+#include "screenshot_file.h" /* screenshot_folder_refusal */
+#include "settings.h"        /* net_settings_read */
+#include "window_settings.h"
 #include "quenby/quenby.h"
 #include "tarrow/yaml.h"
 
@@ -78,6 +83,21 @@ void read_net(game* host)
     check(n.poll_wait_ms <= 1000);
 }
 
+
+// The renderer's reading of the game's window, screenshot and renderer
+// settings, as the launcher filed them: in their ranges.
+void read_window(game* host)
+{
+    window_settings w;
+    window_settings_read(&w, host);
+    check(w.width >= 1 && w.width <= k_window_size_limit && w.height >= 1 && w.height <= k_window_size_limit);
+    check(strlen(w.title) <= k_window_title_limit && window_settings_text_ok(w.title));
+    check(w.swap_interval == k_swap_interval_default || (w.swap_interval >= 0 && w.swap_interval <= k_swap_interval_limit));
+    check(w.scale == WINDOW_SCALE_STRETCH || w.scale == WINDOW_SCALE_ASPECT);
+    check(screenshot_folder_refusal(w.screenshot_folder) == nullptr);
+    check(w.samples == 1 || w.samples == 2 || w.samples == 4 || w.samples == 8);
+}
+
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -116,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     read_bindings(host);
     read_net(host);
+    read_window(host);
     yaml_destroy(g_settings_doc);
     g_settings_doc = nullptr;
     game_destroy(host);
