@@ -6,11 +6,13 @@
 
 #include <GL/glew.h>
 #include <stddef.h>
+#include <stdlib.h>
 
 #include "2d_layout.h"
 #include "glob.h"
 #include "glutils.h"
 #include "shader.h"
+#include "tarrow/memory.h" /* memory_malloc */
 #include "window.h"
 
 namespace {
@@ -32,6 +34,32 @@ void report_full(shape_collection* shapes, const char* what)
     }
 }
 
+/* Writes the batch's vertices from first to end, as drawn, into the bound
+ * vertex buffer: straight into its store, or through a block of their own
+ * where the driver cannot map it. False when neither could be done. */
+bool upload_vertices(uint32_t first, uint32_t end)
+{
+    const GLintptr offset = static_cast<GLintptr>(first) * GLintptr{sizeof(line_vertex)};
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(end - first) * GLsizeiptr{sizeof(line_vertex)};
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped != nullptr) {
+        shapes_batch_write(first, static_cast<line_vertex*>(mapped));
+        if (glUnmapBuffer(GL_ARRAY_BUFFER) != GL_FALSE) {
+            return true;
+        }
+        /* The store was lost while mapped (GL may say so): write it again. */
+    }
+    line_vertex* block = static_cast<line_vertex*>(memory_malloc(static_cast<size_t>(bytes)));
+    if (block == nullptr) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "draw_2d");
+        return false;
+    }
+    shapes_batch_write(first, block);
+    glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, block);
+    free(block);
+    return true;
+}
+
 /* Brings the vertex and index buffers up to date with the batch; false
  * when there is nothing that can be drawn. The vertex array is bound. */
 bool sync_buffers(void)
@@ -50,9 +78,10 @@ bool sync_buffers(void)
         if (sync.reallocate == 0) {
             glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
         }
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sync.first_vertex) * GLintptr{sizeof(line_vertex)},
-                        static_cast<GLsizeiptr>(vertices->count - sync.first_vertex) * GLsizeiptr{sizeof(line_vertex)},
-                        static_cast<const line_vertex*>(vertices->data) + sync.first_vertex);
+        if (!upload_vertices(sync.first_vertex, vertices->count)) {
+            shapes_batch_resync();
+            return false;
+        }
     }
     if (sync.draw_list_changed != 0) {
         const unordered_vector* list = &g_shapes_batch.draw_indices;
@@ -165,8 +194,13 @@ void fill_rounded_box_2d(float x, float y, float w, float h, float radius, uint3
 
 uint32_t shapes_2d_end(void)
 {
-    /* The batch goes to the GPU with the next frame. */
+    /* The batch goes to the GPU with the next frame. A collection already
+     * short of memory was reported as it fell short. */
+    const bool whole = g_current_shapes != nullptr && g_current_shapes->short_of_memory == 0;
     const shape_collection* shapes = shapes_close();
+    if (shapes == nullptr && whole) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "shapes_2d_end");
+    }
     return shapes != nullptr ? shapes->id : 0;
 }
 

@@ -5,9 +5,13 @@
 #include "2d_layout.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <initializer_list>
+
+#include "tarrow/memory.h"
 
 unordered_vector g_shapes_collection = {sizeof(shape_collection), 0, 0, nullptr};
 shape_collection* g_current_shapes = nullptr;
@@ -34,15 +38,15 @@ void batch_init(void)
     unordered_vector_init_vector(&g_shapes_batch.draw_runs, sizeof(shape_draw_run));
     g_shapes_batch.synced_vertices = 0;
     g_shapes_batch.capacity = 0;
-    g_shapes_batch.relayout = 0;
+    g_shapes_batch.compact = 0;
     g_shapes_batch.draw_list_changed = 1;
 }
 
 const shape_run* runs_of(const shape_collection* shapes) { return static_cast<const shape_run*>(shapes->runs.data); }
 
-/* Places the collection's vertices at the batch's end, its lines cut to
- * the reach of shapes and their ends where the viewport wants them; false
- * without memory, with the batch as it was. */
+/* Moves the collection's vertices to the batch's end, releasing its own
+ * copy; false without memory, with the batch and the collection as they
+ * were. */
 bool batch_append(shape_collection* shapes)
 {
     unordered_vector* vertices = &g_shapes_batch.vertices;
@@ -54,32 +58,45 @@ bool batch_append(shape_collection* shapes)
             return false;
         }
     }
-    line_vertex* placed = static_cast<line_vertex*>(vertices->data) + base;
-    for (uint32_t r = 0; r < shapes->runs.count; ++r) {
-        const shape_run& run = runs_of(shapes)[r];
-        for (uint32_t i = 0; run.kind == SHAPE_LINES && i + 1 < run.vertex_count; i += 2) {
-            line_vertex* a = &placed[run.first_vertex + i];
-            line_vertex* b = a + 1;
-            if (shapes_clip_line(a, b) != 0) {
-                shapes_place_line(a, b, g_shapes_batch.viewport_width, g_shapes_batch.viewport_height);
-            }
-        }
-    }
     shapes->base_vertex = base;
+    shapes->vertex_count = shapes->vertices.count;
+    unordered_vector_clear_free(&shapes->vertices);
     return true;
 }
 
-/* Lays every closed collection out afresh in list order, leaving no holes. */
-bool batch_relayout(void)
+/* Closes up the holes destroys left in the batch: each closed collection's
+ * vertices move down to follow the one before it in the batch, and the
+ * whole batch goes to the GPU again. False without memory, with nothing
+ * moved. */
+bool batch_compact(void)
 {
-    unordered_vector_clear(&g_shapes_batch.vertices);
-    g_shapes_batch.synced_vertices = 0;
-    for (uint32_t i = 0; i < g_shapes_collection.count; ++i) {
-        if (collection_at(i)->id != 0 && !batch_append(collection_at(i))) {
-            return false;
+    const uint32_t count = g_shapes_collection.count;
+    shape_collection** order = static_cast<shape_collection**>(memory_malloc(sizeof(shape_collection*) * (count + 1)));
+    if (order == nullptr) {
+        return false;
+    }
+    uint32_t closed = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (collection_at(i)->id != 0) {
+            order[closed++] = collection_at(i);
         }
     }
-    g_shapes_batch.relayout = 0;
+    std::sort(order, order + closed,
+              [](const shape_collection* a, const shape_collection* b) { return a->base_vertex < b->base_vertex; });
+    line_vertex* vertices = static_cast<line_vertex*>(g_shapes_batch.vertices.data);
+    uint32_t end = 0;
+    for (uint32_t k = 0; k < closed; ++k) {
+        shape_collection* shapes = order[k];
+        if (shapes->base_vertex != end) {
+            memmove(vertices + end, vertices + shapes->base_vertex, sizeof(line_vertex) * shapes->vertex_count);
+            shapes->base_vertex = end;
+        }
+        end += shapes->vertex_count;
+    }
+    free(order);
+    g_shapes_batch.vertices.count = end;
+    g_shapes_batch.synced_vertices = 0;
+    g_shapes_batch.compact = 0;
     return true;
 }
 
@@ -451,11 +468,12 @@ shape_collection* shapes_close(void)
         shapes_erase(shapes);
         return nullptr;
     }
+    if (!batch_append(shapes)) {
+        shapes_erase(shapes);
+        return nullptr;
+    }
     shapes->id = guid_counter++;
     g_current_shapes = nullptr;
-    if (!batch_append(shapes)) {
-        g_shapes_batch.relayout = 1; /* tried again at the next sync */
-    }
     g_shapes_batch.draw_list_changed = 1;
     return shapes;
 }
@@ -492,8 +510,8 @@ void shapes_set_visible(shape_collection* shapes, uint8_t visible)
 
 void shapes_erase(shape_collection* shapes)
 {
-    if (shapes->id != 0) {
-        g_shapes_batch.relayout = 1; /* its vertices leave a hole */
+    if (shapes->id != 0 && shapes->vertex_count != 0) {
+        g_shapes_batch.compact = 1; /* its vertices leave a hole */
     }
     g_shapes_batch.draw_list_changed = 1; /* the last record moves into its place */
     unordered_vector_clear_free(&shapes->vertices);
@@ -531,14 +549,14 @@ void shapes_batch_set_viewport(uint32_t width, uint32_t height)
     if (width != g_shapes_batch.viewport_width || height != g_shapes_batch.viewport_height) {
         g_shapes_batch.viewport_width = width;
         g_shapes_batch.viewport_height = height;
-        g_shapes_batch.relayout = 1; /* every line moves */
+        g_shapes_batch.synced_vertices = 0; /* every line moves */
     }
 }
 
 int shapes_batch_sync(shape_batch_sync* out)
 {
     *out = {g_shapes_batch.capacity, 0, g_shapes_batch.vertices.count, 0};
-    if (g_shapes_batch.relayout != 0 && !batch_relayout()) {
+    if (g_shapes_batch.compact != 0 && !batch_compact()) {
         return 0;
     }
     out->draw_list_changed = g_shapes_batch.draw_list_changed;
@@ -558,3 +576,32 @@ int shapes_batch_sync(shape_batch_sync* out)
     g_shapes_batch.synced_vertices = count;
     return 1;
 }
+
+void shapes_batch_write(uint32_t first_vertex, line_vertex* out)
+{
+    const uint32_t end = g_shapes_batch.vertices.count;
+    if (first_vertex >= end) {
+        return;
+    }
+    memcpy(out, static_cast<const line_vertex*>(g_shapes_batch.vertices.data) + first_vertex,
+           sizeof(line_vertex) * (end - first_vertex));
+    for (uint32_t c = 0; c < g_shapes_collection.count; ++c) {
+        const shape_collection* shapes = collection_at(c);
+        if (shapes->id == 0 || shapes->base_vertex < first_vertex) {
+            continue; /* open, or uploaded before */
+        }
+        line_vertex* placed = out + (shapes->base_vertex - first_vertex);
+        for (uint32_t r = 0; r < shapes->runs.count; ++r) {
+            const shape_run& run = runs_of(shapes)[r];
+            for (uint32_t i = 0; run.kind == SHAPE_LINES && i + 1 < run.vertex_count; i += 2) {
+                line_vertex* a = &placed[run.first_vertex + i];
+                line_vertex* b = a + 1;
+                if (shapes_clip_line(a, b) != 0) {
+                    shapes_place_line(a, b, g_shapes_batch.viewport_width, g_shapes_batch.viewport_height);
+                }
+            }
+        }
+    }
+}
+
+void shapes_batch_resync(void) { g_shapes_batch.synced_vertices = 0; }

@@ -38,38 +38,41 @@ struct shape_draw_run {
     uint32_t first, count; /* in draw_indices */
 };
 
+/* A collection's vertices are its own while it is open; closing moves them
+ * into the batch, which then holds the only copy. */
 struct shape_collection {
     uint32_t id;     /* 0 while open */
     uint8_t visible; /* 1 drawn, 0 hidden */
     uint8_t full_reported;
     uint8_t short_of_memory;   /* a shape could not be added for lack of memory */
-    uint32_t base_vertex;      /* where its vertices start in the batch, once closed */
-    unordered_vector vertices; /* of line_vertex */
+    uint32_t base_vertex;      /* once closed: where its vertices start in the batch */
+    uint32_t vertex_count;     /* once closed: how many it has there */
+    unordered_vector vertices; /* of line_vertex, while open; empty once closed */
     unordered_vector indices;  /* of uint16_t */
     unordered_vector runs;     /* of shape_run, in the order added */
 };
 
-/* Every closed collection's vertices in one buffer, and the indices of the
- * visible ones, offset into it, in drawing order, cut into runs of one kind.
- * The GPU holds copies of both; the flags say what changed since they were
- * last brought up to date. Once the viewport's size is known, the batch's
- * copies of line vertices sit on pixel centres (see shapes_place_line). */
+/* Every closed collection's vertices in one buffer, as they were given, and
+ * the indices of the visible ones, offset into it, in drawing order, cut
+ * into runs of one kind. The GPU holds copies of both, its vertices as
+ * drawn (see shapes_batch_write); the flags say what changed since they
+ * were last brought up to date. */
 struct shape_batch {
     unordered_vector vertices;     /* of line_vertex */
     unordered_vector draw_indices; /* of uint32_t */
     unordered_vector draw_runs;    /* of shape_draw_run */
     uint32_t viewport_width;       /* pixels; 0: lines are left where they are */
     uint32_t viewport_height;
-    uint32_t synced_vertices;      /* vertices the GPU copy holds as they are here */
+    uint32_t synced_vertices;      /* vertices the GPU copy holds as they are drawn now */
     uint32_t capacity;             /* vertices the GPU buffer has room for */
-    uint8_t relayout;              /* a destroy left a hole or the viewport changed: lay out afresh */
+    uint8_t compact;               /* a destroy left a hole: close it up */
     uint8_t draw_list_changed;
 };
 
 /* What the GPU copies need: allocate room for capacity vertices (and then
  * upload all of them) when reallocate is set, upload the vertices from
- * first_vertex to the batch's count, and upload draw_indices when
- * draw_list_changed is set. */
+ * first_vertex to the batch's count (see shapes_batch_write), and upload
+ * draw_indices when draw_list_changed is set. */
 struct shape_batch_sync {
     uint32_t capacity;
     uint8_t reallocate;
@@ -137,10 +140,11 @@ void shapes_list_init(void);
 /* The open collection; a new visible one is opened when none is. Null
  * without memory. */
 shape_collection* shapes_open(void);
-/* Gives the open collection the next id, adds its vertices to the batch
+/* Gives the open collection the next id, moves its vertices into the batch
  * and closes it; the closed record (valid until the list changes), or null
- * when none was open. An open collection that fell short of memory is
- * erased instead (null): a collection is whole or absent. */
+ * when none was open. An open collection that fell short of memory, or
+ * whose vertices the batch has no memory for, is erased instead (null): a
+ * collection is whole or absent. */
 shape_collection* shapes_close(void);
 /* The closed collection with that id, or null. */
 shape_collection* shapes_find(uint32_t id);
@@ -154,14 +158,23 @@ void shapes_erase(shape_collection* shapes);
 void shapes_list_release(void);
 
 /* The viewport's size in pixels, which line placement follows; a change
- * lays the batch out afresh at the next sync. */
+ * uploads every vertex again at the next sync. */
 void shapes_batch_set_viewport(uint32_t width, uint32_t height);
 
-/* Brings the batch up to date with the list (lays the vertices out afresh
- * after a destroy or a viewport change, rebuilds the draw list and its runs
- * after any change) and says what the GPU copies need; from then on the
- * batch counts as uploaded. 0 when memory ran out: nothing is to be drawn,
- * and the next call tries again. */
+/* Brings the batch up to date with the list (closes up the holes destroys
+ * left, rebuilds the draw list and its runs after any change) and says what
+ * the GPU copies need; from then on the batch counts as uploaded. 0 when
+ * memory ran out: nothing is to be drawn, and the next call tries again. */
 int shapes_batch_sync(shape_batch_sync* out);
+
+/* Writes the batch's vertices from first_vertex to its end as they are
+ * drawn, lines cut to the reach of shapes (shapes_clip_line) and placed on
+ * the viewport's pixels (shapes_place_line), to out, which has room for
+ * them; first_vertex is one a sync said to upload from. */
+void shapes_batch_write(uint32_t first_vertex, line_vertex* out);
+
+/* Counts the GPU's copy of the vertices as lost (an upload failed): the
+ * next sync uploads all of them again. */
+void shapes_batch_resync(void);
 
 #endif

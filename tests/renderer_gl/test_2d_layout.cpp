@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "2d_layout.h"
+#include "tarrow/memory.h" // memory_fail_nth
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(ShapeList, OpenCollectionSurvivesBeingMovedByAnErase)
     EXPECT_EQ(shapes_open(), g_current_shapes);
     const shape_collection* done = shapes_close();
     EXPECT_EQ(done->id, closed + 1);
-    EXPECT_EQ(done->vertices.count, 8u);
+    EXPECT_EQ(done->vertex_count, 8u);
 }
 
 TEST_F(ShapeList, ShowAndHideKeepGeometry)
@@ -173,8 +174,42 @@ TEST_F(ShapeList, ShowAndHideKeepGeometry)
     shapes_add_line(open, 0, 0, 1, 1, 0xFFFFFFFFu);
     const uint32_t id = shapes_close()->id;
     shapes_set_visible(shapes_find(id), 0);
-    EXPECT_EQ(shapes_find(id)->vertices.count, 2u);
+    EXPECT_EQ(shapes_find(id)->vertex_count, 2u);
+    EXPECT_EQ(g_shapes_batch.vertices.count, 2u);
     EXPECT_EQ(shapes_find(id + 100), nullptr);
+}
+
+// Closing moves the vertices into the batch; the collection keeps no copy.
+TEST_F(ShapeList, ClosingMovesTheVerticesIntoTheBatch)
+{
+    shapes_open();
+    shapes_add_line(g_current_shapes, 0, 0, 1, 1, 0xFFFFFFFFu);
+    shapes_close();
+    shape_collection* open = shapes_open();
+    shapes_add_box(open, 0, 0, 1, 1, 0xFFFFFFFFu);
+    const shape_collection* closed = shapes_close();
+    EXPECT_EQ(closed->base_vertex, 2u);
+    EXPECT_EQ(closed->vertex_count, 8u);
+    EXPECT_EQ(closed->vertices.data, nullptr);
+    EXPECT_EQ(closed->vertices.count, 0u);
+    EXPECT_EQ(g_shapes_batch.vertices.count, 10u);
+}
+
+// Without memory for its vertices in the batch a collection is not closed
+// but erased, and the batch is as it was.
+TEST_F(ShapeList, CollectionTheBatchHasNoRoomForIsErased)
+{
+    const uint32_t before = (shapes_open(), shapes_close()->id);
+    shapes_open();
+    shapes_add_line(g_current_shapes, 0, 0, 1, 1, 0xFFFFFFFFu);
+    memory_fail_nth(1);
+    EXPECT_EQ(shapes_close(), nullptr);
+    memory_fail_nth(0);
+    EXPECT_EQ(g_current_shapes, nullptr);
+    EXPECT_EQ(g_shapes_collection.count, 1u);
+    EXPECT_EQ(g_shapes_batch.vertices.count, 0u);
+    shapes_open();
+    EXPECT_EQ(shapes_close()->id, before + 1); // the id was not spent
 }
 
 // The look-up starts next to the last collection found: every order of
@@ -232,6 +267,26 @@ protected:
         return std::vector<uint32_t>(data, data + g_shapes_batch.draw_indices.count);
     }
 
+    // The batch's vertices from first on as the GPU gets them.
+    static std::vector<line_vertex> written(uint32_t first = 0)
+    {
+        std::vector<line_vertex> out(g_shapes_batch.vertices.count - first);
+        shapes_batch_write(first, out.data());
+        return out;
+    }
+
+    // The x of each line start in the order the draw list draws them.
+    static std::vector<float> drawn_xs()
+    {
+        std::vector<float> xs;
+        const line_vertex* v = static_cast<const line_vertex*>(g_shapes_batch.vertices.data);
+        const std::vector<uint32_t> list = draw_list();
+        for (size_t i = 0; i < list.size(); i += 2) {
+            xs.push_back(v[list[i]].x);
+        }
+        return xs;
+    }
+
     // The x of each line start in the batch, in buffer order.
     static std::vector<float> line_xs()
     {
@@ -274,16 +329,46 @@ TEST_F(ShapeBatch, DrawListFollowsShowHideAndDestroyInCollectionOrder)
     EXPECT_EQ(sync().draw_list_changed, 1);
     EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3, 4, 5, 6, 7));
 
-    // Destroying a moves c into its place: drawn c, b, laid out without a hole.
+    // Destroying a moves c into its place in the list: drawn c, b. In the
+    // batch b and c move down over a's vertices, keeping their order.
     shapes_erase(shapes_find(a));
     s = sync();
     EXPECT_EQ(s.reallocate, 0);
     EXPECT_EQ(s.first_vertex, 0u);
     EXPECT_EQ(s.draw_list_changed, 1);
-    EXPECT_THAT(line_xs(), testing::ElementsAre(4.0f, 3.0f));
-    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3));
-    EXPECT_EQ(shapes_find(c)->base_vertex, 0u);
-    EXPECT_EQ(shapes_find(b)->base_vertex, 2u);
+    EXPECT_THAT(line_xs(), testing::ElementsAre(3.0f, 4.0f));
+    EXPECT_THAT(drawn_xs(), testing::ElementsAre(4.0f, 3.0f));
+    EXPECT_EQ(shapes_find(b)->base_vertex, 0u);
+    EXPECT_EQ(shapes_find(c)->base_vertex, 2u);
+
+    // Holes anywhere close up at the next sync; the draw order is the list's.
+    const uint32_t d = lines({5, 6});
+    const uint32_t e = lines({7});
+    sync();
+    shapes_erase(shapes_find(d));
+    shapes_erase(shapes_find(b));
+    EXPECT_EQ(sync().first_vertex, 0u);
+    EXPECT_THAT(line_xs(), testing::ElementsAre(4.0f, 7.0f));
+    EXPECT_THAT(drawn_xs(), testing::ElementsAre(4.0f, 7.0f));
+    EXPECT_EQ(g_shapes_batch.vertices.count, 4u);
+    EXPECT_EQ(shapes_find(e)->base_vertex, 2u);
+}
+
+// Closing up the holes needs a little memory; without it nothing is to be
+// drawn, and the next sync does it.
+TEST_F(ShapeBatch, HolesCloseUpAtASyncWithMemory)
+{
+    const uint32_t a = lines({1});
+    lines({2});
+    sync();
+    shapes_erase(shapes_find(a));
+    memory_fail_nth(1);
+    shape_batch_sync s = {};
+    EXPECT_EQ(shapes_batch_sync(&s), 0);
+    memory_fail_nth(0);
+    EXPECT_EQ(sync().first_vertex, 0u);
+    EXPECT_THAT(line_xs(), testing::ElementsAre(2.0f));
+    EXPECT_THAT(drawn_xs(), testing::ElementsAre(2.0f));
 }
 
 TEST_F(ShapeBatch, ClosingAppendsAndGrowsTheBufferByDoubling)
@@ -678,30 +763,49 @@ TEST_F(ShapeBatch, LinesArePlacedForTheViewportAndFillsLeftAsTheyAre)
     shapes_add_filled_box(open, at_x(400), at_y(300), 0.5f, 0.5f, 0xFFFFFFFFu);
     const uint32_t id = shapes_close()->id;
 
-    // Without a viewport the batch holds the vertices as given.
+    // Without a viewport the vertices are drawn as given.
     sync();
-    EXPECT_FLOAT_EQ(xys(g_shapes_batch.vertices)[0].x, at_x(100));
+    EXPECT_FLOAT_EQ(written()[0].x, at_x(100));
 
     shapes_batch_set_viewport(800, 600);
     shape_batch_sync s = sync();
     EXPECT_EQ(s.first_vertex, 0u); // everything goes up again
-    std::vector<vertex_xy> v = xys(g_shapes_batch.vertices);
+    std::vector<line_vertex> v = written();
     ASSERT_EQ(v.size(), 6u);
     EXPECT_NEAR((v[0].x + 1.0f) * 400.0f, 100.0f, 1e-3f);
     EXPECT_NEAR((v[0].y + 1.0f) * 300.0f, 200.5f, 1e-3f);
     EXPECT_NEAR((v[1].x + 1.0f) * 400.0f, 301.0f, 1e-3f);
     EXPECT_FLOAT_EQ(v[2].x, 0.0f - 0.25f + 0.0f);
     EXPECT_FLOAT_EQ(v[4].y, 0.25f);
-    // The collection keeps the vertices it was given.
-    EXPECT_FLOAT_EQ(xys(shapes_find(id)->vertices)[0].x, at_x(100));
+    // The batch keeps the vertices it was given.
+    EXPECT_FLOAT_EQ(xys(g_shapes_batch.vertices)[0].x, at_x(100));
+    EXPECT_EQ(shapes_find(id)->vertex_count, 6u);
 
     // The same viewport again: nothing to upload; another: all again.
     shapes_batch_set_viewport(800, 600);
     EXPECT_EQ(sync().first_vertex, 6u);
     shapes_batch_set_viewport(1600, 1200);
     EXPECT_EQ(sync().first_vertex, 0u);
-    v = xys(g_shapes_batch.vertices);
+    v = written();
     EXPECT_NEAR((v[0].y + 1.0f) * 600.0f, 400.5f, 1e-3f);
+
+    // A collection closed later goes up alone (once the buffer has room),
+    // its lines placed as well.
+    open = shapes_open();
+    shapes_add_line(open, at_x(0), at_y(0), at_x(1), at_y(0), 0xFFFFFFFFu);
+    shapes_close();
+    EXPECT_EQ(sync().reallocate, 1);
+    open = shapes_open();
+    shapes_add_line(open, at_x(10), at_y(20), at_x(30), at_y(20), 0xFFFFFFFFu);
+    shapes_close();
+    s = sync();
+    ASSERT_EQ(s.reallocate, 0);
+    ASSERT_EQ(s.first_vertex, 8u);
+    v = written(s.first_vertex);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR((v[0].x + 1.0f) * 800.0f, 20.0f, 1e-3f);
+    EXPECT_NEAR((v[0].y + 1.0f) * 600.0f, 40.5f, 1e-3f);
+    EXPECT_NEAR((v[1].x + 1.0f) * 800.0f, 61.0f, 1e-3f);
 }
 
 TEST_F(ShapeBatch, DrawRunsJoinAcrossCollectionsAndFollowVisibility)
