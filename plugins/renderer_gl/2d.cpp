@@ -148,6 +148,9 @@ void init_2d(glob* record)
     g_draw_count = 0;
     glutils_create_vertex_array(&g_vao, &g_vbo, &g_ibo, sizeof(line_vertex), 4, offsetof(line_vertex, r), nullptr, 0,
                                 nullptr, 0);
+    /* The colour comes as four bytes, which the shader reads as byte / 255. */
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(line_vertex),
+                          reinterpret_cast<const void*>(offsetof(line_vertex, r)));
     glBindVertexArray(0);
 }
 

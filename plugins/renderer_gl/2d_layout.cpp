@@ -256,8 +256,8 @@ double pixel_centre(double p) { return floor(p + 1.0 / 64.0) + 0.5; }
 
 line_colour colour_from_word(uint32_t colour)
 {
-    return {static_cast<float>((colour >> 24) & 0xFFu) / 255.0f, static_cast<float>((colour >> 16) & 0xFFu) / 255.0f,
-            static_cast<float>((colour >> 8) & 0xFFu) / 255.0f, static_cast<float>(colour & 0xFFu) / 255.0f};
+    return {static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+            static_cast<uint8_t>(colour)};
 }
 
 int shapes_add_line(shape_collection* shapes, float x1, float y1, float x2, float y2, uint32_t colour)

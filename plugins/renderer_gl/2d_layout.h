@@ -12,13 +12,14 @@
 /* Vertices of a collection are addressed by 16-bit indices. */
 #define SHAPES_MAX_VERTICES 65536u
 
+/* The colour's bytes are drawn as byte / 255 (a normalised attribute). */
 struct line_vertex {
-    float x, y;       /* window space */
-    float r, g, b, a; /* 0..1 */
+    float x, y;         /* window space */
+    uint8_t r, g, b, a; /* the colour word's bytes */
 };
 
 struct line_colour {
-    float r, g, b, a;
+    uint8_t r, g, b, a;
 };
 
 /* What a run of indices draws: GL lines (pairs) or filled triangles. */
@@ -80,7 +81,7 @@ struct shape_batch_sync {
     uint8_t draw_list_changed;
 };
 
-/* 0xRRGGBBAA, each byte / 255. */
+/* 0xRRGGBBAA split into its bytes. */
 line_colour colour_from_word(uint32_t colour);
 
 /* Appends the line's two vertices and indices; 0 (nothing added) when the

@@ -17,27 +17,23 @@ namespace {
 
 struct colour_case {
     uint32_t word;
-    float r, g, b, a;
+    uint8_t r, g, b, a;
 };
 
-TEST(ColourWord, EachByteBecomesOneChannelOver255)
+TEST(ColourWord, SplitsIntoRedGreenBlueAlphaBytes)
 {
     const colour_case cases[] = {
-        {0xFFFFFFFFu, 1.0f, 1.0f, 1.0f, 1.0f},
-        {0x00000000u, 0.0f, 0.0f, 0.0f, 0.0f},
-        {0xFF000080u, 1.0f, 0.0f, 0.0f, 128.0f / 255.0f},
-        {0x00FF0000u, 0.0f, 1.0f, 0.0f, 0.0f},
-        {0x0000FF00u, 0.0f, 0.0f, 1.0f, 0.0f},
-        {0x000000FFu, 0.0f, 0.0f, 0.0f, 1.0f},
-        {0x12345678u, 0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 0x78 / 255.0f},
+        {0xFFFFFFFFu, 0xFF, 0xFF, 0xFF, 0xFF}, {0x00000000u, 0, 0, 0, 0},    {0xFF000080u, 0xFF, 0, 0, 0x80},
+        {0x00FF0000u, 0, 0xFF, 0, 0},          {0x0000FF00u, 0, 0, 0xFF, 0}, {0x000000FFu, 0, 0, 0, 0xFF},
+        {0x12345678u, 0x12, 0x34, 0x56, 0x78},
     };
     for (const colour_case& c : cases) {
         const line_colour got = colour_from_word(c.word);
         SCOPED_TRACE(testing::Message() << std::hex << c.word);
-        EXPECT_FLOAT_EQ(got.r, c.r);
-        EXPECT_FLOAT_EQ(got.g, c.g);
-        EXPECT_FLOAT_EQ(got.b, c.b);
-        EXPECT_FLOAT_EQ(got.a, c.a);
+        EXPECT_EQ(got.r, c.r);
+        EXPECT_EQ(got.g, c.g);
+        EXPECT_EQ(got.b, c.b);
+        EXPECT_EQ(got.a, c.a);
     }
 }
 
@@ -73,10 +69,10 @@ TEST_F(ShapeList, BoxGivesFourEdgesBottomRightTopLeft)
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(v[i].x, expected[i][0]);
         EXPECT_FLOAT_EQ(v[i].y, expected[i][1]);
-        EXPECT_FLOAT_EQ(v[i].r, 1.0f);
-        EXPECT_FLOAT_EQ(v[i].g, 1.0f);
-        EXPECT_FLOAT_EQ(v[i].b, 1.0f);
-        EXPECT_FLOAT_EQ(v[i].a, 1.0f);
+        EXPECT_EQ(v[i].r, 0xFF);
+        EXPECT_EQ(v[i].g, 0xFF);
+        EXPECT_EQ(v[i].b, 0xFF);
+        EXPECT_EQ(v[i].a, 0xFF);
         EXPECT_EQ(index[i], i);
     }
 
@@ -89,8 +85,8 @@ TEST_F(ShapeList, BoxGivesFourEdgesBottomRightTopLeft)
     EXPECT_EQ(index[9], 9u);
     EXPECT_FLOAT_EQ(v[9].x, 0.1f);
     EXPECT_FLOAT_EQ(v[9].y, 0.2f);
-    EXPECT_FLOAT_EQ(v[9].r, 1.0f);
-    EXPECT_FLOAT_EQ(v[9].g, 0.0f);
+    EXPECT_EQ(v[9].r, 0xFF);
+    EXPECT_EQ(v[9].g, 0x00);
 }
 
 TEST_F(ShapeList, CollectionRefusesShapesPastItsIndexSpace)
@@ -161,7 +157,7 @@ TEST_F(ShapeList, OpenCollectionSurvivesBeingMovedByAnErase)
     ASSERT_NE(g_current_shapes, nullptr);
     EXPECT_EQ(g_current_shapes, static_cast<shape_collection*>(g_shapes_collection.data));
     EXPECT_EQ(g_current_shapes->vertices.count, 8u);
-    EXPECT_FLOAT_EQ(static_cast<const line_vertex*>(g_current_shapes->vertices.data)[0].r, 0x11 / 255.0f);
+    EXPECT_EQ(static_cast<const line_vertex*>(g_current_shapes->vertices.data)[0].r, 0x11);
     EXPECT_EQ(shapes_open(), g_current_shapes);
     const shape_collection* done = shapes_close();
     EXPECT_EQ(done->id, closed + 1);
@@ -475,8 +471,8 @@ TEST_F(ShapeList, FilledBoxIsTwoTrianglesAroundItsCentre)
         EXPECT_FLOAT_EQ(v[i].y, expected[i][1]) << i;
     }
     const line_vertex* last = static_cast<const line_vertex*>(shapes->vertices.data) + 5;
-    EXPECT_FLOAT_EQ(last->r, 0x33 / 255.0f);
-    EXPECT_FLOAT_EQ(last->a, 0xCC / 255.0f);
+    EXPECT_EQ(last->r, 0x33);
+    EXPECT_EQ(last->a, 0xCC);
     EXPECT_THAT(indices_of(shapes), testing::ElementsAre(0, 1, 2, 3, 4, 2, 4, 5));
 }
 
@@ -651,14 +647,14 @@ TEST(PlaceLine, EndsGoToPixelCentresAndHalfAPixelOut)
     };
     for (const place_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.px1 << ", " << c.py1 << " - " << c.px2 << ", " << c.py2);
-        line_vertex a = {c.x1, c.y1, 1, 1, 1, 1};
-        line_vertex b = {c.x2, c.y2, 1, 1, 1, 1};
+        line_vertex a = {c.x1, c.y1, 0xFF, 0xFF, 0xFF, 0xFF};
+        line_vertex b = {c.x2, c.y2, 0xFF, 0xFF, 0xFF, 0xFF};
         shapes_place_line(&a, &b, 800, 600);
         EXPECT_NEAR((a.x + 1.0f) * 400.0f, c.px1, 1e-3f);
         EXPECT_NEAR((a.y + 1.0f) * 300.0f, c.py1, 1e-3f);
         EXPECT_NEAR((b.x + 1.0f) * 400.0f, c.px2, 1e-3f);
         EXPECT_NEAR((b.y + 1.0f) * 300.0f, c.py2, 1e-3f);
-        EXPECT_FLOAT_EQ(a.r, 1.0f); // the colour stays
+        EXPECT_EQ(a.r, 0xFF); // the colour stays
     }
 }
 
@@ -720,8 +716,8 @@ TEST(ClipLine, CutsToTheReachOfShapesExactlyEvenFromHugeEnds)
     };
     for (const clip_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << ", " << c.y1 << " - " << c.x2 << ", " << c.y2);
-        line_vertex a = {c.x1, c.y1, 1, 1, 1, 1};
-        line_vertex b = {c.x2, c.y2, 1, 1, 1, 1};
+        line_vertex a = {c.x1, c.y1, 0xFF, 0xFF, 0xFF, 0xFF};
+        line_vertex b = {c.x2, c.y2, 0xFF, 0xFF, 0xFF, 0xFF};
         ASSERT_EQ(shapes_clip_line(&a, &b), c.kept);
         if (c.kept == 0) {
             // Both ends at one point outside the window: nothing drawn.
