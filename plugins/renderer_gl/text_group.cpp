@@ -21,35 +21,49 @@ uint32_t guid = 1;
 
 text** texts_of(const text_group* group) { return static_cast<text**>(group->texts.data); }
 
-/* Appends the text's quads of one page (all its quads when it has no page
- * list) in its colour; 0 without memory. Notes in colours_changed whether a
- * colour differs from what the storage held at its place: the colours are
- * uploaded again only then. The indices are written after the gather. */
+/* Whether the text's quad q lies in page (every quad of a text laid out
+ * without pages lies in page 0). */
+bool quad_in_page(const text* t, uint32_t q, uint32_t page)
+{
+    const uint32_t* pages = t->pages.count >= t->vertices.count / 4 ? static_cast<const uint32_t*>(t->pages.data)
+                                                                     : nullptr;
+    return (pages != nullptr ? pages[q] : 0) == page;
+}
+
+/* Takes the text's quads of one page into the gather: notes the piece and
+ * counts in its vertices in its colour; 0 without memory, with nothing
+ * taken. Notes in colours_changed whether a colour differs from what the
+ * storage held at its place: the colours are uploaded again only then. The
+ * indices are written after the gather. */
 int append_text(text_group* group, const text* t, uint32_t page)
 {
-    const text_vertex* vertices = static_cast<const text_vertex*>(t->vertices.data);
     const uint32_t quads = t->vertices.count / 4;
-    /* A text laid out without pages has all its quads in page 0. */
-    const uint32_t* pages = t->pages.count >= quads ? static_cast<const uint32_t*>(t->pages.data) : nullptr;
     const uint8_t rgba[4] = {static_cast<uint8_t>(t->colour >> 24), static_cast<uint8_t>(t->colour >> 16),
                              static_cast<uint8_t>(t->colour >> 8), static_cast<uint8_t>(t->colour)};
     uint32_t colour = 0;
     memcpy(&colour, rgba, sizeof colour);
+    const text_piece piece = {t, page};
+    if (ordered_vector_push(&group->pieces, &piece) == 0) {
+        return 0;
+    }
+    const uint32_t base = group->vertex_count;
     for (uint32_t q = 0; q < quads; ++q) {
-        if ((pages != nullptr ? pages[q] : 0) != page) {
+        if (!quad_in_page(t, q, page)) {
             continue;
         }
         const uint32_t held = group->colours.capacity;
-        text_vertex* to = static_cast<text_vertex*>(text_vector_extend(&group->vertices, 4));
-        uint32_t* colours = to != nullptr ? static_cast<uint32_t*>(text_vector_extend(&group->colours, 4)) : nullptr;
+        uint32_t* colours = static_cast<uint32_t*>(text_vector_extend(&group->colours, 4));
         if (colours == nullptr) {
+            group->vertex_count = base;
+            group->colours.count = base;
+            ordered_vector_pop(&group->pieces);
             return 0;
         }
-        memcpy(to, &vertices[q * 4], 4 * sizeof(text_vertex));
         for (uint32_t i = 0; i < 4; ++i) {
             group->colours_changed |= held != group->colours.capacity || colours[i] != colour ? 1 : 0;
             colours[i] = colour;
         }
+        group->vertex_count += 4;
     }
     return 1;
 }
@@ -60,7 +74,7 @@ int append_text(text_group* group, const text* t, uint32_t page)
  * written. 0 without memory. */
 int index_quads(text_group* group)
 {
-    const uint32_t quads = group->vertices.count / 4;
+    const uint32_t quads = group->vertex_count / 4;
     group->indices.count = std::min(group->indexed_quads, quads) * 6;
     for (uint32_t q = group->indices.count / 6; q < quads; ++q) {
         uint16_t* to = static_cast<uint16_t*>(text_vector_extend(&group->indices, 6));
@@ -104,7 +118,7 @@ text_group* text_group_alloc(game* log_game)
     }
     map_init_map(&group->glyphs);
     unordered_vector_init_vector(&group->texts, sizeof(text*));
-    ordered_vector_init_vector(&group->vertices, sizeof(text_vertex));
+    ordered_vector_init_vector(&group->pieces, sizeof(text_piece));
     ordered_vector_init_vector(&group->indices, sizeof(uint16_t));
     ordered_vector_init_vector(&group->colours, sizeof(uint32_t));
     ordered_vector_init_vector(&group->ranges, sizeof(text_draw_range));
@@ -156,7 +170,7 @@ void text_group_inform_updated_text_object(text_group* group) { group->dirty = 1
 
 void text_group_release_buffers(text_group* group)
 {
-    ordered_vector_clear_free(&group->vertices);
+    ordered_vector_clear_free(&group->pieces);
     ordered_vector_clear_free(&group->indices);
     ordered_vector_clear_free(&group->colours);
     ordered_vector_clear_free(&group->ranges);
@@ -183,7 +197,8 @@ void text_group_destroy_texts(text_group* group)
 
 void text_group_gather(text_group* group)
 {
-    ordered_vector_clear(&group->vertices);
+    group->vertex_count = 0;
+    ordered_vector_clear(&group->pieces);
     ordered_vector_clear(&group->colours);
     ordered_vector_clear(&group->ranges);
     bool cut = false;
@@ -201,32 +216,30 @@ void text_group_gather(text_group* group)
         }
     }
     for (uint32_t page = 0; page < group->page_count; ++page) {
-        const uint32_t first = group->vertices.count / 4 * 6;
+        const uint32_t first = group->vertex_count / 4 * 6;
         for (uint32_t i = 0; i < group->texts.count; ++i) {
             const text* t = items[i];
             if (t->visible == 0) {
                 continue;
             }
-            const uint32_t base = group->vertices.count;
-            if (quads_in_page(t, page) * 4 > TEXT_MAX_VERTICES - base) {
+            const uint32_t in_page = quads_in_page(t, page);
+            if (in_page * 4 > TEXT_MAX_VERTICES - group->vertex_count) {
                 cut = true;
                 continue;
             }
-            if (append_text(group, t, page) == 0) {
-                group->vertices.count = base;
-                group->colours.count = base;
+            if (in_page > 0 && append_text(group, t, page) == 0) {
                 short_of_memory = true;
             }
         }
-        const text_draw_range range = {page, first, group->vertices.count / 4 * 6 - first};
+        const text_draw_range range = {page, first, group->vertex_count / 4 * 6 - first};
         if (range.count > 0 && ordered_vector_push(&group->ranges, &range) == 0) {
             short_of_memory = true;
         }
     }
     if (index_quads(group) == 0) {
         /* Without indices for them the quads are not drawn this time. */
-        group->vertices.count = group->indices.count / 6 * 4;
-        group->colours.count = group->vertices.count;
+        group->vertex_count = group->indices.count / 6 * 4;
+        group->colours.count = group->vertex_count;
         ordered_vector_clear(&group->ranges);
         short_of_memory = true;
     }
@@ -240,4 +253,20 @@ void text_group_gather(text_group* group)
     }
     group->short_reported = short_of_memory ? 1 : 0;
     group->dirty = short_of_memory ? 1 : 0;
+}
+
+void text_group_write(const text_group* group, text_vertex* out)
+{
+    const text_piece* pieces = static_cast<const text_piece*>(group->pieces.data);
+    uint32_t written = 0;
+    for (uint32_t p = 0; p < group->pieces.count && written < group->vertex_count; ++p) {
+        const text* t = pieces[p].t;
+        const text_vertex* vertices = static_cast<const text_vertex*>(t->vertices.data);
+        for (uint32_t q = 0; q < t->vertices.count / 4 && written < group->vertex_count; ++q) {
+            if (quad_in_page(t, q, pieces[p].page)) {
+                memcpy(out + written, vertices + q * 4, 4 * sizeof(text_vertex));
+                written += 4;
+            }
+        }
+    }
 }

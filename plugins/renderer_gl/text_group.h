@@ -13,6 +13,7 @@
 struct FT_FaceRec_;
 struct text;
 struct group_fonts;
+struct text_vertex;
 
 /* One draw of a gathered group: the indices from first, count of them, all
  * of glyphs in atlas page page. */
@@ -22,6 +23,12 @@ struct text_draw_range {
     uint32_t count;
 };
 
+/* A text's quads of one atlas page, as a gather took them. */
+struct text_piece {
+    const text* t;
+    uint32_t page;
+};
+
 struct text_group {
     FT_FaceRec_* face;
     void* face_file; /* the font file the face reads from (free_file after the face) */
@@ -29,7 +36,8 @@ struct text_group {
     uint32_t atlas_texture;
     map glyphs;               /* character code -> glyph_info (owned) or null */
     unordered_vector texts;   /* of text* */
-    ordered_vector vertices;  /* of text_vertex: the gathered visible quads */
+    uint32_t vertex_count;    /* vertices the last gather took (see text_group_write) */
+    ordered_vector pieces;    /* of text_piece: where they come from, in drawing order */
     ordered_vector indices;   /* of uint16_t */
     uint8_t dirty;            /* 1: gather and upload before the next draw */
     uint8_t full_reported;    /* the gathered quads were cut once since the last fit */
@@ -68,20 +76,26 @@ void text_group_add_text_object(text_group* group, text* t);
 void text_group_remove_text_object(text_group* group, text* t);
 void text_group_inform_updated_text_object(text_group* group);
 
-/* Frees the gathered vertices, indices, colours and draw ranges. */
+/* Frees the gathered pieces, indices, colours and draw ranges. */
 void text_group_release_buffers(text_group* group);
 /* Frees every glyph_info and the glyph table. */
 void text_group_release_glyphs(text_group* group);
 /* Detaches and destroys every text of the group, dropping their text ids,
  * then releases the membership list. */
 void text_group_destroy_texts(text_group* group);
-/* Lays out the texts that changed, then rebuilds vertices, indices,
+/* Lays out the texts that changed, then rebuilds the pieces, indices,
  * colours and the draw ranges from the visible texts: page by page, in
- * membership order within a page, and clears dirty. A text that would pass
+ * membership order within a page, and clears dirty. The vertices stay with
+ * the texts; text_group_write copies them out. A text that would pass
  * TEXT_MAX_VERTICES is left out (logged). Without memory a text is left out
  * of this draw and dirty stays set, so the next one gathers again (reported
  * once until a gather works). Allocates nothing once the vectors have grown
  * to what the texts need. */
 void text_group_gather(text_group* group);
+
+/* Writes the vertex_count vertices the last gather took, in its order, to
+ * out, which has room for them. The gather's pieces point into the texts:
+ * call it before any text of the group changes or goes. */
+void text_group_write(const text_group* group, text_vertex* out);
 
 #endif

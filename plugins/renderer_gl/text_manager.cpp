@@ -608,6 +608,42 @@ void upload(GLenum target, GLuint buffer, const ordered_vector& data, size_t& st
     }
 }
 
+/* Writes the gathered vertices straight into the group's vertex buffer
+ * (bound), into new storage of their size when they outgrew the storage
+ * made before; where the driver cannot map it they go through a block of
+ * their own. False, with the group left to gather again, without memory for
+ * that block. */
+bool upload_vertices(text_group* group, size_t& storage)
+{
+    const size_t bytes = static_cast<size_t>(group->vertex_count) * sizeof(text_vertex);
+    if (bytes > storage || storage == 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+        storage = bytes;
+    }
+    if (bytes == 0) {
+        return true;
+    }
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    if (mapped != nullptr) {
+        text_group_write(group, static_cast<text_vertex*>(mapped));
+        if (glUnmapBuffer(GL_ARRAY_BUFFER) != GL_FALSE) {
+            return true;
+        }
+        /* The store was lost while mapped (GL may say so): write it again. */
+    }
+    text_vertex* block = static_cast<text_vertex*>(memory_malloc(bytes));
+    if (block == nullptr) {
+        plugin_report_no_memory(RENDERER_GL_NAME, "text_draw");
+        group->dirty = 1;
+        return false;
+    }
+    text_group_write(group, block);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), block);
+    free(block);
+    return true;
+}
+
 }
 
 int text_manager_init(glob* record)
@@ -829,7 +865,10 @@ void text_draw(void)
         if (group->dirty != 0) {
             text_group_gather(group);
             glBindVertexArray(group->vao);
-            upload(GL_ARRAY_BUFFER, group->vbo, group->vertices, group->fonts->buffer_bytes[0], true);
+            glBindBuffer(GL_ARRAY_BUFFER, group->vbo);
+            if (!upload_vertices(group, group->fonts->buffer_bytes[0])) {
+                ordered_vector_clear(&group->ranges); /* nothing of this gather is drawn */
+            }
             /* The indices only grow (a quad's are the same wherever it
              * comes from), and the colours change seldom. */
             upload(GL_ELEMENT_ARRAY_BUFFER, group->ibo, group->indices, group->fonts->buffer_bytes[1], false);

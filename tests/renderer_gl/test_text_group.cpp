@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "capture_stderr.h"
 #include "logic_fixtures.h"
@@ -31,6 +32,14 @@ protected:
         group = make_example_group();
     }
     void TearDown() override { release_example_group(group); }
+
+    // The vertices the last gather took, as the GPU gets them.
+    std::vector<text_vertex> written() const
+    {
+        std::vector<text_vertex> out(group->vertex_count);
+        text_group_write(group, out.data());
+        return out;
+    }
 };
 
 TEST_F(TextGroup, GatherTakesVisibleTextsWithIndicesFromZero)
@@ -44,16 +53,16 @@ TEST_F(TextGroup, GatherTakesVisibleTextsWithIndicesFromZero)
 
     text_group_gather(group);
     EXPECT_EQ(group->dirty, 0);
-    EXPECT_EQ(group->vertices.count, 12u);
+    EXPECT_EQ(group->vertex_count, 12u);
     EXPECT_THAT(indices_of(group->indices),
                 testing::ElementsAre(0, 2, 1, 1, 2, 3, 4, 6, 5, 5, 6, 7, 8, 10, 9, 9, 10, 11));
 
     text_hide(first);
     EXPECT_EQ(group->dirty, 1);
     text_group_gather(group);
-    EXPECT_EQ(group->vertices.count, 4u);
+    EXPECT_EQ(group->vertex_count, 4u);
     EXPECT_THAT(indices_of(group->indices), testing::ElementsAre(0, 2, 1, 1, 2, 3));
-    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.5f);
+    EXPECT_FLOAT_EQ(written()[0].x, 0.5f);
 
     text_hide(second);
     text_group_gather(group);
@@ -64,7 +73,7 @@ TEST_F(TextGroup, GatherTakesVisibleTextsWithIndicesFromZero)
     EXPECT_EQ(group->dirty, 1);
     text_group_gather(group);
     // Re-centring keeps the quads made at creation.
-    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(written()[0].x, 0.0f);
     // A new place or string is laid out at the next gather: the text moves
     // (centred on its new x, as it now is) and draws its new characters.
     text_set_centered(first, 0);
@@ -73,9 +82,52 @@ TEST_F(TextGroup, GatherTakesVisibleTextsWithIndicesFromZero)
     EXPECT_EQ(text_set_string(first, L"gg"), 1);
     text_group_gather(group);
     EXPECT_EQ(first->stale, 0);
-    EXPECT_EQ(group->vertices.count, 8u);
-    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].x, 0.9f);
-    EXPECT_FLOAT_EQ(static_cast<const text_vertex*>(group->vertices.data)[0].y, 0.9f - 0.01f);
+    EXPECT_EQ(group->vertex_count, 8u);
+    EXPECT_FLOAT_EQ(written()[0].x, 0.9f);
+    EXPECT_FLOAT_EQ(written()[0].y, 0.9f - 0.01f);
+}
+
+// Quads from glyph pages drawn after the character set's are written page
+// by page, the texts in membership order within each page, and one draw
+// range covers each page.
+TEST_F(TextGroup, GatherWritesTheQuadsPageByPage)
+{
+    text* first = text_create(&record, group, 0, 0.0f, 0.0f, L"AgA");
+    text* second = text_create(&record, group, 0, 0.5f, 0.5f, L"gg");
+    ASSERT_NE(second, nullptr);
+    const std::vector<text_vertex> own_first(static_cast<const text_vertex*>(first->vertices.data),
+                                             static_cast<const text_vertex*>(first->vertices.data) + 12);
+    const std::vector<text_vertex> own_second(static_cast<const text_vertex*>(second->vertices.data),
+                                              static_cast<const text_vertex*>(second->vertices.data) + 8);
+    ordered_vector_clear(&first->pages);
+    ordered_vector_clear(&second->pages);
+    for (uint32_t page : {0u, 1u, 0u}) {
+        ASSERT_EQ(ordered_vector_push(&first->pages, &page), 1);
+    }
+    for (uint32_t page : {1u, 1u}) {
+        ASSERT_EQ(ordered_vector_push(&second->pages, &page), 1);
+    }
+    group->page_count = 2;
+    text_group_gather(group);
+    ASSERT_EQ(group->vertex_count, 20u);
+    const std::vector<text_vertex> v = written();
+    // Page 0: the first's quads 0 and 2; page 1: its quad 1, then the second's.
+    const std::vector<const text_vertex*> expected = {&own_first[0], &own_first[8], &own_first[4], &own_second[0],
+                                                      &own_second[4]};
+    for (size_t q = 0; q < expected.size(); ++q) {
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "quad " << q << " vertex " << i);
+            EXPECT_FLOAT_EQ(v[q * 4 + i].x, expected[q][i].x);
+            EXPECT_FLOAT_EQ(v[q * 4 + i].u, expected[q][i].u);
+        }
+    }
+    const text_draw_range* ranges = static_cast<const text_draw_range*>(group->ranges.data);
+    ASSERT_EQ(group->ranges.count, 2u);
+    EXPECT_EQ(ranges[0].page, 0u);
+    EXPECT_EQ(ranges[0].count, 12u);
+    EXPECT_EQ(ranges[1].page, 1u);
+    EXPECT_EQ(ranges[1].first, 12u);
+    EXPECT_EQ(ranges[1].count, 18u);
 }
 
 TEST_F(TextGroup, DestroyingATextLeavesItsGroup)
@@ -102,13 +154,13 @@ TEST_F(TextGroup, TextsPastTheIndexSpaceAreLeftOutOfTheDraw)
     text* small = text_create(&record, group, 0, 0.0f, 0.0f, L"g");
     ASSERT_NE(small, nullptr);
     const std::string log = tarrow_test::capture_stderr([&] { text_group_gather(group); });
-    EXPECT_EQ(group->vertices.count, 40004u); // first and small; second does not fit
+    EXPECT_EQ(group->vertex_count, 40004u); // first and small; second does not fit
     EXPECT_EQ(indices_of(group->indices).back(), 40003u);
     EXPECT_THAT(log, HasSubstr("Text group full"));
 
     text_hide(first);
     EXPECT_EQ(tarrow_test::capture_stderr([&] { text_group_gather(group); }), "");
-    EXPECT_EQ(group->vertices.count, 40004u); // second and small now
+    EXPECT_EQ(group->vertex_count, 40004u); // second and small now
     (void)second;
 }
 
