@@ -604,4 +604,8 @@ void shapes_batch_write(uint32_t first_vertex, line_vertex* out)
     }
 }
 
-void shapes_batch_resync(void) { g_shapes_batch.synced_vertices = 0; }
+void shapes_batch_resync(void)
+{
+    g_shapes_batch.synced_vertices = 0;
+    g_shapes_batch.draw_list_changed = 1;
+}

@@ -174,8 +174,8 @@ int shapes_batch_sync(shape_batch_sync* out);
  * them; first_vertex is one a sync said to upload from. */
 void shapes_batch_write(uint32_t first_vertex, line_vertex* out);
 
-/* Counts the GPU's copy of the vertices as lost (an upload failed): the
- * next sync uploads all of them again. */
+/* Counts the GPU's copies as lost (an upload failed): the next sync
+ * uploads every vertex and the draw list again. */
 void shapes_batch_resync(void);
 
 #endif

@@ -397,6 +397,27 @@ TEST_F(ShapeBatch, ClosingAppendsAndGrowsTheBufferByDoubling)
     EXPECT_THAT(line_xs(), testing::ElementsAre(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
 }
 
+// An upload that failed leaves the GPU's copies unknown: the next sync
+// sends every vertex and the draw list again.
+TEST_F(ShapeBatch, ALostUploadSendsEverythingAgain)
+{
+    lines({1, 2});
+    lines({3});
+    sync();
+    lines({4}); // outgrows the buffer: all of it again
+    sync();
+    lines({5});
+    shape_batch_sync s = sync();
+    ASSERT_EQ(s.reallocate, 0);
+    ASSERT_EQ(s.first_vertex, 8u);
+    shapes_batch_resync();
+    s = sync();
+    EXPECT_EQ(s.reallocate, 0);
+    EXPECT_EQ(s.first_vertex, 0u);
+    EXPECT_EQ(s.draw_list_changed, 1);
+    EXPECT_THAT(draw_list(), testing::ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9));
+}
+
 TEST_F(ShapeBatch, OpenCollectionIsDrawnOnlyOnceClosed)
 {
     const uint32_t closed = lines({1});
