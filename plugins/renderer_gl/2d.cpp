@@ -6,13 +6,11 @@
 
 #include <GL/glew.h>
 #include <stddef.h>
-#include <stdlib.h>
 
 #include "2d_layout.h"
 #include "glob.h"
 #include "glutils.h"
 #include "shader.h"
-#include "tarrow/memory.h" /* memory_malloc */
 #include "window.h"
 
 namespace {
@@ -35,29 +33,20 @@ void report_full(shape_collection* shapes, const char* what)
 }
 
 /* Writes the batch's vertices from first to end, as drawn, into the bound
- * vertex buffer: straight into its store, or through a block of their own
- * where the driver cannot map it. False when neither could be done. */
+ * vertex buffer; false (reported) without memory. */
 bool upload_vertices(uint32_t first, uint32_t end)
 {
-    const GLintptr offset = static_cast<GLintptr>(first) * GLintptr{sizeof(line_vertex)};
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(end - first) * GLsizeiptr{sizeof(line_vertex)};
-    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (mapped != nullptr) {
-        shapes_batch_write(first, static_cast<line_vertex*>(mapped));
-        if (glUnmapBuffer(GL_ARRAY_BUFFER) != GL_FALSE) {
-            return true;
-        }
-        /* The store was lost while mapped (GL may say so): write it again. */
-    }
-    line_vertex* block = static_cast<line_vertex*>(memory_malloc(static_cast<size_t>(bytes)));
-    if (block == nullptr) {
+    /* From the first vertex on, nothing drawn lies past what is written. */
+    uint32_t from = first;
+    const int filled = glutils_fill_vertex_buffer(
+        static_cast<intptr_t>(first) * intptr_t{sizeof(line_vertex)},
+        static_cast<intptr_t>(end - first) * intptr_t{sizeof(line_vertex)}, first == 0,
+        [](void* out, void* context) { shapes_batch_write(*static_cast<uint32_t*>(context), static_cast<line_vertex*>(out)); },
+        &from);
+    if (filled == 0) {
         plugin_report_no_memory(RENDERER_GL_NAME, "draw_2d");
-        return false;
     }
-    shapes_batch_write(first, block);
-    glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, block);
-    free(block);
-    return true;
+    return filled != 0;
 }
 
 /* Brings the vertex and index buffers up to date with the batch; false

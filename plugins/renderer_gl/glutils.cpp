@@ -5,6 +5,9 @@
 #include <GL/glew.h>
 #include <GL/glu.h> /* gluErrorString */
 #include <stdio.h>
+#include <stdlib.h>
+
+#include "tarrow/memory.h" /* memory_malloc */
 
 void glutils_create_vertex_array(uint32_t* vao, uint32_t* vbo, uint32_t* ibo, uint32_t stride, int32_t second_count,
                                  size_t second_offset, const void* vertices, size_t vertex_bytes, const void* indices,
@@ -35,6 +38,28 @@ void glutils_delete_vertex_array(uint32_t* vao, uint32_t* vbo, uint32_t* ibo)
     glDeleteBuffers(1, vbo);
     glDeleteVertexArrays(1, vao);
     *vao = *vbo = *ibo = 0;
+}
+
+int glutils_fill_vertex_buffer(intptr_t offset, intptr_t bytes, bool whole_store,
+                               void (*write)(void* out, void* context), void* context)
+{
+    const GLbitfield give_up = whole_store ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT;
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, GL_MAP_WRITE_BIT | give_up);
+    if (mapped != nullptr) {
+        write(mapped, context);
+        if (glUnmapBuffer(GL_ARRAY_BUFFER) != GL_FALSE) {
+            return 1;
+        }
+        /* The store was lost while mapped (GL may say so): write it again. */
+    }
+    void* block = memory_malloc(static_cast<size_t>(bytes));
+    if (block == nullptr) {
+        return 0;
+    }
+    write(block, context);
+    glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, block);
+    free(block);
+    return 1;
 }
 
 int printOglError(const char* file, int line)

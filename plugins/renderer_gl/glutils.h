@@ -17,6 +17,16 @@ void glutils_create_vertex_array(uint32_t* vao, uint32_t* vbo, uint32_t* ibo, ui
 /* Deletes what glutils_create_vertex_array made. */
 void glutils_delete_vertex_array(uint32_t* vao, uint32_t* vbo, uint32_t* ibo);
 
+/* Fills bytes bytes from offset of the buffer bound to GL_ARRAY_BUFFER with
+ * write(out, context): straight into its store, mapped with the range's old
+ * contents given up (all of the store's with whole_store, for a caller that
+ * draws nothing beyond what it writes), or through a block of its own where
+ * the driver cannot map the store or loses it while mapped. 0 without
+ * memory for that block (the buffer then holds what it held); reports
+ * nothing. */
+int glutils_fill_vertex_buffer(intptr_t offset, intptr_t bytes, bool whole_store,
+                               void (*write)(void* out, void* context), void* context);
+
 /* Writes the pending GL error, if any, with file and line to standard
  * error; 1 when there was one, else 0. */
 int printOglError(const char* file, int line);

@@ -91,14 +91,9 @@ int index_quads(text_group* group)
 /* The quads of the text that lie in page. */
 uint32_t quads_in_page(const text* t, uint32_t page)
 {
-    const uint32_t quads = t->vertices.count / 4;
-    if (t->pages.count < quads) {
-        return page == 0 ? quads : 0;
-    }
-    const uint32_t* pages = static_cast<const uint32_t*>(t->pages.data);
     uint32_t count = 0;
-    for (uint32_t q = 0; q < quads; ++q) {
-        count += pages[q] == page ? 1 : 0;
+    for (uint32_t q = 0; q < t->vertices.count / 4; ++q) {
+        count += quad_in_page(t, q, page) ? 1 : 0;
     }
     return count;
 }

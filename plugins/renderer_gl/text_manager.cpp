@@ -608,11 +608,9 @@ void upload(GLenum target, GLuint buffer, const ordered_vector& data, size_t& st
     }
 }
 
-/* Writes the gathered vertices straight into the group's vertex buffer
- * (bound), into new storage of their size when they outgrew the storage
- * made before; where the driver cannot map it they go through a block of
- * their own. False, with the group left to gather again, without memory for
- * that block. */
+/* Writes the gathered vertices into the group's vertex buffer (bound), into
+ * new storage of their size when they outgrew the storage made before.
+ * False (reported), with the group left to gather again, without memory. */
 bool upload_vertices(text_group* group, size_t& storage)
 {
     const size_t bytes = static_cast<size_t>(group->vertex_count) * sizeof(text_vertex);
@@ -620,28 +618,16 @@ bool upload_vertices(text_group* group, size_t& storage)
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
         storage = bytes;
     }
-    if (bytes == 0) {
+    if (bytes == 0 ||
+        glutils_fill_vertex_buffer(
+            0, static_cast<intptr_t>(bytes), true,
+            [](void* out, void* g) { text_group_write(static_cast<text_group*>(g), static_cast<text_vertex*>(out)); },
+            group) != 0) {
         return true;
     }
-    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
-                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-    if (mapped != nullptr) {
-        text_group_write(group, static_cast<text_vertex*>(mapped));
-        if (glUnmapBuffer(GL_ARRAY_BUFFER) != GL_FALSE) {
-            return true;
-        }
-        /* The store was lost while mapped (GL may say so): write it again. */
-    }
-    text_vertex* block = static_cast<text_vertex*>(memory_malloc(bytes));
-    if (block == nullptr) {
-        plugin_report_no_memory(RENDERER_GL_NAME, "text_draw");
-        group->dirty = 1;
-        return false;
-    }
-    text_group_write(group, block);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), block);
-    free(block);
-    return true;
+    plugin_report_no_memory(RENDERER_GL_NAME, "text_draw");
+    group->dirty = 1;
+    return false;
 }
 
 }
