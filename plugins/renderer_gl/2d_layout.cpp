@@ -483,19 +483,28 @@ shape_collection* shapes_find(uint32_t id)
     if (id == 0) {
         return nullptr; /* the open collection has no id yet */
     }
-    /* Callers mostly walk collections in the order they made them (a menu
-     * screen hidden or shown button by button), so the look starts next to
-     * the last one found and wraps round. */
+    /* Callers mostly take collections next to the last one found: a menu
+     * screen is shown or hidden button by button, and a button destroyed
+     * takes its three state looks and then its outline, which sits a few
+     * places back by then (an erase moves the last record into the hole).
+     * So the look widens from there both ways. */
     static uint32_t next = 0;
-    shape_collection* items = static_cast<shape_collection*>(g_shapes_collection.data);
+    const shape_collection* items = static_cast<const shape_collection*>(g_shapes_collection.data);
     const uint32_t count = g_shapes_collection.count;
-    const uint32_t start = next < count ? next : 0;
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t i = start + k < count ? start + k : start + k - count;
-        if (items[i].id == id) {
-            next = i + 1;
-            return &items[i];
+    if (count == 0) {
+        return nullptr;
+    }
+    const uint32_t start = next < count ? next : count - 1;
+    for (uint32_t d = 0; d <= start || start + d < count; ++d) {
+        uint32_t i = start + d;
+        if (i >= count || items[i].id != id) {
+            if (d == 0 || d > start || items[start - d].id != id) {
+                continue;
+            }
+            i = start - d;
         }
+        next = i + 1;
+        return collection_at(i);
     }
     return nullptr;
 }
