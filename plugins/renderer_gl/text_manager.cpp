@@ -856,7 +856,13 @@ void text_draw(void)
                 ordered_vector_clear(&group->ranges); /* nothing of this gather is drawn */
             }
             /* The indices only grow (a quad's are the same wherever it
-             * comes from), and the colours change seldom. */
+             * comes from), and the colours change seldom. A gather cut short
+             * by memory may have left colours past the count it kept, where
+             * the storage no longer says what the GPU holds, so its colours
+             * go up afresh, into storage of their size. */
+            if (group->dirty != 0) {
+                group->fonts->buffer_bytes[2] = 0;
+            }
             upload(GL_ELEMENT_ARRAY_BUFFER, group->ibo, group->indices, group->fonts->buffer_bytes[1], false);
             upload(GL_ARRAY_BUFFER, group->cbo, group->colours, group->fonts->buffer_bytes[2],
                    group->colours_changed != 0);

@@ -266,3 +266,75 @@ TEST_P(RendererFaults, ALoadAndAFirstFrameWithoutMemoryAreRefusedOrDrawEachObjec
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, RendererFaults, testing::Range<uint64_t>(0, k_shards));
+
+namespace {
+
+// A text recoloured and lengthened in a frame whose gather runs out of
+// memory, then shortened again: the frame after must show it as a run
+// without the failure does, in its new colour (the colours the cut gather
+// had written were never sent, and must not pass for sent).
+class TextColourFaults : public testing::Test {
+protected:
+    void TearDown() override { end(); }
+
+    void begin()
+    {
+        end();
+        session = new renderer_session();
+        bool loaded_now = false;
+        tarrow_test::capture_stderr([&] { loaded_now = session->load(); });
+        ASSERT_TRUE(loaded_now);
+        const uint32_t group = session->text_group(k_font_path, 9);
+        session->load_character_set(group, nullptr);
+        session->text(group, false, -0.95f, -0.6f, L"A");
+        text = session->text(group, false, -0.95f, -0.8f, L"ggg");
+        session->render();
+    }
+
+    void end()
+    {
+        if (session != nullptr) {
+            tarrow_test::capture_stderr([&] { delete session; });
+            session = nullptr;
+        }
+    }
+
+    // The frame with failing allocation n (0: none) the text turned red and
+    // one letter longer.
+    FaultRun recolour_and_lengthen(uint64_t n)
+    {
+        uint32_t red = 0xFF0000FFu;
+        session->call("renderer_gl.text_set_colour", {&text, &red});
+        session->call("renderer_gl.text_set_string_wide", {&text, const_cast<wchar_t*>(L"gggg")});
+        return tarrow_test::run_failing(n, [&] { session->render(); });
+    }
+
+    // The next frame, with the text as long as it was.
+    frame_pixels shortened()
+    {
+        session->call("renderer_gl.text_set_string_wide", {&text, const_cast<wchar_t*>(L"ggg")});
+        frame_pixels pixels;
+        tarrow_test::capture_stderr([&] { pixels = session->frame(); });
+        return pixels;
+    }
+
+    renderer_session* session = nullptr;
+    uint32_t text = 0;
+};
+
+}
+
+TEST_F(TextColourFaults, ColoursOfAGatherCutShortAreSentAgain)
+{
+    begin();
+    const FaultRun clean = recolour_and_lengthen(0);
+    const frame_pixels expected = shortened();
+    ASSERT_GT(clean.attempted, 0u) << "the lengthened text grows the group's storage";
+    for (uint64_t n = 1; n <= clean.attempted; ++n) {
+        begin();
+        const FaultRun run = recolour_and_lengthen(n);
+        ASSERT_TRUE(run.failed());
+        const frame_pixels got = shortened();
+        EXPECT_TRUE(got == expected) << "allocation " << n << ":\n" << run.messages;
+    }
+}
