@@ -28,10 +28,15 @@ protected:
 
     void SetUp() override
     {
+        text_group_list_init();
         window_state_resize(&g_window, 800, 600, 800, 600); // the view text lays out by
         group = make_example_group();
     }
-    void TearDown() override { release_example_group(group); }
+    void TearDown() override
+    {
+        release_example_group(group);
+        text_group_list_release();
+    }
 
     // The vertices the last gather took, as the GPU gets them.
     std::vector<text_vertex> written() const
