@@ -250,6 +250,18 @@ void text_group_gather(text_group* group)
     group->dirty = short_of_memory ? 1 : 0;
 }
 
+text_colours_upload text_group_colours_upload(text_group* group, size_t* storage)
+{
+    const size_t bytes = static_cast<size_t>(group->colours.count) * sizeof(uint32_t);
+    const bool changed = group->colours_changed != 0;
+    group->colours_changed = 0;
+    if (bytes > *storage || *storage == 0 || group->dirty != 0) {
+        *storage = bytes;
+        return TEXT_COLOURS_ANEW;
+    }
+    return changed && bytes > 0 ? TEXT_COLOURS_IN_PLACE : TEXT_COLOURS_KEEP;
+}
+
 void text_group_write(const text_group* group, text_vertex* out)
 {
     const text_piece* pieces = static_cast<const text_piece*>(group->pieces.data);

@@ -3,6 +3,7 @@
 #ifndef RENDERER_GL_TEXT_GROUP_H
 #define RENDERER_GL_TEXT_GROUP_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "quenby/quenby.h"
@@ -92,6 +93,21 @@ void text_group_destroy_texts(text_group* group);
  * once until a gather works). Allocates nothing once the vectors have grown
  * to what the texts need. */
 void text_group_gather(text_group* group);
+
+/* How a GPU copy of the gathered colours is brought up to them. */
+enum text_colours_upload : uint8_t {
+    TEXT_COLOURS_KEEP = 0,     /* it holds them already */
+    TEXT_COLOURS_IN_PLACE = 1, /* write them over the start of its storage */
+    TEXT_COLOURS_ANEW = 2,     /* make its storage anew, of their size */
+};
+
+/* What the upload after a gather must do to a copy whose storage holds
+ * *storage bytes, and sets *storage to what it holds after; clears
+ * colours_changed. A gather that left the group dirty (cut short by memory)
+ * may have left colours past its count in the group's storage that the copy
+ * never got, which a later gather would take for sent, so its colours go
+ * anew. */
+text_colours_upload text_group_colours_upload(text_group* group, size_t* storage);
 
 /* Writes the vertex_count vertices the last gather took, in its order, to
  * out, which has room for them. The gather's pieces point into the texts:

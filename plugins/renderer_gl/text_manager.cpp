@@ -592,19 +592,31 @@ void commit_records(text_group* group, atlas_entry* entries, uint32_t count)
     }
 }
 
-/* Uploads the vector into the bound vertex array's buffer: into new storage
- * of its size when it outgrew the storage made before, else in place when
- * changed says its bytes differ from what the buffer holds (no new storage
- * each frame). */
-void upload(GLenum target, GLuint buffer, const ordered_vector& data, size_t& storage, bool changed)
+/* Uploads the group's indices into new storage of their size when they
+ * outgrew the storage made before. What fits is there already: the indices
+ * only grow, and a quad's are the same wherever it comes from. */
+void upload_indices(text_group* group)
 {
-    const size_t bytes = static_cast<size_t>(data.count) * data.element_size;
-    glBindBuffer(target, buffer);
+    size_t& storage = group->fonts->buffer_bytes[1];
+    const size_t bytes = static_cast<size_t>(group->indices.count) * sizeof(uint16_t);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group->ibo);
     if (bytes > storage || storage == 0) {
-        glBufferData(target, static_cast<GLsizeiptr>(bytes), data.data, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), group->indices.data, GL_DYNAMIC_DRAW);
         storage = bytes;
-    } else if (bytes > 0 && changed) {
-        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data.data);
+    }
+}
+
+/* Brings the group's colour buffer up to its gathered colours, as
+ * text_group_colours_upload says. */
+void upload_colours(text_group* group)
+{
+    const text_colours_upload how = text_group_colours_upload(group, &group->fonts->buffer_bytes[2]);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(group->colours.count) * static_cast<GLsizeiptr>(sizeof(uint32_t));
+    glBindBuffer(GL_ARRAY_BUFFER, group->cbo);
+    if (how == TEXT_COLOURS_ANEW) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, group->colours.data, GL_DYNAMIC_DRAW);
+    } else if (how == TEXT_COLOURS_IN_PLACE) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, group->colours.data);
     }
 }
 
@@ -855,18 +867,8 @@ void text_draw(void)
             if (!upload_vertices(group, group->fonts->buffer_bytes[0])) {
                 ordered_vector_clear(&group->ranges); /* nothing of this gather is drawn */
             }
-            /* The indices only grow (a quad's are the same wherever it
-             * comes from), and the colours change seldom. A gather cut short
-             * by memory may have left colours past the count it kept, where
-             * the storage no longer says what the GPU holds, so its colours
-             * go up afresh, into storage of their size. */
-            if (group->dirty != 0) {
-                group->fonts->buffer_bytes[2] = 0;
-            }
-            upload(GL_ELEMENT_ARRAY_BUFFER, group->ibo, group->indices, group->fonts->buffer_bytes[1], false);
-            upload(GL_ARRAY_BUFFER, group->cbo, group->colours, group->fonts->buffer_bytes[2],
-                   group->colours_changed != 0);
-            group->colours_changed = 0;
+            upload_indices(group);
+            upload_colours(group);
             glBindVertexArray(0);
         }
         if (group->ranges.count == 0) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "2d_layout.h"
+#include "byte_reader.h"
 #include "tarrow/memory.h"
 
 namespace {
@@ -39,27 +40,8 @@ struct gpu_copy {
     std::vector<shape_draw_run> runs;
 };
 
-class reader {
-public:
-    reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool more() const { return m_at < m_size; }
-    uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    /* A coordinate a little past the window on either side, in 1/32 steps. */
-    float coordinate() { return static_cast<int8_t>(byte()) / 32.0f; }
-    uint32_t word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i) {
-            w = w << 8 | byte();
-        }
-        return w;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+/* A coordinate a little past the window on either side, in 1/32 steps. */
+float coordinate(byte_reader& in) { return static_cast<int8_t>(in.byte()) / 32.0f; }
 
 template <typename T> std::vector<T> copy_of(const unordered_vector& v)
 {
@@ -160,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::map<uint32_t, given> live;
     std::vector<uint32_t> ids; /* of live, to pick from by a byte */
     gpu_copy gpu;
-    reader in(data, size);
+    byte_reader in(data, size);
     while (in.more()) {
         const uint8_t op = in.byte() % 10;
         if (op <= 2) {
@@ -168,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (open == nullptr) {
                 continue;
             }
-            const float x = in.coordinate(), y = in.coordinate(), u = in.coordinate(), v = in.coordinate();
+            const float x = coordinate(in), y = coordinate(in), u = coordinate(in), v = coordinate(in);
             const uint32_t colour = in.word();
             if (op == 0) {
                 shapes_add_box(open, x, y, u, v, colour);

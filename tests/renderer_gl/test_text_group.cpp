@@ -135,6 +135,42 @@ TEST_F(TextGroup, GatherWritesTheQuadsPageByPage)
     EXPECT_EQ(ranges[1].count, 18u);
 }
 
+// What the upload after a gather sends of the colours, for a GPU copy of
+// storage bytes.
+TEST_F(TextGroup, ColoursGoAnewWhenTheyOutgrowTheCopyOrTheGatherWasCutShort)
+{
+    struct upload_case {
+        const char* what;
+        uint32_t colours;
+        size_t storage;
+        uint8_t changed, dirty;
+        text_colours_upload expected;
+        size_t storage_after;
+    };
+    const upload_case cases[] = {
+        {"first upload", 4, 0, 0, 0, TEXT_COLOURS_ANEW, 16},
+        {"changed, fits", 4, 16, 1, 0, TEXT_COLOURS_IN_PLACE, 16},
+        {"unchanged", 4, 16, 0, 0, TEXT_COLOURS_KEEP, 16},
+        {"outgrew the copy", 8, 16, 0, 0, TEXT_COLOURS_ANEW, 32},
+        {"gather cut short", 2, 16, 0, 1, TEXT_COLOURS_ANEW, 8},
+        {"none left", 0, 16, 1, 0, TEXT_COLOURS_KEEP, 16},
+    };
+    for (const upload_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ordered_vector_clear(&group->colours);
+        const uint32_t white = 0xFFFFFFFFu;
+        for (uint32_t i = 0; i < c.colours; ++i) {
+            ASSERT_EQ(ordered_vector_push(&group->colours, &white), 1);
+        }
+        group->colours_changed = c.changed;
+        group->dirty = c.dirty;
+        size_t storage = c.storage;
+        EXPECT_EQ(text_group_colours_upload(group, &storage), c.expected);
+        EXPECT_EQ(storage, c.storage_after);
+        EXPECT_EQ(group->colours_changed, 0);
+    }
+}
+
 TEST_F(TextGroup, DestroyingATextLeavesItsGroup)
 {
     text* a = text_create(&record, group, 0, 0.0f, 0.0f, L"A");
