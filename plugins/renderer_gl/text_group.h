@@ -103,10 +103,9 @@ enum text_colours_upload : uint8_t {
 
 /* What the upload after a gather must do to a copy whose storage holds
  * *storage bytes, and sets *storage to what it holds after; clears
- * colours_changed. A gather that left the group dirty (cut short by memory)
- * may have left colours past its count in the group's storage that the copy
- * never got, which a later gather would take for sent, so its colours go
- * anew. */
+ * colours_changed. A group left dirty (its gather cut short by memory, or
+ * its vertices not sent) may hold colours past its count that the copy never
+ * got, which a later gather would take for sent, so its colours go anew. */
 text_colours_upload text_group_colours_upload(text_group* group, size_t* storage);
 
 /* Writes the vertex_count vertices the last gather took, in its order, to

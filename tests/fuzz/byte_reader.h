@@ -8,7 +8,9 @@
 class byte_reader {
 public:
     byte_reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    /* Whether unread bytes remain. */
     bool more() const { return m_at < m_size; }
+    /* The next byte; 0 past the end. */
     uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     /* Four bytes, the first the highest. */
     uint32_t word()

@@ -145,11 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     byte_reader in(data, size);
     while (in.more()) {
         const uint8_t op = in.byte() % 10;
-        if (op <= 2) {
-            shape_collection* open = shapes_open();
-            if (open == nullptr) {
-                continue;
-            }
+        shape_collection* open = op <= 2 ? shapes_open() : nullptr;
+        if (open != nullptr) {
             const float x = coordinate(in), y = coordinate(in), u = coordinate(in), v = coordinate(in);
             const uint32_t colour = in.word();
             if (op == 0) {

@@ -1,11 +1,12 @@
 // Fuzzes a text group's gather and what its uploads send: arbitrary bytes
 // become a run of texts made and destroyed, strings, places, colours and
 // sizes changed, texts shown and hidden, quads moved to other atlas pages,
-// failed allocations and draws, as a menu and a game could make them. Each
-// draw keeps copies of the vertices, indices and colours as the renderer's
-// uploads would; after a whole gather they must draw the visible texts'
-// quads page by page, in membership order within a page, each quad in its
-// text's colour.
+// and failed allocations, as a menu and a game could make them. Each draw
+// keeps copies of the vertices, indices and colours as the renderer's
+// uploads would. Whatever a draw then names must lie in those copies, and
+// after a whole gather (none cut short, none past the group's index space)
+// they must draw the visible texts' quads page by page, in membership order
+// within a page, each quad in its text's colour.
 #include <stdint.h>
 #include <string.h>
 
@@ -89,6 +90,18 @@ void upload(text_group* group, gpu_copy& gpu)
         break;
     }
     check(gpu.colour_bytes == gpu.colours.size() * sizeof(uint32_t));
+}
+
+/* After any gather: what the draw ranges name lies in the copies. */
+void check_in_bounds(const text_group* group, const gpu_copy& gpu)
+{
+    const text_draw_range* ranges = static_cast<const text_draw_range*>(group->ranges.data);
+    for (uint32_t r = 0; r < group->ranges.count; ++r) {
+        check(ranges[r].first + ranges[r].count <= gpu.indices.size());
+        for (uint32_t k = ranges[r].first; k < ranges[r].first + ranges[r].count; ++k) {
+            check(gpu.indices[k] < gpu.vertices.size() && gpu.indices[k] < gpu.colours.size());
+        }
+    }
 }
 
 /* After a whole gather: the draw ranges, read through the GPU's copies,
@@ -204,8 +217,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else if (op >= 9 && group->dirty != 0) {
             text_group_gather(group);
             memory_fail_nth(0);
-            const bool whole = group->dirty == 0;
+            const bool whole = group->dirty == 0 && group->full_reported == 0;
             upload(group, gpu);
+            check_in_bounds(group, gpu);
             if (whole) {
                 check_drawn(group, gpu);
             }

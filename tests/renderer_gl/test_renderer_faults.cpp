@@ -326,12 +326,15 @@ protected:
 
 TEST_F(TextColourFaults, ColoursOfAGatherCutShortAreSentAgain)
 {
-    begin();
+    ASSERT_NO_FATAL_FAILURE(begin());
+    frame_pixels white;
+    tarrow_test::capture_stderr([&] { white = session->frame(); });
     const FaultRun clean = recolour_and_lengthen(0);
     const frame_pixels expected = shortened();
     ASSERT_GT(clean.attempted, 0u) << "the lengthened text grows the group's storage";
+    ASSERT_FALSE(expected == white) << "the text is drawn in its new colour";
     for (uint64_t n = 1; n <= clean.attempted; ++n) {
-        begin();
+        ASSERT_NO_FATAL_FAILURE(begin());
         const FaultRun run = recolour_and_lengthen(n);
         ASSERT_TRUE(run.failed());
         const frame_pixels got = shortened();
