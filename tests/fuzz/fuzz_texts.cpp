@@ -215,6 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else if (op == 8) {
             memory_fail_nth(1 + in.byte() % 8);
         } else if (op >= 9 && group->dirty != 0) {
+            if (op == 10) {
+                memory_fail_nth(1 + in.byte() % 4); /* aimed at the gather's own allocations */
+            }
             text_group_gather(group);
             memory_fail_nth(0);
             const bool whole = group->dirty == 0 && group->full_reported == 0;
