@@ -7,6 +7,7 @@
 
 #include <algorithm> /* std::min */
 
+#include "2d_layout.h" /* colour_from_word */
 #include "glob.h"
 #include "tarrow/memory.h" /* memory_calloc */
 #include "text.h"
@@ -21,15 +22,6 @@ uint32_t guid = 1;
 
 text** texts_of(const text_group* group) { return static_cast<text**>(group->texts.data); }
 
-/* Whether the text's quad q lies in page (every quad of a text laid out
- * without pages lies in page 0). */
-bool quad_in_page(const text* t, uint32_t q, uint32_t page)
-{
-    const uint32_t* pages = t->pages.count >= t->vertices.count / 4 ? static_cast<const uint32_t*>(t->pages.data)
-                                                                     : nullptr;
-    return (pages != nullptr ? pages[q] : 0) == page;
-}
-
 /* Takes the text's quads of one page into the gather: notes the piece and
  * counts in its vertices in its colour; 0 without memory, with nothing
  * taken. Notes in colours_changed whether a colour differs from what the
@@ -38,17 +30,14 @@ bool quad_in_page(const text* t, uint32_t q, uint32_t page)
 int append_text(text_group* group, const text* t, uint32_t page)
 {
     const uint32_t quads = t->vertices.count / 4;
-    const uint8_t rgba[4] = {static_cast<uint8_t>(t->colour >> 24), static_cast<uint8_t>(t->colour >> 16),
-                             static_cast<uint8_t>(t->colour >> 8), static_cast<uint8_t>(t->colour)};
-    uint32_t colour = 0;
-    memcpy(&colour, rgba, sizeof colour);
+    const uint32_t colour = text_colour_bytes(t->colour);
     const text_piece piece = {t, page};
     if (ordered_vector_push(&group->pieces, &piece) == 0) {
         return 0;
     }
     const uint32_t base = group->vertex_count;
     for (uint32_t q = 0; q < quads; ++q) {
-        if (!quad_in_page(t, q, page)) {
+        if (!text_quad_in_page(t, q, page)) {
             continue;
         }
         const uint32_t held = group->colours.capacity;
@@ -93,11 +82,27 @@ uint32_t quads_in_page(const text* t, uint32_t page)
 {
     uint32_t count = 0;
     for (uint32_t q = 0; q < t->vertices.count / 4; ++q) {
-        count += quad_in_page(t, q, page) ? 1 : 0;
+        count += text_quad_in_page(t, q, page) ? 1 : 0;
     }
     return count;
 }
 
+}
+
+bool text_quad_in_page(const text* t, uint32_t q, uint32_t page)
+{
+    const uint32_t* pages = t->pages.count >= t->vertices.count / 4 ? static_cast<const uint32_t*>(t->pages.data)
+                                                                     : nullptr;
+    return (pages != nullptr ? pages[q] : 0) == page;
+}
+
+uint32_t text_colour_bytes(uint32_t colour)
+{
+    const line_colour rgba = colour_from_word(colour);
+    static_assert(sizeof rgba == sizeof(uint32_t));
+    uint32_t bytes = 0;
+    memcpy(&bytes, &rgba, sizeof bytes);
+    return bytes;
 }
 
 void text_group_list_init(void) { map_init_map(&g_text_groups); }
@@ -270,7 +275,7 @@ void text_group_write(const text_group* group, text_vertex* out)
         const text* t = pieces[p].t;
         const text_vertex* vertices = static_cast<const text_vertex*>(t->vertices.data);
         for (uint32_t q = 0; q < t->vertices.count / 4 && written < group->vertex_count; ++q) {
-            if (quad_in_page(t, q, pieces[p].page)) {
+            if (text_quad_in_page(t, q, pieces[p].page)) {
                 memcpy(out + written, vertices + q * 4, 4 * sizeof(text_vertex));
                 written += 4;
             }

@@ -57,6 +57,13 @@ struct text_group {
     uint32_t indexed_quads;   /* quads whose indices the storage of indices holds */
 };
 
+/* Whether the text's quad q lies in atlas page page: every quad of a text
+ * laid out without a page for each of its quads lies in page 0. */
+bool text_quad_in_page(const text* t, uint32_t q, uint32_t page);
+/* A colour word 0xRRGGBBAA as the four bytes red, green, blue, alpha in
+ * memory order, as a gathered vertex's colour is sent. */
+uint32_t text_colour_bytes(uint32_t colour);
+
 /* Groups by id, ascending id being the drawing order. */
 extern map g_text_groups;
 

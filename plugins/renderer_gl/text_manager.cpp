@@ -623,8 +623,9 @@ void upload_colours(text_group* group)
 /* Writes the gathered vertices into the group's vertex buffer (bound), into
  * new storage of their size when they outgrew the storage made before.
  * False (reported), with the group left to gather again, without memory. */
-bool upload_vertices(text_group* group, size_t& storage)
+bool upload_vertices(text_group* group)
 {
+    size_t& storage = group->fonts->buffer_bytes[0];
     const size_t bytes = static_cast<size_t>(group->vertex_count) * sizeof(text_vertex);
     if (bytes > storage || storage == 0) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
@@ -864,7 +865,7 @@ void text_draw(void)
             text_group_gather(group);
             glBindVertexArray(group->vao);
             glBindBuffer(GL_ARRAY_BUFFER, group->vbo);
-            if (!upload_vertices(group, group->fonts->buffer_bytes[0])) {
+            if (!upload_vertices(group)) {
                 ordered_vector_clear(&group->ranges); /* nothing of this gather is drawn */
             }
             upload_indices(group);

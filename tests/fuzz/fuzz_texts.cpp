@@ -51,21 +51,6 @@ struct gpu_copy {
     size_t colour_bytes = 0;
 };
 
-uint32_t colour_bytes_of(uint32_t word)
-{
-    const uint8_t rgba[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
-                             static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
-    uint32_t c = 0;
-    memcpy(&c, rgba, sizeof c);
-    return c;
-}
-
-bool quad_on(const text* t, uint32_t q, uint32_t page)
-{
-    const uint32_t* pages = static_cast<const uint32_t*>(t->pages.data);
-    return (t->pages.count >= t->vertices.count / 4 ? pages[q] : 0) == page;
-}
-
 /* What text_draw does with a gather: every vertex written, the indices
  * into storage of their size when they outgrew it, the colours as the
  * group says. */
@@ -118,9 +103,9 @@ void check_drawn(const text_group* group, const gpu_copy& gpu)
         for (uint32_t i = 0; i < group->texts.count; ++i) {
             const text* t = texts[i];
             for (uint32_t q = 0; t->visible != 0 && q < t->vertices.count / 4; ++q) {
-                if (quad_on(t, q, page)) {
+                if (text_quad_in_page(t, q, page)) {
                     expected[page].push_back({static_cast<const text_vertex*>(t->vertices.data) + q * 4,
-                                              colour_bytes_of(t->colour)});
+                                              text_colour_bytes(t->colour)});
                 }
             }
         }

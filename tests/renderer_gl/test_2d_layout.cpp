@@ -146,41 +146,6 @@ TEST_F(ShapeList, DestroyingMovesTheLastIntoThePlace)
     EXPECT_THAT(drawn_ids(), testing::ElementsAre(ids[2], ids[1]));
 }
 
-// The look for an id starts next to the last one found; whatever the order
-// of the asks, each finds its own record, and an erased id is found no more.
-TEST_F(ShapeList, FindsEveryIdWhateverTheOrderOfTheAsks)
-{
-    std::vector<uint32_t> ids;
-    for (int i = 0; i < 12; ++i) {
-        shapes_open();
-        ids.push_back(shapes_close()->id);
-    }
-    const std::vector<std::vector<size_t>> orders = {
-        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-        {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
-        {0, 11, 1, 10, 2, 9, 3, 8, 4, 7, 5, 6},
-        {5, 5, 0, 5, 11, 6, 4},
-    };
-    for (const std::vector<size_t>& order : orders) {
-        for (size_t k : order) {
-            const shape_collection* found = shapes_find(ids[k]);
-            ASSERT_NE(found, nullptr) << ids[k];
-            EXPECT_EQ(found->id, ids[k]);
-        }
-    }
-    // A menu's teardown: each button's three looks, then its outline.
-    for (size_t button = 0; button < 3; ++button) {
-        for (size_t k : {1, 2, 3, 0}) {
-            const uint32_t id = ids[button * 4 + k];
-            ASSERT_NE(shapes_find(id), nullptr) << id;
-            shapes_erase(shapes_find(id));
-            EXPECT_EQ(shapes_find(id), nullptr) << id;
-        }
-        EXPECT_EQ(g_shapes_collection.count, 12 - 4 * (button + 1));
-    }
-    EXPECT_EQ(shapes_find(ids[0] + 100), nullptr);
-}
-
 TEST_F(ShapeList, OpenCollectionSurvivesBeingMovedByAnErase)
 {
     shapes_open();
@@ -243,8 +208,9 @@ TEST_F(ShapeList, CollectionTheBatchHasNoRoomForIsErased)
     EXPECT_EQ(shapes_close()->id, before + 1); // the id was not spent
 }
 
-// The look-up starts next to the last collection found: every order of
-// look-ups, and erases that move records about, still find each one.
+// The look-up widens from the last collection found: every order of
+// look-ups, and erases that move records about (a menu's teardown among
+// them), still find each one.
 TEST_F(ShapeList, FindsEveryCollectionInAnyOrderOfLookUps)
 {
     std::vector<uint32_t> ids;
@@ -270,6 +236,24 @@ TEST_F(ShapeList, FindsEveryCollectionInAnyOrderOfLookUps)
         ASSERT_NE(shapes_find(ids[k]), nullptr) << k;
         EXPECT_EQ(shapes_find(ids[k])->id, ids[k]);
     }
+    // A menu's teardown: the last button first, each its three looks and
+    // then its outline, four collections a button.
+    shapes_list_release();
+    shapes_list_init();
+    ids.clear();
+    for (int i = 0; i < 12; ++i) {
+        shapes_open();
+        ids.push_back(shapes_close()->id);
+    }
+    for (size_t button = 3; button-- > 0;) {
+        for (size_t k : {1, 2, 3, 0}) {
+            const uint32_t id = ids[button * 4 + k];
+            ASSERT_NE(shapes_find(id), nullptr) << id;
+            shapes_erase(shapes_find(id));
+            EXPECT_EQ(shapes_find(id), nullptr) << id;
+        }
+    }
+    EXPECT_EQ(g_shapes_collection.count, 0u);
 }
 
 // The batch drawn in one call.
