@@ -5,18 +5,13 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h> /* glfwGetTime, the animation clock's real time */
-#include <limits.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
-/* Images are read from the asset folders and decoded from memory: the
- * decoder has no way of opening a file itself. */
-#define STBI_NO_STDIO
-#include "stb_image_decoder.h"
-
 #include "glob.h"
 #include "glutils.h"
+#include "image_file.h"
 #include "plugin_assets.h"
 #include "plugin_record.h" /* plugin_report_no_memory */
 #include "shader.h"
@@ -37,6 +32,8 @@ const uint16_t g_quad_index_data[6] = {0, 2, 1, 1, 3, 2};
 
 GLuint g_sprite_shader_id = 0;
 bool g_sprite_shader_linked = false;
+/* The longest side an image may have: the largest texture the GL makes. */
+uint32_t g_max_texture_side = UINT16_MAX;
 GLint g_uniform_sprite_position_location = -1;
 GLint g_uniform_sprite_size_location = -1;
 GLuint g_vao = 0;
@@ -246,6 +243,9 @@ void sprite_init(glob* record)
 {
     sprite_list_init();
     sprite_clock_init(&g_clock);
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    g_max_texture_side = most > 0 && most < UINT16_MAX ? static_cast<uint32_t>(most) : UINT16_MAX;
     g_sprite_shader_id = shader_load(record, "fx/sprite");
     g_sprite_shader_linked = shader_linked(g_sprite_shader_id) != 0;
     g_batched = g_sprite_shader_linked && takes_batches(g_sprite_shader_id);
@@ -299,25 +299,22 @@ sprite* sprite_create(glob* record, const char* path, uint16_t frames_a, uint16_
     if (sprite_image* loaded = file != nullptr ? sprite_image_find(size, hash, sheet) : nullptr) {
         return sprite_record_share(loaded, sheet, id_out);
     }
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    g_stbi_short_of_memory = false;
-    stbi_uc* pixels = file != nullptr && size <= INT_MAX
-                          ? stbi_load_from_memory(static_cast<const stbi_uc*>(file), static_cast<int>(size), &w, &h,
-                                                  &channels, 4)
-                          : nullptr;
-    const tarrow::scope_guard release_pixels([pixels] { stbi_image_free(pixels); });
-    if (pixels == nullptr && g_stbi_short_of_memory) {
+    image_pixels image{};
+    const char* reason = nullptr;
+    const image_file_result decoded = image_file_decode(file, size, g_max_texture_side, &image, &reason);
+    const tarrow::scope_guard release_pixels([&image] { image_pixels_free(&image); });
+    if (decoded == IMAGE_FILE_NO_MEMORY) {
         plugin_report_no_memory(RENDERER_GL_NAME, "sprite_create");
     }
-    if (pixels == nullptr || w > UINT16_MAX || h > UINT16_MAX) {
-        /* A side past 16 bits cannot be described to the texture upload. */
+    if (decoded != IMAGE_FILE_DECODED) {
         log_failed_image(record, path);
+        if (file != nullptr && decoded == IMAGE_FILE_UNREADABLE) {
+            LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Image \"", path, "\" not decoded: ", reason);
+        }
         return nullptr;
     }
-    sprite* s = sprite_create_from_memory(record, pixels, static_cast<uint16_t>(w), static_cast<uint16_t>(h), frames_a,
-                                          frames_b, frames_c, id_out);
+    sprite* s = sprite_create_from_memory(record, image.rgba, static_cast<uint16_t>(image.width),
+                                          static_cast<uint16_t>(image.height), frames_a, frames_b, frames_c, id_out);
     if (s != nullptr) {
         s->image->source_size = size;
         s->image->source_hash = hash;

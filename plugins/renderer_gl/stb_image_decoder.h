@@ -12,17 +12,25 @@
  * the reason). */
 inline bool g_stbi_short_of_memory = false;
 
+/* stb_image's blocks come zeroed, grown parts too. Its JPEG decoder keeps
+ * its Huffman tables in a block it never clears and reads a table a scan
+ * names whether or not the file defined it: from a cleared block such a
+ * table decodes zeros, from a reused one it indexes past its arrays. */
 inline void* stbi_hooked_malloc(size_t size)
 {
-    void* block = memory_malloc(size);
+    void* block = memory_calloc(1, size);
     g_stbi_short_of_memory = g_stbi_short_of_memory || block == nullptr;
     return block;
 }
 
 inline void* stbi_hooked_realloc(void* block, size_t old_size, size_t new_size)
 {
+    const size_t kept = block == nullptr ? 0 : old_size < new_size ? old_size : new_size;
     void* grown = hooked_realloc(block, old_size, new_size);
     g_stbi_short_of_memory = g_stbi_short_of_memory || grown == nullptr;
+    if (grown != nullptr && kept < new_size) {
+        memset(static_cast<char*>(grown) + kept, 0, new_size - kept);
+    }
     return grown;
 }
 

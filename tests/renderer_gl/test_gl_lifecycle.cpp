@@ -150,12 +150,24 @@ TEST(GlLifecycle, MissingImagesAreLoggedAndStartStillSucceeds)
             EXPECT_EQ(session.sprite_from_file("menu/none.png"), 0u);
             run("echo 'not an image' > notes.png");
             EXPECT_EQ(session.sprite_from_file("notes.png"), 0u);
+            // A JPEG whose Huffman table lists 17 codes of each length,
+            // more than the decoder's table holds.
+            run("printf '\\377\\330\\377\\304\\001\\043\\000' > crafted.jpg && "
+                "printf '\\021%.0s' $(seq 16) >> crafted.jpg && head -c 272 /dev/zero >> crafted.jpg");
+            EXPECT_EQ(session.sprite_from_file("crafted.jpg"), 0u);
+            // Wider than the largest texture the GL makes (16384 on llvmpipe).
+            ASSERT_TRUE(write_png("wide.png", std::vector<rgba>(16385, rgba{255, 0, 0, 255}), 16385, 1));
+            EXPECT_EQ(session.sprite_from_file("wide.png"), 0u);
         }
     });
     ASSERT_TRUE(loaded);
     EXPECT_THAT(log, HasSubstr("Failed to load image: \"menu/join/join.png\""));
     EXPECT_THAT(log, HasSubstr("Failed to load image: \"menu/none.png\""));
     EXPECT_THAT(log, HasSubstr("Failed to load image: \"notes.png\""));
+    EXPECT_THAT(log, HasSubstr("Image \"notes.png\" not decoded: not an image the decoder reads"));
+    EXPECT_THAT(log, HasSubstr("Failed to load image: \"crafted.jpg\""));
+    EXPECT_THAT(log, HasSubstr("Image \"crafted.jpg\" not decoded: a JPEG Huffman table lists more than 256 codes"));
+    EXPECT_THAT(log, HasSubstr("Image \"wide.png\" not decoded: a side longer than the largest texture"));
 
     // A file that decodes, then the next unused id.
     ASSERT_TRUE(write_png("red.png", std::vector<rgba>(2 * 2, rgba{255, 0, 0, 255}), 2, 2));

@@ -1,0 +1,254 @@
+/* Image files are outside input: a game's mods ship them. stb_image, as
+ * Debian packages it, trusts some of what a file says, so the checks here
+ * read those parts first, the way the decoder will, and keep such files
+ * from it. The decoder finds the format from the bytes, not the name. */
+#include "image_file.h"
+
+#include <limits.h>
+
+/* The decoder is private to this file: its functions are static here, so
+ * that a test or tool that decodes images itself keeps its own copy. */
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+/* A texture's side is a 16-bit value (and smaller on any GPU). */
+#define STBI_MAX_DIMENSIONS 65535
+#include "stb_image_decoder.h"
+
+namespace {
+
+/* The bytes of a file read as stb_image reads them: past the end a read
+ * gives 0 and moves no further. */
+struct byte_cursor {
+    const uint8_t* bytes;
+    size_t size;
+    size_t at;
+
+    uint8_t next() { return at < size ? bytes[at++] : 0; }
+    uint32_t next_be16()
+    {
+        const uint32_t high = next();
+        return (high << 8) | next();
+    }
+    bool at_end() const { return at >= size; }
+    void skip(size_t count) { at = count < size - at ? at + count : size; }
+};
+
+/* The decoder takes a file that starts with 0xFF for a JPEG when no other
+ * format claims it first (none of them starts with that byte). */
+bool read_as_jpeg(const uint8_t* bytes, size_t size) { return size > 0 && bytes[0] == 0xFF; }
+
+/* Whether a "define Huffman tables" segment whose length starts at `at`
+ * lists more codes in one table than the decoder's table holds (256), which
+ * it would write past that table; tables_read counts the tables read. */
+bool huffman_segment_overflows(const uint8_t* bytes, size_t size, size_t at, size_t* tables_read)
+{
+    byte_cursor segment{bytes, size, at};
+    long left = static_cast<long>(segment.next_be16()) - 2;
+    while (left > 0) {
+        ++*tables_read;
+        const uint8_t kind = segment.next();
+        if ((kind >> 4) > 1 || (kind & 15) > 3) {
+            return false; /* the decoder stops at such a table */
+        }
+        uint32_t codes = 0;
+        for (int length = 0; length < 16; ++length) {
+            codes += segment.next();
+        }
+        if (codes > 256) {
+            return true;
+        }
+        segment.skip(codes);
+        left -= 17 + static_cast<long>(codes);
+    }
+    return false;
+}
+
+/* Why a JPEG's Huffman tables must not reach the decoder, or null. The
+ * decoder reads a segment wherever a 0xFF byte is followed by the marker
+ * 0xC4, in the headers and between scans, so every such pair is checked.
+ * The tables read are bounded, so a file made of such pairs costs time
+ * linear in its size. */
+const char* jpeg_refusal(const uint8_t* bytes, size_t size)
+{
+    const size_t most_tables = size / 8 + 1024;
+    size_t tables_read = 0;
+    for (size_t i = 1; i < size; ++i) {
+        if (bytes[i] != 0xC4 || bytes[i - 1] != 0xFF) {
+            continue;
+        }
+        if (huffman_segment_overflows(bytes, size, i + 1, &tables_read)) {
+            return "a JPEG Huffman table lists more than 256 codes";
+        }
+        if (tables_read > most_tables) {
+            return "too many JPEG Huffman tables";
+        }
+    }
+    return nullptr;
+}
+
+/* The decoder takes "P5" and "P6" for binary PGM and PPM. */
+bool read_as_pnm(const uint8_t* bytes, size_t size)
+{
+    return size >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
+}
+
+bool pnm_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+/* Why a PNM header must not reach the decoder, or null. It is read as the
+ * decoder reads it: width, height and largest sample value, each after
+ * white space and '#' comments. The decoder adds up each number in an int
+ * with no check, so one of more than 9 digits is refused; a largest value
+ * past 255 means 16-bit samples, which this decoder converts within a
+ * buffer sized for 8. */
+const char* pnm_refusal(const uint8_t* bytes, size_t size)
+{
+    byte_cursor header{bytes, size, 2};
+    uint8_t c = header.next();
+    const auto skip_space = [&] {
+        for (;;) {
+            while (!header.at_end() && pnm_space(c)) {
+                c = header.next();
+            }
+            if (header.at_end() || c != '#') {
+                return;
+            }
+            while (!header.at_end() && c != '\n' && c != '\r') {
+                c = header.next();
+            }
+        }
+    };
+    uint32_t largest = 0;
+    for (int number = 0; number < 3; ++number) {
+        skip_space();
+        uint32_t value = 0;
+        for (int digits = 0; !header.at_end() && c >= '0' && c <= '9'; ++digits) {
+            if (digits == 9) {
+                return "a PNM header number of more than 9 digits";
+            }
+            value = value * 10 + (c - '0');
+            c = header.next();
+        }
+        largest = value;
+    }
+    return largest > 255 ? "a PNM file of 16-bit samples" : nullptr;
+}
+
+/* Why an HDR file must not reach the decoder, or null. A run-length row
+ * that the file ends inside would keep the decoder's row loop reading
+ * counts of 0 past the end, making no progress, for ever. The rows are
+ * walked as the decoder walks them, with its own reader, counting only. */
+const char* hdr_refusal(const uint8_t* bytes, int length)
+{
+    stbi__context file;
+    stbi__start_mem(&file, bytes, length);
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi__hdr_info(&file, &width, &height, &channels) == 0 || width < 8 || width >= 32768) {
+        return nullptr; /* not HDR, or rows without run lengths: past the end they read zeros */
+    }
+    for (int row = 0; row < height; ++row) {
+        const int first = stbi__get8(&file);
+        const int second = stbi__get8(&file);
+        const int high = stbi__get8(&file);
+        if (first != 2 || second != 2 || (high & 0x80) != 0) {
+            return nullptr; /* the decoder reads the rest without run lengths */
+        }
+        if (((high << 8) | stbi__get8(&file)) != width) {
+            return nullptr; /* the decoder stops at such a row */
+        }
+        for (int component = 0; component < 4; ++component) {
+            for (int done = 0; done < width;) {
+                if (stbi__at_eof(&file)) {
+                    return "an HDR file that ends inside a run-length row";
+                }
+                int count = stbi__get8(&file);
+                const bool run = count > 128;
+                count -= run ? 128 : 0;
+                if (count > width - done) {
+                    return nullptr; /* the decoder stops there */
+                }
+                for (int read = 0; read < (run ? 1 : count); ++read) {
+                    stbi__get8(&file);
+                }
+                done += count;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const char* image_file_refusal(const void* file, size_t size, uint32_t max_side)
+{
+    const auto* bytes = static_cast<const uint8_t*>(file);
+    if (size > INT_MAX) {
+        return "the file is larger than the decoder reads";
+    }
+    const int length = static_cast<int>(size);
+    if (read_as_jpeg(bytes, size)) {
+        if (const char* why = jpeg_refusal(bytes, size)) {
+            return why;
+        }
+    }
+    if (read_as_pnm(bytes, size)) {
+        if (const char* why = pnm_refusal(bytes, size)) {
+            return why;
+        }
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi_info_from_memory(bytes, length, &width, &height, &channels) == 0 || width <= 0 || height <= 0) {
+        return "not an image the decoder reads";
+    }
+    if (static_cast<uint32_t>(width) > max_side || static_cast<uint32_t>(height) > max_side) {
+        return "a side longer than the largest texture";
+    }
+    return hdr_refusal(bytes, length);
+}
+
+image_file_result image_file_decode(const void* file, size_t size, uint32_t max_side, image_pixels* out,
+                                    const char** reason)
+{
+    *out = image_pixels{};
+    g_stbi_short_of_memory = false;
+    const char* why = file != nullptr ? image_file_refusal(file, size, max_side) : "no file";
+    image_file_result result = IMAGE_FILE_UNREADABLE;
+    if (g_stbi_short_of_memory) {
+        /* Reading the header, the decoder tries each format in turn, and
+         * one that ran short counts as not the file's format. */
+        result = IMAGE_FILE_NO_MEMORY;
+        why = "out of memory";
+    } else if (why == nullptr) {
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(file), static_cast<int>(size), &width,
+                                              &height, &channels, 4);
+        if (rgba == nullptr) {
+            result = g_stbi_short_of_memory ? IMAGE_FILE_NO_MEMORY : IMAGE_FILE_UNREADABLE;
+            why = g_stbi_short_of_memory ? "out of memory" : stbi_failure_reason();
+            why = why != nullptr ? why : "not an image the decoder reads";
+        } else if (width <= 0 || height <= 0 || static_cast<uint32_t>(width) > max_side ||
+                   static_cast<uint32_t>(height) > max_side) {
+            /* The header read first said otherwise. */
+            stbi_image_free(rgba);
+            why = "a side longer than the largest texture";
+        } else {
+            *out = image_pixels{rgba, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+            result = IMAGE_FILE_DECODED;
+        }
+    }
+    if (reason != nullptr) {
+        *reason = why;
+    }
+    return result;
+}
+
+void image_pixels_free(image_pixels* image)
+{
+    stbi_image_free(image->rgba);
+    *image = image_pixels{};
+}
