@@ -10,12 +10,15 @@
 
 #include "tarrow/memory.h"
 
-/* A new block from memory_malloc holding the first min(old_size, new_size)
- * bytes of block, which is freed; null, with block untouched, when memory
- * ran out. A null block is a plain allocation. */
-inline void* hooked_realloc(void* block, size_t old_size, size_t new_size)
+/* A new block from memory_malloc (memory_calloc when zeroed: the part past
+ * what is kept reads 0, and a large block's pages stay untouched until
+ * written) holding the first min(old_size, new_size) bytes of block, which
+ * is freed; null, with block untouched, when memory ran out. A null block
+ * is a plain allocation. */
+inline void* hooked_realloc(void* block, size_t old_size, size_t new_size, bool zeroed = false)
 {
-    void* grown = memory_malloc(new_size != 0 ? new_size : 1);
+    const size_t size = new_size != 0 ? new_size : 1;
+    void* grown = zeroed ? memory_calloc(1, size) : memory_malloc(size);
     if (grown == nullptr) {
         return nullptr;
     }

@@ -33,9 +33,16 @@ struct byte_cursor {
     void skip(size_t count) { at = count < size - at ? at + count : size; }
 };
 
-/* The decoder takes a file that starts with 0xFF for a JPEG when no other
- * format claims it first (none of them starts with that byte). */
-bool read_as_jpeg(const uint8_t* bytes, size_t size) { return size > 0 && bytes[0] == 0xFF; }
+/* The decoder takes a file for a JPEG when it opens with the start-of-image
+ * marker: 0xFF, any more 0xFF, then 0xD8 (a TGA may start with 0xFF too). */
+bool read_as_jpeg(const uint8_t* bytes, size_t size)
+{
+    size_t at = 0;
+    while (at < size && bytes[at] == 0xFF) {
+        ++at;
+    }
+    return at > 0 && at < size && bytes[at] == 0xD8;
+}
 
 /* Whether a "define Huffman tables" segment whose length starts at `at`
  * lists more codes in one table than the decoder's table holds (256), which
@@ -97,9 +104,9 @@ bool pnm_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 /* Why a PNM header must not reach the decoder, or null. It is read as the
  * decoder reads it: width, height and largest sample value, each after
  * white space and '#' comments. The decoder adds up each number in an int
- * with no check, so one of more than 9 digits is refused; a largest value
- * past 255 means 16-bit samples, which this decoder converts within a
- * buffer sized for 8. */
+ * with no check, so one past INT_MAX is refused; a largest value past 255
+ * means 16-bit samples, which this decoder converts within a buffer sized
+ * for 8. */
 const char* pnm_refusal(const uint8_t* bytes, size_t size)
 {
     byte_cursor header{bytes, size, 2};
@@ -121,11 +128,12 @@ const char* pnm_refusal(const uint8_t* bytes, size_t size)
     for (int number = 0; number < 3; ++number) {
         skip_space();
         uint32_t value = 0;
-        for (int digits = 0; !header.at_end() && c >= '0' && c <= '9'; ++digits) {
-            if (digits == 9) {
-                return "a PNM header number of more than 9 digits";
+        while (!header.at_end() && c >= '0' && c <= '9') {
+            const uint32_t digit = c - '0';
+            if (value > (INT_MAX - digit) / 10) {
+                return "a PNM header number too large for the decoder";
             }
-            value = value * 10 + (c - '0');
+            value = value * 10 + digit;
             c = header.next();
         }
         largest = value;
@@ -178,6 +186,32 @@ const char* hdr_refusal(const uint8_t* bytes, int length)
     return nullptr;
 }
 
+/* Why a PNG file must not reach the decoder, or null. The decoder makes
+ * room for a data chunk of the length the chunk claims before it reads the
+ * chunk: a file of a hundred bytes can ask for 4 GiB. A chunk, before the
+ * end chunk, that claims more bytes than the file holds fails the decode
+ * anyway, so it is refused first. Walked with the decoder's own reader. */
+const char* png_refusal(const uint8_t* bytes, int length)
+{
+    stbi__context file;
+    stbi__start_mem(&file, bytes, length);
+    if (stbi__check_png_header(&file) == 0) {
+        return nullptr;
+    }
+    while (!stbi__at_eof(&file)) {
+        const stbi__pngchunk chunk = stbi__get_chunk_header(&file);
+        if (chunk.type == STBI__PNG_TYPE('I', 'E', 'N', 'D')) {
+            return nullptr;
+        }
+        if (chunk.length > static_cast<uint32_t>(file.img_buffer_end - file.img_buffer)) {
+            return "a PNG chunk longer than the file";
+        }
+        stbi__skip(&file, static_cast<int>(chunk.length));
+        stbi__get32be(&file); /* its check sum */
+    }
+    return nullptr;
+}
+
 } // namespace
 
 const char* image_file_refusal(const void* file, size_t size, uint32_t max_side)
@@ -196,6 +230,9 @@ const char* image_file_refusal(const void* file, size_t size, uint32_t max_side)
         if (const char* why = pnm_refusal(bytes, size)) {
             return why;
         }
+    }
+    if (const char* why = png_refusal(bytes, length)) {
+        return why;
     }
     int width = 0;
     int height = 0;

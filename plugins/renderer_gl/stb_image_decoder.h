@@ -25,12 +25,8 @@ inline void* stbi_hooked_malloc(size_t size)
 
 inline void* stbi_hooked_realloc(void* block, size_t old_size, size_t new_size)
 {
-    const size_t kept = block == nullptr ? 0 : old_size < new_size ? old_size : new_size;
-    void* grown = hooked_realloc(block, old_size, new_size);
+    void* grown = hooked_realloc(block, old_size, new_size, true);
     g_stbi_short_of_memory = g_stbi_short_of_memory || grown == nullptr;
-    if (grown != nullptr && kept < new_size) {
-        memset(static_cast<char*>(grown) + kept, 0, new_size - kept);
-    }
     return grown;
 }
 

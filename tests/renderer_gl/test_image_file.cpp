@@ -58,37 +58,6 @@ int largest_difference(const image_pixels& image)
     return largest;
 }
 
-TEST(ImageFile, EveryFormatDecodesToThePixelsWritten)
-{
-    std::vector<float> linear(std::begin(k_rgb), std::end(k_rgb));
-    for (float& v : linear) {
-        v /= 255.0f;
-    }
-    bytes png, bmp, tga, jpg, hdr;
-    ASSERT_NE(stbi_write_png_to_func(append, &png, k_w, k_h, 3, k_rgb, k_w * 3), 0);
-    ASSERT_NE(stbi_write_bmp_to_func(append, &bmp, k_w, k_h, 3, k_rgb), 0);
-    ASSERT_NE(stbi_write_tga_to_func(append, &tga, k_w, k_h, 3, k_rgb), 0);
-    ASSERT_NE(stbi_write_jpg_to_func(append, &jpg, k_w, k_h, 3, k_rgb, 100), 0);
-    ASSERT_NE(stbi_write_hdr_to_func(append, &hdr, k_w, k_h, 3, linear.data()), 0);
-    const bytes ppm = text("P6\n# six colours\n3 2\n255\n") + bytes(std::begin(k_rgb), std::end(k_rgb));
-    const struct {
-        const char* format;
-        const bytes& file;
-        int tolerance; // lossy formats: JPEG's colour sampling, HDR's shared exponent and 8-bit rounding
-    } cases[] = {{"PNG", png, 0}, {"BMP", bmp, 0}, {"TGA", tga, 0}, {"PPM", ppm, 0}, {"JPEG", jpg, 80}, {"HDR", hdr, 3}};
-    for (const auto& c : cases) {
-        image_pixels image{};
-        const char* reason = nullptr;
-        ASSERT_EQ(image_file_decode(c.file.data(), c.file.size(), k_any_side, &image, &reason), IMAGE_FILE_DECODED)
-            << c.format << ": " << reason;
-        EXPECT_EQ(image.width, uint32_t{k_w}) << c.format;
-        EXPECT_EQ(image.height, uint32_t{k_h}) << c.format;
-        EXPECT_LE(largest_difference(image), c.tolerance) << c.format;
-        image_pixels_free(&image);
-        EXPECT_EQ(image.rgba, nullptr);
-    }
-}
-
 // The start of a JPEG, its first Huffman table listing `codes` codes (16
 // lengths of codes / 16 each), with room for them.
 bytes jpeg_with_table_of(int codes, const bytes& before = {})
@@ -102,6 +71,44 @@ bytes jpeg_with_table_of(int codes, const bytes& before = {})
     segment[2] = static_cast<uint8_t>(length >> 8);
     segment[3] = static_cast<uint8_t>(length & 0xFF);
     return bytes{0xFF, 0xD8} + before + segment + bytes{0xFF, 0xD9};
+}
+
+TEST(ImageFile, EveryFormatDecodesToThePixelsWritten)
+{
+    std::vector<float> linear(std::begin(k_rgb), std::end(k_rgb));
+    for (float& v : linear) {
+        v /= 255.0f;
+    }
+    bytes png, bmp, tga, jpg, hdr;
+    ASSERT_NE(stbi_write_png_to_func(append, &png, k_w, k_h, 3, k_rgb, k_w * 3), 0);
+    ASSERT_NE(stbi_write_bmp_to_func(append, &bmp, k_w, k_h, 3, k_rgb), 0);
+    ASSERT_NE(stbi_write_tga_to_func(append, &tga, k_w, k_h, 3, k_rgb), 0);
+    ASSERT_NE(stbi_write_jpg_to_func(append, &jpg, k_w, k_h, 3, k_rgb, 100), 0);
+    ASSERT_NE(stbi_write_hdr_to_func(append, &hdr, k_w, k_h, 3, linear.data()), 0);
+    const bytes ppm = text("P6\n# six colours\n3 2\n255\n") + bytes(std::begin(k_rgb), std::end(k_rgb));
+    // A TGA whose 255-byte ID field starts the file with 0xFF and holds what
+    // would read as a bad JPEG Huffman table: not a JPEG, so not refused.
+    bytes tga_with_id = tga;
+    tga_with_id[0] = 255;
+    bytes id = jpeg_with_table_of(272);
+    id.resize(255, 0);
+    tga_with_id.insert(tga_with_id.begin() + 18, id.begin(), id.end());
+    const struct {
+        const char* format;
+        const bytes& file;
+        int tolerance; // lossy formats: JPEG's colour sampling, HDR's shared exponent and 8-bit rounding
+    } cases[] = {{"PNG", png, 0}, {"BMP", bmp, 0}, {"TGA", tga, 0}, {"TGA, 255-byte ID", tga_with_id, 0}, {"PPM", ppm, 0}, {"JPEG", jpg, 80}, {"HDR", hdr, 3}};
+    for (const auto& c : cases) {
+        image_pixels image{};
+        const char* reason = nullptr;
+        ASSERT_EQ(image_file_decode(c.file.data(), c.file.size(), k_any_side, &image, &reason), IMAGE_FILE_DECODED)
+            << c.format << ": " << reason;
+        EXPECT_EQ(image.width, uint32_t{k_w}) << c.format;
+        EXPECT_EQ(image.height, uint32_t{k_h}) << c.format;
+        EXPECT_LE(largest_difference(image), c.tolerance) << c.format;
+        image_pixels_free(&image);
+        EXPECT_EQ(image.rgba, nullptr);
+    }
 }
 
 // An HDR image 8 pixels wide and one row high whose row is run-length
@@ -118,6 +125,19 @@ bytes hdr_row_of(int components)
     return file;
 }
 
+// A PNG of the six colours whose data chunk claims 1 GiB.
+bytes png_claiming_a_long_chunk()
+{
+    bytes png;
+    stbi_write_png_to_func(append, &png, k_w, k_h, 3, k_rgb, k_w * 3);
+    const std::string all(png.begin(), png.end());
+    const size_t type = all.find("IDAT");
+    if (type != std::string::npos && type >= 4) {
+        png[type - 4] = 0x40;
+    }
+    return png;
+}
+
 TEST(ImageFile, CraftedFilesAreRefusedBeforeTheDecoderSeesThem)
 {
     // An entropy-coded scan of stuffed bytes, after which a JPEG may define
@@ -131,8 +151,10 @@ TEST(ImageFile, CraftedFilesAreRefusedBeforeTheDecoderSeesThem)
         {"a Huffman table of 272 codes", jpeg_with_table_of(272), "more than 256 codes"},
         {"the same after a scan", jpeg_with_table_of(272, scan), "more than 256 codes"},
         {"16-bit PGM", text("P5\n1 1\n65535\n") + bytes{0, 0}, "16-bit"},
-        {"a PPM width of 10 digits", text("P6\n4294967297 1\n255\n") + bytes(3, 0), "more than 9 digits"},
+        {"16-bit PGM, a comment before its largest value", text("P5\n1 1\n# c\n65535\n") + bytes{0, 0}, "16-bit"},
+        {"a PPM width past INT_MAX", text("P6\n2147483648 1\n255\n") + bytes(3, 0), "too large"},
         {"an HDR file ending inside a run-length row", hdr_row_of(2), "ends inside a run-length row"},
+        {"a PNG data chunk claiming 1 GiB", png_claiming_a_long_chunk(), "chunk longer than the file"},
         {"no image", text("hello"), "not an image"},
     };
     for (const auto& c : cases) {
@@ -149,10 +171,17 @@ TEST(ImageFile, CraftedFilesAreRefusedBeforeTheDecoderSeesThem)
         EXPECT_NE(std::string(reason).find(c.reason), std::string::npos) << c.name << ": " << reason;
     }
     // Their well-formed neighbours pass the checks: a table of 256 codes
-    // (that file is then refused only for having no frame), and a whole row.
+    // (that file is then refused only for having no frame), the largest
+    // width the decoder's int holds (refused only for its size), a number
+    // with leading zeros, and a whole run-length row.
     const bytes full_table = jpeg_with_table_of(256);
     EXPECT_STREQ(image_file_refusal(full_table.data(), full_table.size(), k_any_side),
                  "not an image the decoder reads");
+    const bytes largest_width = text("P6\n2147483647 1\n255\n");
+    EXPECT_STREQ(image_file_refusal(largest_width.data(), largest_width.size(), k_any_side),
+                 "a side longer than the largest texture");
+    const bytes leading_zeros = text("P5 0000000001 1 255 \x80");
+    EXPECT_EQ(image_file_refusal(leading_zeros.data(), leading_zeros.size(), k_any_side), nullptr);
     const bytes whole_row = hdr_row_of(4);
     image_pixels image{};
     const char* reason = nullptr;
