@@ -6,12 +6,15 @@
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "image_file.h"
 #include "fault_walk.h"
+#include "hooked_realloc.h"
+#include "image_file.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -224,6 +227,26 @@ TEST(ImageFile, ADecodeShortOfMemorySaysSoAndKeepsNothing)
             image_pixels_free(&image);
         });
     EXPECT_GT(short_of_memory, 0);
+}
+
+TEST(ImageFile, TheDecodersGrownBlocksKeepTheirBytesAndReadZeroPastThem)
+{
+    // A freed block of the grown size, dirty, for the allocator to hand out again.
+    void* dirty = memory_malloc(512);
+    ASSERT_NE(dirty, nullptr);
+    memset(dirty, 0xCD, 512);
+    free(dirty);
+    auto* block = static_cast<uint8_t*>(memory_malloc(4));
+    ASSERT_NE(block, nullptr);
+    memset(block, 0xAB, 4);
+    auto* grown = static_cast<uint8_t*>(hooked_realloc(block, 4, 512, true));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(std::count(grown, grown + 4, 0xAB), 4);
+    EXPECT_EQ(std::count(grown + 4, grown + 512, 0), 508);
+    auto* shrunk = static_cast<uint8_t*>(hooked_realloc(grown, 512, 2, true));
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_EQ(std::count(shrunk, shrunk + 2, 0xAB), 2);
+    free(shrunk);
 }
 
 } // namespace
