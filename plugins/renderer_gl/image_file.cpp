@@ -16,56 +16,51 @@
 
 namespace {
 
-/* The bytes of a file read as stb_image reads them: past the end a read
- * gives 0 and moves no further. */
-struct byte_cursor {
-    const uint8_t* bytes;
-    size_t size;
-    size_t at;
-
-    uint8_t next() { return at < size ? bytes[at++] : 0; }
-    uint32_t next_be16()
-    {
-        const uint32_t high = next();
-        return (high << 8) | next();
-    }
-    bool at_end() const { return at >= size; }
-    void skip(size_t count) { at = count < size - at ? at + count : size; }
-};
+/* The file as the decoder reads it, from its first byte: past the end a
+ * read gives 0 and moves no further. */
+stbi__context reader_of(const uint8_t* bytes, int length)
+{
+    stbi__context file;
+    stbi__start_mem(&file, bytes, length);
+    return file;
+}
 
 /* The decoder takes a file for a JPEG when it opens with the start-of-image
  * marker: 0xFF, any more 0xFF, then 0xD8 (a TGA may start with 0xFF too). */
-bool read_as_jpeg(const uint8_t* bytes, size_t size)
+bool read_as_jpeg(const uint8_t* bytes, int length)
 {
-    size_t at = 0;
-    while (at < size && bytes[at] == 0xFF) {
+    int at = 0;
+    while (at < length && bytes[at] == 0xFF) {
         ++at;
     }
-    return at > 0 && at < size && bytes[at] == 0xD8;
+    return at > 0 && at < length && bytes[at] == 0xD8;
 }
 
 /* Whether a "define Huffman tables" segment whose length starts at `at`
  * lists more codes in one table than the decoder's table holds (256), which
  * it would write past that table; tables_read counts the tables read. */
-bool huffman_segment_overflows(const uint8_t* bytes, size_t size, size_t at, size_t* tables_read)
+bool huffman_segment_overflows(const uint8_t* bytes, int length, int at, int* tables_read)
 {
-    byte_cursor segment{bytes, size, at};
-    long left = static_cast<long>(segment.next_be16()) - 2;
+    stbi__context segment = reader_of(bytes, length);
+    stbi__skip(&segment, at);
+    int left = stbi__get16be(&segment) - 2;
     while (left > 0) {
         ++*tables_read;
-        const uint8_t kind = segment.next();
+        const int kind = stbi__get8(&segment);
         if ((kind >> 4) > 1 || (kind & 15) > 3) {
             return false; /* the decoder stops at such a table */
         }
-        uint32_t codes = 0;
-        for (int length = 0; length < 16; ++length) {
-            codes += segment.next();
+        int codes = 0;
+        for (int code_length = 0; code_length < 16; ++code_length) {
+            codes += stbi__get8(&segment);
         }
         if (codes > 256) {
             return true;
         }
-        segment.skip(codes);
-        left -= 17 + static_cast<long>(codes);
+        for (int code = 0; code < codes; ++code) {
+            stbi__get8(&segment);
+        }
+        left -= 17 + codes;
     }
     return false;
 }
@@ -75,15 +70,15 @@ bool huffman_segment_overflows(const uint8_t* bytes, size_t size, size_t at, siz
  * 0xC4, in the headers and between scans, so every such pair is checked.
  * The tables read are bounded, so a file made of such pairs costs time
  * linear in its size. */
-const char* jpeg_refusal(const uint8_t* bytes, size_t size)
+const char* jpeg_refusal(const uint8_t* bytes, int length)
 {
-    const size_t most_tables = size / 8 + 1024;
-    size_t tables_read = 0;
-    for (size_t i = 1; i < size; ++i) {
+    const int most_tables = length / 8 + 1024;
+    int tables_read = 0;
+    for (int i = 1; i < length; ++i) {
         if (bytes[i] != 0xC4 || bytes[i - 1] != 0xFF) {
             continue;
         }
-        if (huffman_segment_overflows(bytes, size, i + 1, &tables_read)) {
+        if (huffman_segment_overflows(bytes, length, i + 1, &tables_read)) {
             return "a JPEG Huffman table lists more than 256 codes";
         }
         if (tables_read > most_tables) {
@@ -93,48 +88,31 @@ const char* jpeg_refusal(const uint8_t* bytes, size_t size)
     return nullptr;
 }
 
-/* The decoder takes "P5" and "P6" for binary PGM and PPM. */
-bool read_as_pnm(const uint8_t* bytes, size_t size)
+/* Why a PNM header must not reach the decoder, or null. The decoder takes
+ * "P5" and "P6" for binary PGM and PPM; their header is read with its own
+ * reader: width, height and largest sample value, each after white space
+ * and '#' comments. It adds up each number in an int with no check, so one
+ * past INT_MAX is refused; a largest value past 255 means 16-bit samples,
+ * which this decoder converts within a buffer sized for 8. */
+const char* pnm_refusal(const uint8_t* bytes, int length)
 {
-    return size >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
-}
-
-bool pnm_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-/* Why a PNM header must not reach the decoder, or null. It is read as the
- * decoder reads it: width, height and largest sample value, each after
- * white space and '#' comments. The decoder adds up each number in an int
- * with no check, so one past INT_MAX is refused; a largest value past 255
- * means 16-bit samples, which this decoder converts within a buffer sized
- * for 8. */
-const char* pnm_refusal(const uint8_t* bytes, size_t size)
-{
-    byte_cursor header{bytes, size, 2};
-    uint8_t c = header.next();
-    const auto skip_space = [&] {
-        for (;;) {
-            while (!header.at_end() && pnm_space(c)) {
-                c = header.next();
-            }
-            if (header.at_end() || c != '#') {
-                return;
-            }
-            while (!header.at_end() && c != '\n' && c != '\r') {
-                c = header.next();
-            }
-        }
-    };
-    uint32_t largest = 0;
+    if (length < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) {
+        return nullptr;
+    }
+    stbi__context header = reader_of(bytes, length);
+    stbi__skip(&header, 2);
+    char c = static_cast<char>(stbi__get8(&header));
+    int largest = 0;
     for (int number = 0; number < 3; ++number) {
-        skip_space();
-        uint32_t value = 0;
-        while (!header.at_end() && c >= '0' && c <= '9') {
-            const uint32_t digit = c - '0';
+        stbi__pnm_skip_whitespace(&header, &c);
+        int value = 0;
+        while (!stbi__at_eof(&header) && stbi__pnm_isdigit(c)) {
+            const int digit = c - '0';
             if (value > (INT_MAX - digit) / 10) {
                 return "a PNM header number too large for the decoder";
             }
             value = value * 10 + digit;
-            c = header.next();
+            c = static_cast<char>(stbi__get8(&header));
         }
         largest = value;
     }
@@ -147,8 +125,7 @@ const char* pnm_refusal(const uint8_t* bytes, size_t size)
  * walked as the decoder walks them, with its own reader, counting only. */
 const char* hdr_refusal(const uint8_t* bytes, int length)
 {
-    stbi__context file;
-    stbi__start_mem(&file, bytes, length);
+    stbi__context file = reader_of(bytes, length);
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -193,8 +170,7 @@ const char* hdr_refusal(const uint8_t* bytes, int length)
  * anyway, so it is refused first. Walked with the decoder's own reader. */
 const char* png_refusal(const uint8_t* bytes, int length)
 {
-    stbi__context file;
-    stbi__start_mem(&file, bytes, length);
+    stbi__context file = reader_of(bytes, length);
     if (stbi__check_png_header(&file) == 0) {
         return nullptr;
     }
@@ -221,15 +197,13 @@ const char* image_file_refusal(const void* file, size_t size, uint32_t max_side)
         return "the file is larger than the decoder reads";
     }
     const int length = static_cast<int>(size);
-    if (read_as_jpeg(bytes, size)) {
-        if (const char* why = jpeg_refusal(bytes, size)) {
+    if (read_as_jpeg(bytes, length)) {
+        if (const char* why = jpeg_refusal(bytes, length)) {
             return why;
         }
     }
-    if (read_as_pnm(bytes, size)) {
-        if (const char* why = pnm_refusal(bytes, size)) {
-            return why;
-        }
+    if (const char* why = pnm_refusal(bytes, length)) {
+        return why;
     }
     if (const char* why = png_refusal(bytes, length)) {
         return why;

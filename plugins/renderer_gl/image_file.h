@@ -21,8 +21,9 @@ enum image_file_result {
 
 /* Why the decoder must not be given file, null when it may: the file is
  * read as stb_image would take it (a JPEG Huffman table of more codes than
- * its table holds, a 16-bit PNM, which this decoder cannot convert within
- * its buffer, or a side past max_side, the largest texture). */
+ * its table holds, a 16-bit PNM or a PNM header number past an int, an HDR
+ * file ending inside a run-length row, a PNG chunk longer than the file, a
+ * side past max_side, the largest texture, or no image it reads). */
 const char* image_file_refusal(const void* file, size_t size, uint32_t max_side);
 /* Decodes file, of any format stb_image reads, into *out unless
  * image_file_refusal refuses it; on anything but IMAGE_FILE_DECODED out is

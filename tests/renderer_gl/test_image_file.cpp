@@ -61,6 +61,14 @@ int largest_difference(const image_pixels& image)
     return largest;
 }
 
+// k_rgb as a PNG.
+bytes six_colours_png()
+{
+    bytes png;
+    stbi_write_png_to_func(append, &png, k_w, k_h, 3, k_rgb, k_w * 3);
+    return png;
+}
+
 // The start of a JPEG, its first Huffman table listing `codes` codes (16
 // lengths of codes / 16 each), with room for them.
 bytes jpeg_with_table_of(int codes, const bytes& before = {})
@@ -82,8 +90,8 @@ TEST(ImageFile, EveryFormatDecodesToThePixelsWritten)
     for (float& v : linear) {
         v /= 255.0f;
     }
-    bytes png, bmp, tga, jpg, hdr;
-    ASSERT_NE(stbi_write_png_to_func(append, &png, k_w, k_h, 3, k_rgb, k_w * 3), 0);
+    const bytes png = six_colours_png();
+    bytes bmp, tga, jpg, hdr;
     ASSERT_NE(stbi_write_bmp_to_func(append, &bmp, k_w, k_h, 3, k_rgb), 0);
     ASSERT_NE(stbi_write_tga_to_func(append, &tga, k_w, k_h, 3, k_rgb), 0);
     ASSERT_NE(stbi_write_jpg_to_func(append, &jpg, k_w, k_h, 3, k_rgb, 100), 0);
@@ -100,7 +108,8 @@ TEST(ImageFile, EveryFormatDecodesToThePixelsWritten)
         const char* format;
         const bytes& file;
         int tolerance; // lossy formats: JPEG's colour sampling, HDR's shared exponent and 8-bit rounding
-    } cases[] = {{"PNG", png, 0}, {"BMP", bmp, 0}, {"TGA", tga, 0}, {"TGA, 255-byte ID", tga_with_id, 0}, {"PPM", ppm, 0}, {"JPEG", jpg, 80}, {"HDR", hdr, 3}};
+    } cases[] = {{"PNG", png, 0},  {"BMP", bmp, 0},   {"TGA", tga, 0}, {"TGA, 255-byte ID", tga_with_id, 0},
+                 {"PPM", ppm, 0},  {"JPEG", jpg, 80}, {"HDR", hdr, 3}};
     for (const auto& c : cases) {
         image_pixels image{};
         const char* reason = nullptr;
@@ -131,8 +140,7 @@ bytes hdr_row_of(int components)
 // A PNG of the six colours whose data chunk claims 1 GiB.
 bytes png_claiming_a_long_chunk()
 {
-    bytes png;
-    stbi_write_png_to_func(append, &png, k_w, k_h, 3, k_rgb, k_w * 3);
+    bytes png = six_colours_png();
     const std::string all(png.begin(), png.end());
     const size_t type = all.find("IDAT");
     if (type != std::string::npos && type >= 4) {
@@ -196,8 +204,7 @@ TEST(ImageFile, CraftedFilesAreRefusedBeforeTheDecoderSeesThem)
 
 TEST(ImageFile, ASideLongerThanTheLargestTextureIsRefused)
 {
-    bytes png;
-    ASSERT_NE(stbi_write_png_to_func(append, &png, k_w, k_h, 3, k_rgb, k_w * 3), 0);
+    const bytes png = six_colours_png();
     image_pixels image{};
     const char* reason = nullptr;
     EXPECT_EQ(image_file_decode(png.data(), png.size(), k_w - 1, &image, &reason), IMAGE_FILE_UNREADABLE);
@@ -208,8 +215,7 @@ TEST(ImageFile, ASideLongerThanTheLargestTextureIsRefused)
 
 TEST(ImageFile, ADecodeShortOfMemorySaysSoAndKeepsNothing)
 {
-    bytes png;
-    ASSERT_NE(stbi_write_png_to_func(append, &png, k_w, k_h, 3, k_rgb, k_w * 3), 0);
+    const bytes png = six_colours_png();
     int short_of_memory = 0;
     image_pixels image{};
     image_file_result result = IMAGE_FILE_UNREADABLE;
