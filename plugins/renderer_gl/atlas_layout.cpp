@@ -91,6 +91,15 @@ void atlas_packer_init(atlas_packer* packer, uint32_t page_width, uint32_t page_
     *packer = {page_width, page_height, 0, 0, 0, 0};
 }
 
+atlas_glyph_fit atlas_glyph_fits(uint32_t width, uint32_t rows, uint32_t em, uint32_t side)
+{
+    const uint64_t largest = std::max(width, rows);
+    if (largest > static_cast<uint64_t>(std::max(em, 1u)) * k_atlas_glyph_ems) {
+        return ATLAS_GLYPH_PAST_EMS;
+    }
+    return largest > side ? ATLAS_GLYPH_PAST_SIDE : ATLAS_GLYPH_FITS;
+}
+
 int atlas_packer_place(atlas_packer* packer, uint32_t width, uint32_t rows, atlas_slot* slot)
 {
     /* Each bitmap takes its size plus one empty column and row on each side. */

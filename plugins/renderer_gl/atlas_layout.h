@@ -61,6 +61,25 @@ void atlas_copy_grey(uint32_t* pixels, uint32_t atlas_width, uint32_t atlas_heig
 glyph_info atlas_glyph_info(const atlas_place* place, uint32_t atlas_width, uint32_t atlas_height, uint32_t window_width,
                             uint32_t window_height);
 
+/* Glyphs wider or taller than this many ems are not rendered. The widest
+ * glyph of the fonts Debian ships is 4.3 ems (a mathematical font's); a
+ * font made small in its units and large in its outlines can ask for
+ * 50,000 pixels each way at 9 points, which costs FreeType gigabytes and
+ * seconds a glyph before the atlas could refuse it. */
+constexpr uint32_t k_atlas_glyph_ems = 16;
+
+enum atlas_glyph_fit {
+    ATLAS_GLYPH_FITS,
+    ATLAS_GLYPH_PAST_SIDE, /* wider or taller than side */
+    ATLAS_GLYPH_PAST_EMS   /* wider or taller than k_atlas_glyph_ems ems */
+};
+
+/* Whether a glyph bitmap of width x rows pixels (as FreeType sizes it before
+ * rendering) is to be rendered for a face whose em is em pixels (its larger
+ * ppem; 0 counts as 1) into an atlas that holds at most side pixels each
+ * way. The em limit is told first. */
+atlas_glyph_fit atlas_glyph_fits(uint32_t width, uint32_t rows, uint32_t em, uint32_t side);
+
 /* The pages that glyphs rendered on first use go to: fixed-size pages
  * filled in shelves (rows as tall as their tallest glyph), left to right,
  * top to bottom, a new page when one is full; each glyph keeps a 1-pixel

@@ -7,7 +7,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H /* FT_New_Library: FreeType on the allocation hook */
+#include <algorithm> /* std::max */
 #include <stddef.h>
+#include <stdio.h> /* snprintf */
 #include <stdlib.h>
 
 #include "atlas_layout.h"
@@ -81,12 +83,43 @@ template <typename Call> FT_Error freetype_hooked(Call call)
     return g_freetype_short_of_memory ? FT_Err_Out_Of_Memory : error;
 }
 
-/* Loads and renders a glyph into the face's slot, on the plain heap. */
-FT_Error load_glyph(FT_Face face, uint32_t code)
+/* How a glyph load went: FreeType's error (FT_Err_Out_Of_Memory also when
+ * an allocation failed on the way), and, for a glyph that loaded, whether
+ * its bitmap may be rendered. */
+struct glyph_load {
+    FT_Error error;
+    atlas_glyph_fit fit;
+};
+
+/* The face's em in pixels at its size: its larger ppem. */
+uint32_t em_pixels(FT_Face face) { return std::max(face->size->metrics.x_ppem, face->size->metrics.y_ppem); }
+
+/* Loads a glyph (by index) into the face's slot on the plain heap and, when
+ * render is set, renders it in FreeType's grey mode. FreeType sizes an
+ * outline's bitmap as it loads it, so one too large for side pixels or the
+ * em limit is told by its fit and left unrendered; measuring needs no
+ * rendering at all. */
+glyph_load load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool render)
 {
     g_freetype_short_of_memory = false;
-    const FT_Error error = FT_Load_Char(face, code, FT_LOAD_RENDER);
-    return g_freetype_short_of_memory ? FT_Err_Out_Of_Memory : error;
+    glyph_load load = {FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT), ATLAS_GLYPH_FITS};
+    FT_GlyphSlot slot = face->glyph;
+    if (load.error == 0) {
+        load.fit = atlas_glyph_fits(slot->bitmap.width, slot->bitmap.rows, em_pixels(face), side);
+        if (render && load.fit == ATLAS_GLYPH_FITS && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+            load.error = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
+        }
+    }
+    if (g_freetype_short_of_memory) {
+        load.error = FT_Err_Out_Of_Memory;
+    }
+    return load;
+}
+
+/* The glyph of a character code, as FT_Load_Char finds it. */
+FT_UInt char_glyph(FT_Face face, uint32_t code)
+{
+    return face->charmap != nullptr ? FT_Get_Char_Index(face, code) : static_cast<FT_UInt>(code);
 }
 
 /* What FT_Init_FreeType does, on our heap; released with FT_Done_Library. */
@@ -117,6 +150,22 @@ void log_glyph_failure(game* g, uint32_t code)
     char name[5];
     text_character_name(code, name);
     LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "Failed to load glyph \"", name, "\"");
+}
+
+/* Logs a glyph left unrendered for its size: past the em limit, or larger
+ * than the largest texture (the character set's atlas). */
+void log_glyph_too_large(game* g, uint32_t code, atlas_glyph_fit fit)
+{
+    char name[5];
+    text_character_name(code, name);
+    char ems[12];
+    snprintf(ems, sizeof ems, "%u", k_atlas_glyph_ems);
+    if (fit == ATLAS_GLYPH_PAST_EMS) {
+        LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "Glyph \"", name, "\" is more than ", ems,
+             " ems wide or tall: it is not drawn");
+    } else {
+        LLOG(LLOG_ERROR, g, RENDERER_GL_NAME, "Glyph \"", name, "\" is larger than a texture: it is not drawn");
+    }
 }
 
 }
@@ -171,11 +220,18 @@ void set_atlas_swizzle()
 
 uint32_t glyph_key(uint32_t font, uint32_t glyph) { return (font << 16) | (glyph & 0xFFFFu); }
 
-uint32_t page_size()
+/* GL_MAX_TEXTURE_SIZE (0 when the GL gives none). */
+uint32_t largest_texture()
 {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    return largest > 0 && static_cast<uint32_t>(largest) < k_page_size ? static_cast<uint32_t>(largest) : k_page_size;
+    return largest > 0 ? static_cast<uint32_t>(largest) : 0;
+}
+
+uint32_t page_size()
+{
+    const uint32_t largest = largest_texture();
+    return largest > 0 && largest < k_page_size ? largest : k_page_size;
 }
 
 void release_cache(group_fonts* fonts)
@@ -294,14 +350,19 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
         return 1;
     }
     FT_Face face = font == TEXT_FONT_FALLBACK ? fonts->fallback : group->face;
-    g_freetype_short_of_memory = false;
-    const FT_Error error = face != nullptr && glyph <= 0xFFFFu ? FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) : 1;
-    if (error == FT_Err_Out_Of_Memory || g_freetype_short_of_memory) {
+    const uint32_t size = page_size();
+    const glyph_load load =
+        face != nullptr && glyph <= 0xFFFFu ? load_glyph(face, glyph, size, true) : glyph_load{1, ATLAS_GLYPH_FITS};
+    if (load.error == FT_Err_Out_Of_Memory) {
         report_no_memory("text_create");
         return 0;
     }
-    if (error != 0) {
-        log_glyph_failure(group->log_game, code);
+    if (load.error != 0 || load.fit == ATLAS_GLYPH_PAST_EMS) {
+        if (load.error != 0) {
+            log_glyph_failure(group->log_game, code);
+        } else {
+            log_glyph_too_large(group->log_game, code, load.fit);
+        }
         return map_insert(&fonts->cache, key, nullptr) != 0 ? 1 : (report_no_memory("text_create"), 0);
     }
     FT_GlyphSlot slot = face->glyph;
@@ -313,12 +374,12 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
         width = 0;
         rows = 0;
     }
-    const uint32_t size = page_size();
     if (fonts->packer.page_width == 0) {
         atlas_packer_init(&fonts->packer, size, size);
     }
+    /* A glyph past the page was sized, not rendered. */
     atlas_slot place;
-    if (atlas_packer_place(&fonts->packer, width, rows, &place) == 0) {
+    if (load.fit == ATLAS_GLYPH_PAST_SIDE || atlas_packer_place(&fonts->packer, width, rows, &place) == 0) {
         LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME, "Glyph larger than an atlas page: it is not drawn");
         return map_insert(&fonts->cache, key, nullptr) != 0 ? 1 : (report_no_memory("text_create"), 0);
     }
@@ -512,13 +573,18 @@ bool add_to_set(text_group* group, const wchar_t* characters)
 bool measure_glyphs(game* log_game, FT_Face face, const atlas_entry* entries, uint32_t count, atlas_measure* measure)
 {
     atlas_measure_init(measure);
+    const uint32_t side = largest_texture();
     for (uint32_t i = 0; i < count; ++i) {
-        const FT_Error error = load_glyph(face, entries[i].code);
-        if (error == FT_Err_Out_Of_Memory) {
+        const glyph_load load = load_glyph(face, char_glyph(face, entries[i].code), side, false);
+        if (load.error == FT_Err_Out_Of_Memory) {
             return false;
         }
-        if (error != 0) {
+        if (load.error != 0) {
             log_glyph_failure(log_game, entries[i].code);
+            continue;
+        }
+        if (load.fit != ATLAS_GLYPH_FITS) {
+            log_glyph_too_large(log_game, entries[i].code, load.fit);
             continue;
         }
         const atlas_glyph_metrics metrics = metrics_of(face->glyph);
@@ -533,13 +599,14 @@ bool place_glyphs(const text_group* group, atlas_entry* entries, uint32_t count,
                   uint32_t atlas_width, uint32_t atlas_height, uint32_t* pixels)
 {
     FT_GlyphSlot slot = group->face->glyph;
+    const uint32_t side = largest_texture();
     int64_t pen_x = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const FT_Error error = load_glyph(group->face, entries[i].code);
-        if (error == FT_Err_Out_Of_Memory) {
+        const glyph_load load = load_glyph(group->face, char_glyph(group->face, entries[i].code), side, true);
+        if (load.error == FT_Err_Out_Of_Memory) {
             return false;
         }
-        if (error != 0) {
+        if (load.error != 0 || load.fit != ATLAS_GLYPH_FITS) {
             continue;
         }
         const atlas_glyph_metrics metrics = metrics_of(slot);
@@ -785,10 +852,8 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
     uint32_t atlas_width = 0;
     uint32_t atlas_height = 0;
     atlas_size(&measure, &atlas_width, &atlas_height);
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if (atlas_width == 0 || atlas_height == 0 || atlas_width > static_cast<uint32_t>(largest) ||
-        atlas_height > static_cast<uint32_t>(largest)) {
+    const uint32_t largest = largest_texture();
+    if (atlas_width == 0 || atlas_height == 0 || atlas_width > largest || atlas_height > largest) {
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME,
              "Glyph atlas too large for a texture: the character set is left as it was drawn before");
         return;

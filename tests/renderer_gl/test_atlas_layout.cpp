@@ -288,3 +288,26 @@ TEST(AtlasPacker, RefusesOnlyWhatNoPageCouldHold)
     EXPECT_FLOAT_EQ(info.width, 0.0f);
     EXPECT_FLOAT_EQ(info.top_shift, 5.0f / 600.0f);
 }
+
+TEST(AtlasGlyphFit, TooManyEmsIsToldBeforeTooLargeForTheAtlas)
+{
+    struct Case {
+        uint32_t width, rows, em, side;
+        atlas_glyph_fit fit;
+    };
+    const Case cases[] = {
+        {608, 608, 38, 1024, ATLAS_GLYPH_FITS},       // 16 ems each way: the limit itself
+        {609, 10, 38, 1024, ATLAS_GLYPH_PAST_EMS},    // one pixel wider
+        {10, 609, 38, 1024, ATLAS_GLYPH_PAST_EMS},    // one pixel taller
+        {1025, 10, 100, 1024, ATLAS_GLYPH_PAST_SIDE}, // within the ems, past the atlas
+        {1024, 1024, 100, 1024, ATLAS_GLYPH_FITS},
+        {56250, 56250, 38, 16384, ATLAS_GLYPH_PAST_EMS},
+        {16, 16, 0, 1024, ATLAS_GLYPH_FITS},          // an em of 0 counts as 1
+        {17, 1, 0, 1024, ATLAS_GLYPH_PAST_EMS},
+        {0xFFFFFFFFu, 1, 0xFFFFFFFFu, 1024, ATLAS_GLYPH_PAST_SIDE}, // no overflow
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(atlas_glyph_fits(c.width, c.rows, c.em, c.side), c.fit)
+            << c.width << "x" << c.rows << " em " << c.em << " side " << c.side;
+    }
+}

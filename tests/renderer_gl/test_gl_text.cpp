@@ -1,10 +1,13 @@
 // render_module's text on real frames: a centred caption inside its button,
 // hidden, shown and destroyed texts and groups, character sets that add up,
-// and font files that cannot be used.
+// font files that cannot be used, and glyphs too large to render.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator> /* std::size */
 #include <map>
 #include <string>
 #include <vector>
@@ -186,6 +189,150 @@ TEST(GlText, FontFailuresAreLogged)
     service* svc = service_get(session.the_game(), "renderer_gl.text_group_create");
     svc->exec(svc, nullptr, std::vector<void*>{const_cast<char*>(k_font_path), &size}.data());
     EXPECT_EQ(session.text_group(k_font_path, 9), 3u);
+}
+
+// A TrueType font of one glyph, a square of 2 * half font units a side on
+// the baseline's origin, that every character from ' ' to U+02FF maps to,
+// with units_per_em as given: the smallest font FreeType opens.
+std::string square_font(uint16_t units_per_em, int16_t half)
+{
+    auto u16 = [](std::string& out, uint32_t v) { out += {char(v >> 8), char(v)}; };
+    auto u32 = [&](std::string& out, uint32_t v) {
+        u16(out, v >> 16);
+        u16(out, v & 0xFFFF);
+    };
+    const uint16_t h = static_cast<uint16_t>(half);
+    const uint16_t minus_h = static_cast<uint16_t>(-half);
+    std::string glyf;
+    for (uint16_t v : {uint16_t{1}, minus_h, minus_h, h, h, uint16_t{3}, uint16_t{0}}) {
+        u16(glyf, v); // one contour, its box, its last point, no instructions
+    }
+    glyf += std::string(4, '\x01'); // four points on the outline, given as 16-bit steps
+    const int16_t xs[] = {static_cast<int16_t>(-half), static_cast<int16_t>(2 * half), 0, static_cast<int16_t>(-2 * half)};
+    const int16_t ys[] = {static_cast<int16_t>(-half), 0, static_cast<int16_t>(2 * half), 0};
+    for (int16_t d : xs) {
+        u16(glyf, static_cast<uint16_t>(d));
+    }
+    for (int16_t d : ys) {
+        u16(glyf, static_cast<uint16_t>(d));
+    }
+    std::string head, hhea, maxp, hmtx, loca, cmap, post;
+    for (uint32_t v : {0x10000u, 0x10000u, 0u, 0x5F0F3CF5u}) {
+        u32(head, v);
+    }
+    u16(head, 0);
+    u16(head, units_per_em);
+    head += std::string(16, '\0'); // created, modified
+    for (uint16_t v : {minus_h, minus_h, h, h, uint16_t{0}, uint16_t{8}, uint16_t{2}, uint16_t{1}, uint16_t{0}}) {
+        u16(head, v); // box, style, smallest size, direction, long offsets, glyph format
+    }
+    u32(hhea, 0x10000);
+    for (uint16_t v : {h, minus_h, uint16_t{0}, uint16_t(2 * half), uint16_t{0}, minus_h, h, uint16_t{1}}) {
+        u16(hhea, v);
+    }
+    hhea += std::string(14, '\0');
+    u16(hhea, 2); // advances for both glyphs
+    u32(maxp, 0x10000);
+    for (uint16_t v : {2, 4, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}) {
+        u16(maxp, v);
+    }
+    for (uint16_t v : {uint16_t{0}, uint16_t{0}, uint16_t(2 * half), minus_h}) {
+        u16(hmtx, v);
+    }
+    for (uint32_t v : {0u, 0u, static_cast<uint32_t>(glyf.size())}) {
+        u32(loca, v); // glyph 0 empty, glyph 1 the square
+    }
+    for (uint16_t v : {0, 1, 3, 10}) {
+        u16(cmap, v);
+    }
+    u32(cmap, 12);
+    u16(cmap, 13); // many characters to one glyph
+    u16(cmap, 0);
+    for (uint32_t v : {28u, 0u, 1u, 32u, 0x2FFu, 1u}) {
+        u32(cmap, v);
+    }
+    u32(post, 0x30000);
+    post += std::string(28, '\0');
+    const std::pair<const char*, const std::string*> tables[] = {
+        {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+        {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"post", &post}};
+    std::string font, body;
+    u32(font, 0x10000);
+    for (uint16_t v : {8, 128, 3, 0}) {
+        u16(font, v);
+    }
+    for (const auto& [tag, data] : tables) {
+        font += tag;
+        u32(font, 0); // FreeType does not check the sums
+        u32(font, static_cast<uint32_t>(12 + 16 * std::size(tables) + body.size()));
+        u32(font, static_cast<uint32_t>(data->size()));
+        body += *data + std::string((4 - data->size() % 4) % 4, '\0');
+    }
+    return font + body;
+}
+
+long peak_kib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A font may make its glyphs huge (small in its units, large in its
+// outlines). Such glyphs are refused before FreeType renders them, whether
+// they were to go to the character set's atlas or be rendered on first use,
+// and the group's other work goes on: a text of them draws nothing and
+// costs no bitmap. A square of the same font at a sane size draws.
+TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
+{
+    struct Case {
+        const char* file;
+        uint16_t units_per_em;
+        int16_t half;
+        uint32_t points;
+        bool character_set;
+        const char* logged; // null: the square draws, nothing logged
+    };
+    const Case cases[] = {
+        {"square.ttf", 2048, 800, 9, true, nullptr},
+        {"square.ttf", 2048, 800, 9, false, nullptr},
+        // 18,750 pixels a side at 9 points: 343 MB a glyph, and 0.4 s.
+        {"huge.ttf", 16, 4000, 9, true, "Glyph \"A\" is more than 16 ems wide or tall: it is not drawn"},
+        {"huge.ttf", 16, 4000, 9, false, "Glyph \"A\" is more than 16 ems wide or tall: it is not drawn"},
+        // 1,250 pixels a side at 60 points: 5 ems, but more than a page.
+        {"large.ttf", 2048, 5120, 60, false, "Glyph larger than an atlas page: it is not drawn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.character_set ? " in the character set" : " on first use"));
+        renderer_session session;
+        ASSERT_TRUE(session.load());
+        FILE* file = std::fopen(c.file, "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string font = square_font(c.units_per_em, c.half);
+        ASSERT_EQ(std::fwrite(font.data(), 1, font.size(), file), font.size());
+        std::fclose(file);
+        const long peak_before = peak_kib();
+        uint32_t text = 0;
+        const std::string log = capture_stderr([&] {
+            const uint32_t group = session.text_group(c.file, c.points);
+            ASSERT_NE(group, 0u);
+            if (c.character_set) {
+                session.load_character_set(group, L"A");
+            }
+            text = session.text(group, false, -0.5f, 0.0f, L"A");
+        });
+        EXPECT_NE(text, 0u);
+        const int ink = find_extent(session.frame(), {0, 0, 799, 599}, is_ink).count;
+        if (c.logged == nullptr) {
+            EXPECT_EQ(log, "");
+            EXPECT_GT(ink, 100);
+        } else {
+            EXPECT_THAT(log, HasSubstr(c.logged));
+            EXPECT_THAT(log, testing::Not(HasSubstr("Glyph atlas too large")));
+            EXPECT_EQ(ink, 0);
+            EXPECT_LT(peak_kib() - peak_before, 100 * 1024);
+        }
+    }
 }
 
 }
