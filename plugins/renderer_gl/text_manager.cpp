@@ -52,9 +52,34 @@ bool g_text_shader_linked = false;
 bool g_freetype_hooked = false;
 bool g_freetype_short_of_memory = false;
 
+/* The largest block FreeType may take while it loads a glyph (0: any size),
+ * and whether it asked for a larger one. A glyph's bitmap is as large as its
+ * font says, and an embedded one (a PNG of a colour strike) is made and
+ * zeroed before its data is read: a font of 520 bytes can ask for 4 GiB.
+ * The limit lets the largest bitmap a glyph may have; nothing else FreeType
+ * makes for a glyph comes near its floor (the font's 16-bit counts make a
+ * few MB at most, its tables' copies at most four times the file), since
+ * FreeType 2.12 does not survive every failed allocation of a glyph load. */
+size_t g_freetype_block_limit = 0;
+bool g_freetype_block_refused = false;
+constexpr size_t k_freetype_block_floor = size_t{64} << 20;
+
+/* False, and the refusal noted, for a block past the limit. */
+bool freetype_block_allowed(size_t bytes)
+{
+    if (g_freetype_block_limit != 0 && bytes > g_freetype_block_limit) {
+        g_freetype_block_refused = true;
+        return false;
+    }
+    return true;
+}
+
 void* freetype_alloc(FT_Memory, long size)
 {
     const size_t bytes = static_cast<size_t>(size);
+    if (!freetype_block_allowed(bytes)) {
+        return nullptr;
+    }
     void* block = g_freetype_hooked ? memory_malloc(bytes) : malloc(bytes);
     g_freetype_short_of_memory = g_freetype_short_of_memory || block == nullptr;
     return block;
@@ -65,6 +90,9 @@ void freetype_free(FT_Memory, void* block) { free(block); }
 void* freetype_realloc(FT_Memory, long old_size, long new_size, void* block)
 {
     const size_t bytes = static_cast<size_t>(new_size);
+    if (!freetype_block_allowed(bytes)) {
+        return nullptr;
+    }
     void* grown = g_freetype_hooked ? hooked_realloc(block, static_cast<size_t>(old_size), bytes) : realloc(block, bytes);
     g_freetype_short_of_memory = g_freetype_short_of_memory || grown == nullptr;
     return grown;
@@ -101,16 +129,24 @@ uint32_t em_pixels(FT_Face face) { return std::max(face->size->metrics.x_ppem, f
  * rendering at all. */
 glyph_load load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool render)
 {
+    const uint32_t em = em_pixels(face);
+    const uint64_t largest_side = std::min<uint64_t>(side, uint64_t{k_atlas_glyph_ems} * std::max(em, 1u));
+    const uint64_t floor = k_freetype_block_floor + 4 * static_cast<uint64_t>(face->stream->size);
+    g_freetype_block_limit = static_cast<size_t>(std::max(largest_side * largest_side * 4, floor)); /* BGRA */
+    g_freetype_block_refused = false;
     g_freetype_short_of_memory = false;
     glyph_load load = {FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT), ATLAS_GLYPH_FITS};
     FT_GlyphSlot slot = face->glyph;
     if (load.error == 0) {
-        load.fit = atlas_glyph_fits(slot->bitmap.width, slot->bitmap.rows, em_pixels(face), side);
+        load.fit = atlas_glyph_fits(slot->bitmap.width, slot->bitmap.rows, em, side);
         if (render && load.fit == ATLAS_GLYPH_FITS && slot->format != FT_GLYPH_FORMAT_BITMAP) {
             load.error = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
         }
     }
-    if (g_freetype_short_of_memory) {
+    g_freetype_block_limit = 0;
+    if (g_freetype_block_refused) {
+        load = {0, largest_side < side ? ATLAS_GLYPH_PAST_EMS : ATLAS_GLYPH_PAST_SIDE};
+    } else if (g_freetype_short_of_memory) {
         load.error = FT_Err_Out_Of_Memory;
     }
     return load;
@@ -368,7 +404,8 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
     FT_GlyphSlot slot = face->glyph;
     uint32_t width = slot->bitmap.width;
     uint32_t rows = slot->bitmap.rows;
-    if (!is_grey(slot->bitmap.pixel_mode)) {
+    const bool past_page = load.fit == ATLAS_GLYPH_PAST_SIDE; /* sized, not rendered */
+    if (!past_page && !is_grey(slot->bitmap.pixel_mode)) {
         LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME,
              "Glyph bitmap has unsupported format (conversion to RGBA needs implementing)");
         width = 0;
@@ -377,9 +414,8 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
     if (fonts->packer.page_width == 0) {
         atlas_packer_init(&fonts->packer, size, size);
     }
-    /* A glyph past the page was sized, not rendered. */
     atlas_slot place;
-    if (load.fit == ATLAS_GLYPH_PAST_SIDE || atlas_packer_place(&fonts->packer, width, rows, &place) == 0) {
+    if (past_page || atlas_packer_place(&fonts->packer, width, rows, &place) == 0) {
         LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME, "Glyph larger than an atlas page: it is not drawn");
         return map_insert(&fonts->cache, key, nullptr) != 0 ? 1 : (report_no_memory("text_create"), 0);
     }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator> /* std::size */
 #include <map>
 #include <string>
 #include <vector>
@@ -191,16 +190,64 @@ TEST(GlText, FontFailuresAreLogged)
     EXPECT_EQ(session.text_group(k_font_path, 9), 3u);
 }
 
+void u16(std::string& out, uint32_t v) { out += {char(v >> 8), char(v)}; }
+void u32(std::string& out, uint32_t v)
+{
+    u16(out, v >> 16);
+    u16(out, v & 0xFFFF);
+}
+
+uint32_t crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// A colour strike ("sbix") for 38 pixels an em, the menu's 9 points at 300
+// dpi, whose glyph 1 is a PNG of side x side pixels: its header, then the
+// start of its image data, which FreeType reads only after it has made room
+// for the whole image.
+std::string sbix_strike(uint32_t side)
+{
+    std::string header = "IHDR";
+    u32(header, side);
+    u32(header, side);
+    header += {8, 6, 0, 0, 0}; // 8-bit RGBA
+    std::string png = "\x89PNG\r\n\x1a\n";
+    u32(png, 13);
+    png += header;
+    u32(png, crc32(header));
+    u32(png, 0);
+    png += "IDAT";
+    std::string glyph(4, '\0'); // no origin offset
+    glyph += "png " + png;
+    std::string table;
+    for (uint16_t v : {1, 1}) {
+        u16(table, v); // version, flags
+    }
+    for (uint32_t v : {1u, 12u}) {
+        u32(table, v); // one strike, right after these
+    }
+    u16(table, 38);
+    u16(table, 72);
+    for (uint32_t v : {16u, 16u, 16u + static_cast<uint32_t>(glyph.size())}) {
+        u32(table, v); // glyph 0 has no picture
+    }
+    return table + glyph;
+}
+
 // A TrueType font of one glyph, a square of 2 * half font units a side on
 // the baseline's origin, that every character from ' ' to U+02FF maps to,
-// with units_per_em as given: the smallest font FreeType opens.
-std::string square_font(uint16_t units_per_em, int16_t half)
+// with units_per_em as given: the smallest font FreeType opens. With a
+// png_side, the glyph also has a colour picture of that size at 9 points.
+std::string square_font(uint16_t units_per_em, int16_t half, uint32_t png_side = 0)
 {
-    auto u16 = [](std::string& out, uint32_t v) { out += {char(v >> 8), char(v)}; };
-    auto u32 = [&](std::string& out, uint32_t v) {
-        u16(out, v >> 16);
-        u16(out, v & 0xFFFF);
-    };
     const uint16_t h = static_cast<uint16_t>(half);
     const uint16_t minus_h = static_cast<uint16_t>(-half);
     std::string glyf;
@@ -253,18 +300,22 @@ std::string square_font(uint16_t units_per_em, int16_t half)
     }
     u32(post, 0x30000);
     post += std::string(28, '\0');
-    const std::pair<const char*, const std::string*> tables[] = {
+    const std::string sbix = png_side > 0 ? sbix_strike(png_side) : "";
+    std::vector<std::pair<const char*, const std::string*>> tables = {
         {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
         {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"post", &post}};
+    if (png_side > 0) {
+        tables.emplace_back("sbix", &sbix);
+    }
     std::string font, body;
     u32(font, 0x10000);
-    for (uint16_t v : {8, 128, 3, 0}) {
+    for (uint16_t v : {uint16_t(tables.size()), uint16_t{128}, uint16_t{3}, uint16_t(tables.size() * 16 - 128)}) {
         u16(font, v);
     }
     for (const auto& [tag, data] : tables) {
         font += tag;
         u32(font, 0); // FreeType does not check the sums
-        u32(font, static_cast<uint32_t>(12 + 16 * std::size(tables) + body.size()));
+        u32(font, static_cast<uint32_t>(12 + 16 * tables.size() + body.size()));
         u32(font, static_cast<uint32_t>(data->size()));
         body += *data + std::string((4 - data->size() % 4) % 4, '\0');
     }
@@ -282,25 +333,32 @@ long peak_kib()
 // outlines). Such glyphs are refused before FreeType renders them, whether
 // they were to go to the character set's atlas or be rendered on first use,
 // and the group's other work goes on: a text of them draws nothing and
-// costs no bitmap. A square of the same font at a sane size draws.
+// costs no bitmap. So are colour pictures that claim such a size, which
+// FreeType would make room for before reading them. A square of the same
+// font at a sane size draws.
 TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
 {
     struct Case {
         const char* file;
         uint16_t units_per_em;
         int16_t half;
+        uint32_t png_side;
         uint32_t points;
         bool character_set;
         const char* logged; // null: the square draws, nothing logged
     };
+    const char* const past_ems = "Glyph \"A\" is more than 16 ems wide or tall: it is not drawn";
     const Case cases[] = {
-        {"square.ttf", 2048, 800, 9, true, nullptr},
-        {"square.ttf", 2048, 800, 9, false, nullptr},
+        {"square.ttf", 2048, 800, 0, 9, true, nullptr},
+        {"square.ttf", 2048, 800, 0, 9, false, nullptr},
         // 18,750 pixels a side at 9 points: 343 MB a glyph, and 0.4 s.
-        {"huge.ttf", 16, 4000, 9, true, "Glyph \"A\" is more than 16 ems wide or tall: it is not drawn"},
-        {"huge.ttf", 16, 4000, 9, false, "Glyph \"A\" is more than 16 ems wide or tall: it is not drawn"},
+        {"huge.ttf", 16, 4000, 0, 9, true, past_ems},
+        {"huge.ttf", 16, 4000, 0, 9, false, past_ems},
         // 1,250 pixels a side at 60 points: 5 ems, but more than a page.
-        {"large.ttf", 2048, 5120, 60, false, "Glyph larger than an atlas page: it is not drawn"},
+        {"large.ttf", 2048, 5120, 0, 60, false, "Glyph larger than an atlas page: it is not drawn"},
+        // A colour picture of 32,767 pixels a side: 4 GiB, and 4 s.
+        {"picture.ttf", 2048, 800, 32767, 9, true, past_ems},
+        {"picture.ttf", 2048, 800, 32767, 9, false, past_ems},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.character_set ? " in the character set" : " on first use"));
@@ -308,7 +366,7 @@ TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
         ASSERT_TRUE(session.load());
         FILE* file = std::fopen(c.file, "wb");
         ASSERT_NE(file, nullptr);
-        const std::string font = square_font(c.units_per_em, c.half);
+        const std::string font = square_font(c.units_per_em, c.half, c.png_side);
         ASSERT_EQ(std::fwrite(font.data(), 1, font.size(), file), font.size());
         std::fclose(file);
         const long peak_before = peak_kib();
