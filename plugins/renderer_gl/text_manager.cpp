@@ -6,16 +6,15 @@
 #include <GL/glew.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_MODULE_H /* FT_New_Library: FreeType on the allocation hook */
-#include <algorithm> /* std::max */
+#include FT_MODULE_H /* FT_Done_Library */
 #include <stddef.h>
 #include <stdio.h> /* snprintf */
 #include <stdlib.h>
 
 #include "atlas_layout.h"
 #include "glob.h"
+#include "glyph_loader.h"
 #include "glutils.h"
-#include "hooked_realloc.h"
 #include "plugin_assets.h"
 #include "shader.h"
 #include "tarrow/memory.h"
@@ -38,136 +37,6 @@ FT_UInt text_dpi() { return static_cast<FT_UInt>(300.0f * window_content_scale()
 FT_Library g_lib = nullptr;
 GLuint g_text_shader_id = 0;
 bool g_text_shader_linked = false;
-
-/* FreeType's heap. Starting the library, opening a face and sizing it take
- * their blocks from the allocation hook: FreeType survives a failure there,
- * and so must the renderer. Loading glyphs takes the plain heap, since
- * FreeType's glyph loader does not survive one (2.12 uses a TrueType
- * interpreter context it could not allocate), so a failure injected there
- * would only crash FreeType. Both heaps are malloc's, released with free.
- * An allocation that failed during a hooked call is remembered: FreeType
- * drops some such failures without a word (a default module it could not
- * add leaves the library unable to open fonts), so the call counts as out
- * of memory whatever it answers. */
-bool g_freetype_hooked = false;
-bool g_freetype_short_of_memory = false;
-
-/* The largest block FreeType may take while it loads a glyph (0: any size),
- * and whether it asked for a larger one. A glyph's bitmap is as large as its
- * font says, and an embedded one (a PNG of a colour strike) is made and
- * zeroed before its data is read: a font of 520 bytes can ask for 4 GiB.
- * The limit lets the largest bitmap a glyph may have; nothing else FreeType
- * makes for a glyph comes near its floor (the font's 16-bit counts make a
- * few MB at most, its tables' copies at most four times the file), since
- * FreeType 2.12 does not survive every failed allocation of a glyph load. */
-size_t g_freetype_block_limit = 0;
-bool g_freetype_block_refused = false;
-constexpr size_t k_freetype_block_floor = size_t{64} << 20;
-
-/* False, and the refusal noted, for a block past the limit. */
-bool freetype_block_allowed(size_t bytes)
-{
-    if (g_freetype_block_limit != 0 && bytes > g_freetype_block_limit) {
-        g_freetype_block_refused = true;
-        return false;
-    }
-    return true;
-}
-
-void* freetype_alloc(FT_Memory, long size)
-{
-    const size_t bytes = static_cast<size_t>(size);
-    if (!freetype_block_allowed(bytes)) {
-        return nullptr;
-    }
-    void* block = g_freetype_hooked ? memory_malloc(bytes) : malloc(bytes);
-    g_freetype_short_of_memory = g_freetype_short_of_memory || block == nullptr;
-    return block;
-}
-
-void freetype_free(FT_Memory, void* block) { free(block); }
-
-void* freetype_realloc(FT_Memory, long old_size, long new_size, void* block)
-{
-    const size_t bytes = static_cast<size_t>(new_size);
-    if (!freetype_block_allowed(bytes)) {
-        return nullptr;
-    }
-    void* grown = g_freetype_hooked ? hooked_realloc(block, static_cast<size_t>(old_size), bytes) : realloc(block, bytes);
-    g_freetype_short_of_memory = g_freetype_short_of_memory || grown == nullptr;
-    return grown;
-}
-
-FT_MemoryRec_ g_freetype_memory = {nullptr, freetype_alloc, freetype_free, freetype_realloc};
-
-/* Runs a FreeType call on the hook; its error, or FT_Err_Out_Of_Memory when
- * an allocation failed on the way. What the call made is the caller's still. */
-template <typename Call> FT_Error freetype_hooked(Call call)
-{
-    g_freetype_hooked = true;
-    g_freetype_short_of_memory = false;
-    const FT_Error error = call();
-    g_freetype_hooked = false;
-    return g_freetype_short_of_memory ? FT_Err_Out_Of_Memory : error;
-}
-
-/* How a glyph load went: FreeType's error (FT_Err_Out_Of_Memory also when
- * an allocation failed on the way), and, for a glyph that loaded, whether
- * its bitmap may be rendered. */
-struct glyph_load {
-    FT_Error error;
-    atlas_glyph_fit fit;
-};
-
-/* The face's em in pixels at its size: its larger ppem. */
-uint32_t em_pixels(FT_Face face) { return std::max(face->size->metrics.x_ppem, face->size->metrics.y_ppem); }
-
-/* Loads a glyph (by index) into the face's slot on the plain heap and, when
- * render is set, renders it in FreeType's grey mode. FreeType sizes an
- * outline's bitmap as it loads it, so one too large for side pixels or the
- * em limit is told by its fit and left unrendered; measuring needs no
- * rendering at all. */
-glyph_load load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool render)
-{
-    const uint32_t em = em_pixels(face);
-    const uint64_t largest_side = std::min<uint64_t>(side, uint64_t{k_atlas_glyph_ems} * std::max(em, 1u));
-    const uint64_t floor = k_freetype_block_floor + 4 * static_cast<uint64_t>(face->stream->size);
-    g_freetype_block_limit = static_cast<size_t>(std::max(largest_side * largest_side * 4, floor)); /* BGRA */
-    g_freetype_block_refused = false;
-    g_freetype_short_of_memory = false;
-    glyph_load load = {FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT), ATLAS_GLYPH_FITS};
-    FT_GlyphSlot slot = face->glyph;
-    if (load.error == 0) {
-        load.fit = atlas_glyph_fits(slot->bitmap.width, slot->bitmap.rows, em, side);
-        if (render && load.fit == ATLAS_GLYPH_FITS && slot->format != FT_GLYPH_FORMAT_BITMAP) {
-            load.error = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
-        }
-    }
-    g_freetype_block_limit = 0;
-    if (g_freetype_block_refused) {
-        load = {0, largest_side < side ? ATLAS_GLYPH_PAST_EMS : ATLAS_GLYPH_PAST_SIDE};
-    } else if (g_freetype_short_of_memory) {
-        load.error = FT_Err_Out_Of_Memory;
-    }
-    return load;
-}
-
-/* The glyph of a character code, as FT_Load_Char finds it. */
-FT_UInt char_glyph(FT_Face face, uint32_t code)
-{
-    return face->charmap != nullptr ? FT_Get_Char_Index(face, code) : static_cast<FT_UInt>(code);
-}
-
-/* What FT_Init_FreeType does, on our heap; released with FT_Done_Library. */
-FT_Error start_freetype(FT_Library* library)
-{
-    const FT_Error error = FT_New_Library(&g_freetype_memory, library);
-    if (error == 0) {
-        FT_Add_Default_Modules(*library);
-        FT_Set_Default_Properties(*library);
-    }
-    return error;
-}
 
 void report_no_memory(const char* function) { plugin_report_no_memory(RENDERER_GL_NAME, function); }
 
@@ -388,7 +257,7 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
     FT_Face face = font == TEXT_FONT_FALLBACK ? fonts->fallback : group->face;
     const uint32_t size = page_size();
     const glyph_load load =
-        face != nullptr && glyph <= 0xFFFFu ? load_glyph(face, glyph, size, true) : glyph_load{1, ATLAS_GLYPH_FITS};
+        face != nullptr && glyph <= 0xFFFFu ? face_load_glyph(face, glyph, size, true) : glyph_load{1, ATLAS_GLYPH_FITS};
     if (load.error == FT_Err_Out_Of_Memory) {
         report_no_memory("text_create");
         return 0;
@@ -611,7 +480,7 @@ bool measure_glyphs(game* log_game, FT_Face face, const atlas_entry* entries, ui
     atlas_measure_init(measure);
     const uint32_t side = largest_texture();
     for (uint32_t i = 0; i < count; ++i) {
-        const glyph_load load = load_glyph(face, char_glyph(face, entries[i].code), side, false);
+        const glyph_load load = face_load_glyph(face, face_glyph_of(face, entries[i].code), side, false);
         if (load.error == FT_Err_Out_Of_Memory) {
             return false;
         }
@@ -638,7 +507,7 @@ bool place_glyphs(const text_group* group, atlas_entry* entries, uint32_t count,
     const uint32_t side = largest_texture();
     int64_t pen_x = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const glyph_load load = load_glyph(group->face, char_glyph(group->face, entries[i].code), side, true);
+        const glyph_load load = face_load_glyph(group->face, face_glyph_of(group->face, entries[i].code), side, true);
         if (load.error == FT_Err_Out_Of_Memory) {
             return false;
         }
@@ -754,7 +623,7 @@ int text_manager_init(glob* record)
     g_text_shader_id = shader_load(record, "fx/text_2d");
     g_text_shader_linked = shader_linked(g_text_shader_id) != 0;
     LLOG(LLOG_PROGRESS, record->game, RENDERER_GL_NAME, "Initialising freetype");
-    const FT_Error error = freetype_hooked([] { return start_freetype(&g_lib); });
+    const FT_Error error = freetype_start(&g_lib);
     if (error != 0) {
         if (error == FT_Err_Out_Of_Memory) {
             report_no_memory("text_manager_init");
