@@ -28,10 +28,12 @@ bool g_freetype_short_of_memory = false;
  * and whether it asked for a larger one. A glyph's bitmap is as large as its
  * font says, and an embedded one (a PNG of a colour strike) is made and
  * zeroed before its data is read: a font of 520 bytes can ask for 4 GiB.
- * The limit lets the largest bitmap a glyph may have; nothing else FreeType
- * makes for a glyph comes near its floor (the font's 16-bit counts make a
- * few MB at most, its tables' copies at most four times the file), since
- * FreeType 2.12 does not survive every failed allocation of a glyph load. */
+ * Such a bitmap is sized from its header first and read only once it fits;
+ * the limit stays for what is made room for otherwise. It lets the largest
+ * bitmap a glyph may have; nothing else FreeType makes for a glyph comes
+ * near its floor (the font's 16-bit counts make a few MB at most, its
+ * tables' copies at most four times the file), since FreeType 2.12 does
+ * not survive every failed allocation of a glyph load. */
 size_t g_freetype_block_limit = 0;
 bool g_freetype_block_refused = false;
 constexpr size_t k_freetype_block_floor = size_t{64} << 20;
@@ -117,11 +119,16 @@ glyph_load face_load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool rend
     g_freetype_block_limit = static_cast<size_t>(std::max(largest_side * largest_side * 4, floor)); /* BGRA */
     g_freetype_block_refused = false;
     g_freetype_short_of_memory = false;
-    glyph_load load = {FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT), ATLAS_GLYPH_FITS};
+    /* An embedded bitmap is sized from its header alone, and read once it fits. */
+    glyph_load load = {FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_BITMAP_METRICS_ONLY), ATLAS_GLYPH_FITS};
     FT_GlyphSlot slot = face->glyph;
     if (load.error == 0) {
         load.fit = atlas_glyph_fits(slot->bitmap.width, slot->bitmap.rows, em, side);
-        if (render && load.fit == ATLAS_GLYPH_FITS && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+        if (load.fit == ATLAS_GLYPH_FITS && slot->format == FT_GLYPH_FORMAT_BITMAP) {
+            load.error = FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT);
+            load.fit = atlas_glyph_fits(slot->bitmap.width, slot->bitmap.rows, em, side);
+        }
+        if (render && load.error == 0 && load.fit == ATLAS_GLYPH_FITS && slot->format != FT_GLYPH_FORMAT_BITMAP) {
             load.error = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
         }
     }

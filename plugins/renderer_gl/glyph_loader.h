@@ -50,9 +50,9 @@ FT_UInt face_glyph_of(FT_Face face, uint32_t code);
  * render is set, renders it in FreeType's grey mode. FreeType sizes an
  * outline's bitmap as it loads it, so a glyph past side pixels or the em
  * limit is told by its fit and not rendered, and measuring needs no
- * rendering. While it loads, a block larger than the largest bitmap a glyph
- * may have is refused (an embedded picture is made room for at the size the
- * font claims) and the glyph told as too large. */
+ * rendering; an embedded bitmap is sized from its header and read only
+ * once it fits. While it loads, a block larger than the largest bitmap a
+ * glyph may have is refused and the glyph told as too large. */
 glyph_load face_load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool render);
 
 #endif

@@ -98,6 +98,8 @@ TEST_F(GlyphLoader, GlyphsPastTheirLimitsAreToldAndLeftUnrendered)
         {"18,750 pixels, 500 ems", square_font(16, 4000), 9, ATLAS_GLYPH_PAST_EMS},
         {"1,250 pixels, 5 ems", square_font(2048, 5120), 60, ATLAS_GLYPH_PAST_SIDE},
         {"a 32,767-pixel picture", square_font(2048, 800, 32767), 9, ATLAS_GLYPH_PAST_EMS},
+        // 64 MiB, within the block limit: sized from its header, never made room for.
+        {"a 4,096-pixel picture", square_font(2048, 800, 4096), 9, ATLAS_GLYPH_PAST_EMS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,7 +112,7 @@ TEST_F(GlyphLoader, GlyphsPastTheirLimitsAreToldAndLeftUnrendered)
             EXPECT_EQ(face->glyph->format, FT_GLYPH_FORMAT_BITMAP);
             EXPECT_GT(face->glyph->bitmap.rows, 0u);
         } else {
-            EXPECT_NE(face->glyph->format, FT_GLYPH_FORMAT_BITMAP);
+            EXPECT_EQ(face->glyph->bitmap.buffer, nullptr); // an outline, or a bitmap only sized
         }
         EXPECT_LT(peak_kib() - peak_before, 100 * 1024);
     }
