@@ -1,8 +1,10 @@
 /* FreeType on the renderer's heap; see glyph_loader.h. */
 #include "glyph_loader.h"
 
+#include FT_FONT_FORMATS_H
 #include FT_MODULE_H /* FT_New_Library: FreeType on the allocation hook */
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -74,6 +76,43 @@ void* freetype_realloc(FT_Memory, long old_size, long new_size, void* block)
 
 FT_MemoryRec_ g_freetype_memory = {nullptr, freetype_alloc, freetype_free, freetype_realloc};
 
+/* A TrueType glyph built of more glyphs than this (the parts of its parts
+ * too, and itself) is not loaded. The fonts Debian ships build theirs of at
+ * most 22. Each part runs its own hinting program, which FreeType stops
+ * only after about a million instructions, and nothing bounds the parts:
+ * a glyph of a thousand took 1.3 s a load. */
+constexpr uint32_t k_glyph_parts_max = 64;
+
+/* Whether a glyph of a TrueType face has at most k_glyph_parts_max parts,
+ * read without scaling or hinting; a part that does not load counts as
+ * one, for the full load to fail on. */
+bool parts_within_limit(FT_Face face, FT_UInt glyph)
+{
+    FT_UInt pending[k_glyph_parts_max];
+    uint32_t waiting = 0;
+    uint32_t seen = 0;
+    pending[waiting++] = glyph;
+    while (waiting > 0) {
+        const FT_UInt part = pending[--waiting];
+        ++seen;
+        if (FT_Load_Glyph(face, part, FT_LOAD_NO_RECURSE) != 0 || face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE) {
+            continue;
+        }
+        for (FT_UInt i = 0; i < face->glyph->num_subglyphs; ++i) {
+            FT_Int index = 0;
+            FT_UInt flags = 0;
+            FT_Int arg1 = 0, arg2 = 0;
+            FT_Matrix transform;
+            if (seen + waiting >= k_glyph_parts_max ||
+                FT_Get_SubGlyph_Info(face->glyph, i, &index, &flags, &arg1, &arg2, &transform) != 0) {
+                return seen + waiting < k_glyph_parts_max;
+            }
+            pending[waiting++] = static_cast<FT_UInt>(index);
+        }
+    }
+    return true;
+}
+
 /* What FT_Init_FreeType does, on our heap. */
 FT_Error start_library(FT_Library* library)
 {
@@ -119,6 +158,11 @@ glyph_load face_load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool rend
     g_freetype_block_limit = static_cast<size_t>(std::max(largest_side * largest_side * 4, floor)); /* BGRA */
     g_freetype_block_refused = false;
     g_freetype_short_of_memory = false;
+    const bool truetype = strcmp(FT_Get_Font_Format(face), "TrueType") == 0;
+    if (truetype && !parts_within_limit(face, glyph)) {
+        g_freetype_block_limit = 0;
+        return {FT_Err_Invalid_Composite, ATLAS_GLYPH_FITS};
+    }
     /* An embedded bitmap is sized from its header alone, and read once it fits. */
     glyph_load load = {FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_BITMAP_METRICS_ONLY), ATLAS_GLYPH_FITS};
     FT_GlyphSlot slot = face->glyph;

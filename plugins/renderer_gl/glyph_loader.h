@@ -16,10 +16,11 @@
  * with FT_Done_Library. */
 FT_Error freetype_start(FT_Library* library);
 
-/* Brackets a FreeType call whose blocks come from the allocation hook (use
- * freetype_hooked); the end gives the call's error, or FT_Err_Out_Of_Memory
- * when an allocation failed on the way. */
+/* Puts FreeType's blocks on the allocation hook until freetype_hook_end (use
+ * freetype_hooked). */
 void freetype_hook_begin();
+/* Takes FreeType's blocks off the hook; error, or FT_Err_Out_Of_Memory when
+ * an allocation failed since freetype_hook_begin. */
 FT_Error freetype_hook_end(FT_Error error);
 
 /* Runs call (returning an FT_Error) on the allocation hook: opening a face
@@ -52,7 +53,9 @@ FT_UInt face_glyph_of(FT_Face face, uint32_t code);
  * limit is told by its fit and not rendered, and measuring needs no
  * rendering; an embedded bitmap is sized from its header and read only
  * once it fits. While it loads, a block larger than the largest bitmap a
- * glyph may have is refused and the glyph told as too large. */
+ * glyph may have is refused and the glyph told as too large. A TrueType
+ * glyph built of more than 64 glyphs (each with its own hinting program)
+ * is not loaded: FT_Err_Invalid_Composite. */
 glyph_load face_load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool render);
 
 #endif

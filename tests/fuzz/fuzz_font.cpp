@@ -3,8 +3,9 @@
 // stay inside their buffers and their limits. A glyph told to fit is no
 // larger than its limits, renders to the size its load gave (the character
 // set's atlas is measured from loads alone) and every byte of its bitmap can
-// be read; no glyph load takes a block past its limit (libFuzzer's malloc
-// limit reports one that gets through); shaping a caption ends.
+// be read; shaping a caption ends. The suite runs it with libFuzzer's malloc
+// limit at 128 MB, which reports any larger block, in a glyph load or
+// anywhere else.
 #include <stddef.h>
 #include <stdint.h>
 

@@ -3,7 +3,6 @@
 // font files that cannot be used, and glyphs too large to render.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "capture_stderr.h"
 #include "frame_checks.h"
 #include "gl_harness.h"
+#include "peak_memory.h"
 #include "test_scene.h"
 #include "tiny_font.h"
 
@@ -26,6 +26,7 @@ using tarrow_test::extent;
 using tarrow_test::find_extent;
 using tarrow_test::is_ink;
 using tarrow_test::k_font_path;
+using tarrow_test::peak_resident_kib;
 using tarrow_test::pixel_box;
 using tarrow_test::pixel_rect;
 using tarrow_test::pixel_x;
@@ -192,13 +193,6 @@ TEST(GlText, FontFailuresAreLogged)
     EXPECT_EQ(session.text_group(k_font_path, 9), 3u);
 }
 
-long peak_kib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // A font may make its glyphs huge (small in its units, large in its
 // outlines). Such glyphs are refused before FreeType renders them, whether
 // they were to go to the character set's atlas or be rendered on first use,
@@ -239,7 +233,7 @@ TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
         const std::string font = square_font(c.units_per_em, c.half, c.png_side);
         ASSERT_EQ(std::fwrite(font.data(), 1, font.size(), file), font.size());
         std::fclose(file);
-        const long peak_before = peak_kib();
+        const long peak_before = peak_resident_kib();
         uint32_t text = 0;
         const std::string log = capture_stderr([&] {
             const uint32_t group = session.text_group(c.file, c.points);
@@ -258,7 +252,7 @@ TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
             EXPECT_THAT(log, HasSubstr(c.logged));
             EXPECT_THAT(log, testing::Not(HasSubstr("Glyph atlas too large")));
             EXPECT_EQ(ink, 0);
-            EXPECT_LT(peak_kib() - peak_before, 100 * 1024);
+            EXPECT_LT(peak_resident_kib() - peak_before, 100 * 1024);
         }
     }
 }

@@ -1,9 +1,8 @@
 // GL-free tests of glyph loading: the size FreeType gives a glyph as it
 // loads is the size it renders (the character set's atlas is measured from
-// loads alone), and glyphs past their limits, in their outlines or in an
-// embedded picture, are told as such and cost no bitmap.
+// loads alone), and glyphs past their limits, in their outlines, in an
+// embedded picture or in their parts, are refused and cost no bitmap.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <ft2build.h>
 #include FT_MODULE_H /* FT_Done_Library */
@@ -11,10 +10,12 @@
 #include <string>
 
 #include "glyph_loader.h"
+#include "peak_memory.h"
 #include "tiny_font.h"
 
 namespace {
 
+using tarrow_test::peak_resident_kib;
 using tarrow_test::square_font;
 
 class GlyphLoader : public testing::Test {
@@ -48,13 +49,6 @@ protected:
         ASSERT_EQ(FT_Set_Char_Size(face, points * 64, 0, 300, 300), 0);
     }
 };
-
-long peak_kib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 }
 
@@ -92,28 +86,34 @@ TEST_F(GlyphLoader, GlyphsPastTheirLimitsAreToldAndLeftUnrendered)
         std::string font;
         uint32_t points;
         atlas_glyph_fit fit;
+        FT_Error error;
     };
     const Case cases[] = {
-        {"a 30-pixel square", square_font(2048, 800), 9, ATLAS_GLYPH_FITS},
-        {"18,750 pixels, 500 ems", square_font(16, 4000), 9, ATLAS_GLYPH_PAST_EMS},
-        {"1,250 pixels, 5 ems", square_font(2048, 5120), 60, ATLAS_GLYPH_PAST_SIDE},
-        {"a 32,767-pixel picture", square_font(2048, 800, 32767), 9, ATLAS_GLYPH_PAST_EMS},
+        {"a 30-pixel square", square_font(2048, 800), 9, ATLAS_GLYPH_FITS, 0},
+        {"18,750 pixels, 500 ems", square_font(16, 4000), 9, ATLAS_GLYPH_PAST_EMS, 0},
+        {"1,250 pixels, 5 ems", square_font(2048, 5120), 60, ATLAS_GLYPH_PAST_SIDE, 0},
+        {"a 32,767-pixel picture", square_font(2048, 800, 32767), 9, ATLAS_GLYPH_PAST_EMS, 0},
         // 64 MiB, within the block limit: sized from its header, never made room for.
-        {"a 4,096-pixel picture", square_font(2048, 800, 4096), 9, ATLAS_GLYPH_PAST_EMS},
+        {"a 4,096-pixel picture", square_font(2048, 800, 4096), 9, ATLAS_GLYPH_PAST_EMS, 0},
+        // Parts counted with the composite itself: 64 at most.
+        {"a composite of 63 squares", square_font(2048, 800, 0, 63), 9, ATLAS_GLYPH_FITS, 0},
+        {"a composite of 64 squares", square_font(2048, 800, 0, 64), 9, ATLAS_GLYPH_FITS, FT_Err_Invalid_Composite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open_made(c.font, c.points);
-        const long peak_before = peak_kib();
+        const long peak_before = peak_resident_kib();
         const glyph_load load = face_load_glyph(face, face_glyph_of(face, 'A'), 1024, true);
-        EXPECT_EQ(load.error, 0);
+        EXPECT_EQ(load.error, c.error);
         EXPECT_EQ(load.fit, c.fit);
-        if (c.fit == ATLAS_GLYPH_FITS) {
+        if (c.error != 0) {
+            EXPECT_EQ(face->glyph->bitmap.buffer, nullptr);
+        } else if (c.fit == ATLAS_GLYPH_FITS) {
             EXPECT_EQ(face->glyph->format, FT_GLYPH_FORMAT_BITMAP);
             EXPECT_GT(face->glyph->bitmap.rows, 0u);
         } else {
             EXPECT_EQ(face->glyph->bitmap.buffer, nullptr); // an outline, or a bitmap only sized
         }
-        EXPECT_LT(peak_kib() - peak_before, 100 * 1024);
+        EXPECT_LT(peak_resident_kib() - peak_before, 100 * 1024);
     }
 }

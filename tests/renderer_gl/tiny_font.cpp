@@ -1,6 +1,7 @@
 // Tiny TrueType fonts written byte by byte; see tiny_font.h.
 #include "tiny_font.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,7 @@ std::string sbix_strike(uint32_t side)
 
 }
 
-std::string square_font(uint16_t units_per_em, int16_t half, uint32_t png_side)
+std::string square_font(uint16_t units_per_em, int16_t half, uint32_t png_side, uint16_t parts)
 {
     const uint16_t h = static_cast<uint16_t>(half);
     const uint16_t minus_h = static_cast<uint16_t>(-half);
@@ -79,6 +80,18 @@ std::string square_font(uint16_t units_per_em, int16_t half, uint32_t png_side)
     for (int16_t d : ys) {
         u16(glyf, static_cast<uint16_t>(d));
     }
+    const uint32_t square_end = static_cast<uint32_t>(glyf.size());
+    const uint16_t glyphs = parts > 0 ? 3 : 2;
+    if (parts > 0) {
+        for (uint16_t v : {uint16_t{0xFFFF}, minus_h, minus_h, h, h}) {
+            u16(glyf, v); // a composite, its box
+        }
+        for (uint16_t i = 0; i < parts; ++i) {
+            u16(glyf, i + 1 < parts ? 0x22 : 0x02); // offsets as x, y bytes; more to come
+            u16(glyf, 1);
+            u16(glyf, 0);
+        }
+    }
     std::string head, hhea, maxp, hmtx, loca, cmap, post;
     for (uint32_t v : {0x10000u, 0x10000u, 0u, 0x5F0F3CF5u}) {
         u32(head, v);
@@ -94,16 +107,22 @@ std::string square_font(uint16_t units_per_em, int16_t half, uint32_t png_side)
         u16(hhea, v);
     }
     hhea += std::string(14, '\0');
-    u16(hhea, 2); // advances for both glyphs
+    u16(hhea, glyphs); // an advance for every glyph
     u32(maxp, 0x10000);
-    for (uint16_t v : {2, 4, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}) {
+    for (uint16_t v : {glyphs, uint16_t(4 * std::max<uint16_t>(parts, 1)), uint16_t{1}, uint16_t(4 * parts),
+                       uint16_t(parts > 0 ? 1 : 0), uint16_t{1}, uint16_t{0}, uint16_t{0}, uint16_t{0}, uint16_t{0},
+                       uint16_t{0}, uint16_t{0}, parts, uint16_t(parts > 0 ? 1 : 0)}) {
         u16(maxp, v);
     }
-    for (uint16_t v : {uint16_t{0}, uint16_t{0}, uint16_t(2 * half), minus_h}) {
-        u16(hmtx, v);
+    for (uint16_t i = 0; i < glyphs; ++i) {
+        u16(hmtx, i == 0 ? 0 : uint16_t(2 * half));
+        u16(hmtx, i == 0 ? 0 : minus_h);
     }
-    for (uint32_t v : {0u, 0u, static_cast<uint32_t>(glyf.size())}) {
+    for (uint32_t v : {0u, 0u, square_end}) {
         u32(loca, v); // glyph 0 empty, glyph 1 the square
+    }
+    if (parts > 0) {
+        u32(loca, static_cast<uint32_t>(glyf.size()));
     }
     for (uint16_t v : {0, 1, 3, 10}) {
         u16(cmap, v);
@@ -111,7 +130,7 @@ std::string square_font(uint16_t units_per_em, int16_t half, uint32_t png_side)
     u32(cmap, 12);
     u16(cmap, 13); // many characters to one glyph
     u16(cmap, 0);
-    for (uint32_t v : {28u, 0u, 1u, 32u, 0x2FFu, 1u}) {
+    for (uint32_t v : {28u, 0u, 1u, 32u, 0x2FFu, parts > 0 ? 2u : 1u}) {
         u32(cmap, v);
     }
     u32(post, 0x30000);

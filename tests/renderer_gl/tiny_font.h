@@ -14,8 +14,10 @@ namespace tarrow_test {
 // png_side, the glyph also has a colour picture ("sbix") of that many
 // pixels a side for 38 pixels an em (9 points at 300 dpi): its PNG header
 // and the start of its data, which FreeType reads only after it has made
-// room for the whole picture. The font's bytes.
-std::string square_font(uint16_t units_per_em, int16_t half, uint32_t png_side = 0);
+// room for the whole picture. With parts (and no png_side), the characters
+// map to a composite glyph of that many copies of the square instead. The
+// font's bytes.
+std::string square_font(uint16_t units_per_em, int16_t half, uint32_t png_side = 0, uint16_t parts = 0);
 
 } // namespace tarrow_test
 
