@@ -158,7 +158,8 @@ glyph_load face_load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool rend
     g_freetype_block_limit = static_cast<size_t>(std::max(largest_side * largest_side * 4, floor)); /* BGRA */
     g_freetype_block_refused = false;
     g_freetype_short_of_memory = false;
-    const bool truetype = strcmp(FT_Get_Font_Format(face), "TrueType") == 0;
+    const char* format = FT_Get_Font_Format(face); /* null for a face no driver names */
+    const bool truetype = format != nullptr && strcmp(format, "TrueType") == 0;
     if (truetype && !parts_within_limit(face, glyph)) {
         g_freetype_block_limit = 0;
         return {FT_Err_Invalid_Composite, ATLAS_GLYPH_FITS};
