@@ -17,6 +17,16 @@ static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wide strings hold one code p
 
 namespace {
 
+/* HarfBuzz never shapes more than k_run_longest code points at once. The
+ * one Debian 12 ships (6.0.0) looks back over every mark before a mark for
+ * its base, so n marks in a row cost n * n / 2 steps: a caption of 64,000
+ * combining accents took DejaVu Sans 9.6 s to shape. A run is cut before a
+ * space once it holds k_run_cut_at_space code points, where the cut shows
+ * nowhere (no ligature crosses a space, and the text around a run is
+ * HarfBuzz's context for joining), and at k_run_longest anyway. */
+constexpr uint32_t k_run_cut_at_space = 512;
+constexpr uint32_t k_run_longest = 1024;
+
 bool has_glyph(FT_Face face, uint32_t code) { return face != nullptr && FT_Get_Char_Index(face, code) != 0; }
 
 /* Whether the primary font has the code point, from the shaper's table for
@@ -173,7 +183,9 @@ int text_runs(text_shaper* shaper, const wchar_t* string, uint32_t length)
                                          : static_cast<text_direction>(directions[i]);
         font = font_for(shaper, code, i == 0 ? TEXT_FONT_PRIMARY : font, neutral && i > 0);
         text_run* last = shaper->runs.count > 0 ? &runs_of(shaper)[shaper->runs.count - 1] : nullptr;
-        if (last != nullptr && last->direction == d && last->font == font) {
+        const bool full = last != nullptr && (last->length >= k_run_longest ||
+                                              (last->length >= k_run_cut_at_space && code == ' '));
+        if (last != nullptr && last->direction == d && last->font == font && !full) {
             last->length += 1;
         } else {
             const text_run run = {i, 1, font, d};

@@ -66,7 +66,8 @@ void text_shaper_release(text_shaper* shaper);
  * spaces, punctuation and marks are neutral). */
 text_direction text_direction_of(uint32_t code);
 /* Cuts the string into runs (into shaper->runs) and orders them (into
- * shaper->visual); 0 without memory. */
+ * shaper->visual): runs of at most 1024 code points, cut before a space
+ * once they hold 512; 0 without memory. */
 int text_runs(text_shaper* shaper, const wchar_t* string, uint32_t length);
 /* Shapes the string into out (of shaped_glyph, cleared first), left to
  * right on the screen. Control characters are left out. 0 without memory.

@@ -130,3 +130,46 @@ TEST_F(TextShape, ControlCharactersAreLeftOut)
     EXPECT_EQ(codes(shape(L"a\nb\tc")), std::u32string(U"abc"));
     EXPECT_TRUE(shape(L"").empty());
 }
+
+// Runs are cut so that HarfBuzz never shapes more than 1024 code points at
+// once (it looks back over every mark before a mark): before a space once a
+// run holds 512, where a cut shows nowhere, and at 1024 anyway. Every code
+// point is shaped all the same, in order, and a cut right-to-left run still
+// reads right to left.
+TEST_F(TextShape, LongRunsAreCutBeforeASpaceOrAtTheLongest)
+{
+    struct cut_case {
+        const char* what;
+        std::wstring text;
+        std::vector<uint32_t> lengths; // of the runs, in logical order
+    };
+    std::wstring words;
+    for (int i = 0; i < 300; ++i) {
+        words += L"abc "; // spaces at 3, 7, ..., 515, ...
+    }
+    std::wstring accents = L"a" + std::wstring(3000, L'\u0301');
+    const cut_case cases[] = {
+        {"words", words, {515, 512, 173}}, // each cut made at the first space past 512
+        {"a letter and 3,000 accents", accents, {1024, 1024, 953}},
+        {"one word", std::wstring(1024, L'x'), {1024}},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(text_runs(&shaper, c.text.c_str(), static_cast<uint32_t>(c.text.size())), 1);
+        std::vector<uint32_t> lengths;
+        const text_run* runs = static_cast<const text_run*>(shaper.runs.data);
+        for (uint32_t i = 0; i < shaper.runs.count; ++i) {
+            lengths.push_back(runs[i].length);
+        }
+        EXPECT_EQ(lengths, c.lengths);
+    }
+    EXPECT_EQ(shape(accents.c_str()).size(), 3000u); // 'a' and its first accent make one glyph, á
+
+    // 1,500 Hebrew letters in three runs: the screen shows them last first.
+    std::wstring hebrew;
+    for (int i = 0; i < 1500; ++i) {
+        hebrew += static_cast<wchar_t>(0x05d0 + i % 27);
+    }
+    std::u32string shown(hebrew.rbegin(), hebrew.rend());
+    EXPECT_EQ(codes(shape(hebrew.c_str())), shown);
+}
