@@ -198,8 +198,9 @@ TEST(GlText, FontFailuresAreLogged)
 // they were to go to the character set's atlas or be rendered on first use,
 // and the group's other work goes on: a text of them draws nothing and
 // costs no bitmap. So are colour pictures that claim such a size, which
-// FreeType would make room for before reading them. A square of the same
-// font at a sane size draws.
+// FreeType would make room for before reading them, and glyphs built of
+// too many glyphs. A square of the same font at a sane size draws, and so
+// does one built of three.
 TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
 {
     struct Case {
@@ -207,22 +208,27 @@ TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
         uint16_t units_per_em;
         int16_t half;
         uint32_t png_side;
+        uint16_t parts; // of a composite glyph the characters map to; 0: the square itself
         uint32_t points;
         bool character_set;
         const char* logged; // null: the square draws, nothing logged
     };
     const char* const past_ems = "Glyph \"A\" is more than 16 ems wide or tall: it is not drawn";
     const Case cases[] = {
-        {"square.ttf", 2048, 800, 0, 9, true, nullptr},
-        {"square.ttf", 2048, 800, 0, 9, false, nullptr},
+        {"square.ttf", 2048, 800, 0, 0, 9, true, nullptr},
+        {"square.ttf", 2048, 800, 0, 0, 9, false, nullptr},
         // 18,750 pixels a side at 9 points: 343 MB a glyph, and 0.4 s.
-        {"huge.ttf", 16, 4000, 0, 9, true, past_ems},
-        {"huge.ttf", 16, 4000, 0, 9, false, past_ems},
+        {"huge.ttf", 16, 4000, 0, 0, 9, true, past_ems},
+        {"huge.ttf", 16, 4000, 0, 0, 9, false, past_ems},
         // 1,250 pixels a side at 60 points: 5 ems, but more than a page.
-        {"large.ttf", 2048, 5120, 0, 60, false, "Glyph larger than an atlas page: it is not drawn"},
+        {"large.ttf", 2048, 5120, 0, 0, 60, false, "Glyph larger than an atlas page: it is not drawn"},
         // A colour picture of 32,767 pixels a side: 4 GiB, and 4 s.
-        {"picture.ttf", 2048, 800, 32767, 9, true, past_ems},
-        {"picture.ttf", 2048, 800, 32767, 9, false, past_ems},
+        {"picture.ttf", 2048, 800, 32767, 0, 9, true, past_ems},
+        {"picture.ttf", 2048, 800, 32767, 0, 9, false, past_ems},
+        // Built of 64 squares: each part would run its own hinting program.
+        {"parts.ttf", 2048, 800, 0, 64, 9, true, "Failed to load glyph \"A\""},
+        {"parts.ttf", 2048, 800, 0, 64, 9, false, "Failed to load glyph \"A\""},
+        {"few_parts.ttf", 2048, 800, 0, 3, 9, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.character_set ? " in the character set" : " on first use"));
@@ -230,7 +236,7 @@ TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
         ASSERT_TRUE(session.load());
         FILE* file = std::fopen(c.file, "wb");
         ASSERT_NE(file, nullptr);
-        const std::string font = square_font(c.units_per_em, c.half, c.png_side);
+        const std::string font = square_font(c.units_per_em, c.half, c.png_side, c.parts);
         ASSERT_EQ(std::fwrite(font.data(), 1, font.size(), file), font.size());
         std::fclose(file);
         const long peak_before = peak_resident_kib();
