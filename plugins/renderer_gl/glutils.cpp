@@ -40,6 +40,13 @@ void glutils_delete_vertex_array(uint32_t* vao, uint32_t* vbo, uint32_t* ibo)
     *vao = *vbo = *ibo = 0;
 }
 
+uint32_t glutils_largest_texture()
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return largest > 0 ? static_cast<uint32_t>(largest) : 0;
+}
+
 int glutils_fill_vertex_buffer(intptr_t offset, intptr_t bytes, bool whole_store,
                                void (*write)(void* out, void* context), void* context)
 {

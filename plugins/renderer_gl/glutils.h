@@ -27,6 +27,10 @@ void glutils_delete_vertex_array(uint32_t* vao, uint32_t* vbo, uint32_t* ibo);
 int glutils_fill_vertex_buffer(intptr_t offset, intptr_t bytes, bool whole_store,
                                void (*write)(void* out, void* context), void* context);
 
+/* GL_MAX_TEXTURE_SIZE, the longest side a texture may have; 0 when the GL
+ * gives none. */
+uint32_t glutils_largest_texture();
+
 /* Writes the pending GL error, if any, with file and line to standard
  * error; 1 when there was one, else 0. */
 int printOglError(const char* file, int line);

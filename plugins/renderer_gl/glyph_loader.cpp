@@ -160,12 +160,11 @@ glyph_load face_load_glyph(FT_Face face, FT_UInt glyph, uint32_t side, bool rend
     g_freetype_short_of_memory = false;
     const char* format = FT_Get_Font_Format(face); /* null for a face no driver names */
     const bool truetype = format != nullptr && strcmp(format, "TrueType") == 0;
-    if (truetype && !parts_within_limit(face, glyph)) {
-        g_freetype_block_limit = 0;
-        return {FT_Err_Invalid_Composite, ATLAS_GLYPH_FITS};
-    }
     /* An embedded bitmap is sized from its header alone, and read once it fits. */
-    glyph_load load = {FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_BITMAP_METRICS_ONLY), ATLAS_GLYPH_FITS};
+    glyph_load load = {truetype && !parts_within_limit(face, glyph)
+                           ? FT_Err_Invalid_Composite
+                           : FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_BITMAP_METRICS_ONLY),
+                       ATLAS_GLYPH_FITS};
     FT_GlyphSlot slot = face->glyph;
     if (load.error == 0) {
         load.fit = atlas_glyph_fits(slot->bitmap.width, slot->bitmap.rows, em, side);

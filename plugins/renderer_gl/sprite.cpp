@@ -243,9 +243,8 @@ void sprite_init(glob* record)
 {
     sprite_list_init();
     sprite_clock_init(&g_clock);
-    GLint most = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
-    g_max_texture_side = most > 0 && most < UINT16_MAX ? static_cast<uint32_t>(most) : UINT16_MAX;
+    const uint32_t largest = glutils_largest_texture();
+    g_max_texture_side = largest > 0 && largest < UINT16_MAX ? largest : UINT16_MAX;
     g_sprite_shader_id = shader_load(record, "fx/sprite");
     g_sprite_shader_linked = shader_linked(g_sprite_shader_id) != 0;
     g_batched = g_sprite_shader_linked && takes_batches(g_sprite_shader_id);

@@ -125,17 +125,9 @@ void set_atlas_swizzle()
 
 uint32_t glyph_key(uint32_t font, uint32_t glyph) { return (font << 16) | (glyph & 0xFFFFu); }
 
-/* GL_MAX_TEXTURE_SIZE (0 when the GL gives none). */
-uint32_t largest_texture()
-{
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    return largest > 0 ? static_cast<uint32_t>(largest) : 0;
-}
-
 uint32_t page_size()
 {
-    const uint32_t largest = largest_texture();
+    const uint32_t largest = glutils_largest_texture();
     return largest > 0 && largest < k_page_size ? largest : k_page_size;
 }
 
@@ -256,8 +248,8 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
     }
     FT_Face face = font == TEXT_FONT_FALLBACK ? fonts->fallback : group->face;
     const uint32_t size = page_size();
-    const glyph_load load =
-        face != nullptr && glyph <= 0xFFFFu ? face_load_glyph(face, glyph, size, true) : glyph_load{1, ATLAS_GLYPH_FITS};
+    const glyph_load load = face != nullptr && glyph <= 0xFFFFu ? face_load_glyph(face, glyph, size, true)
+                                                                : glyph_load{FT_Err_Invalid_Glyph_Index, ATLAS_GLYPH_FITS};
     if (load.error == FT_Err_Out_Of_Memory) {
         report_no_memory("text_create");
         return 0;
@@ -478,7 +470,7 @@ bool add_to_set(text_group* group, const wchar_t* characters)
 bool measure_glyphs(game* log_game, FT_Face face, const atlas_entry* entries, uint32_t count, atlas_measure* measure)
 {
     atlas_measure_init(measure);
-    const uint32_t side = largest_texture();
+    const uint32_t side = glutils_largest_texture();
     for (uint32_t i = 0; i < count; ++i) {
         const glyph_load load = face_load_glyph(face, face_glyph_of(face, entries[i].code), side, false);
         if (load.error == FT_Err_Out_Of_Memory) {
@@ -504,7 +496,7 @@ bool place_glyphs(const text_group* group, atlas_entry* entries, uint32_t count,
                   uint32_t atlas_width, uint32_t atlas_height, uint32_t* pixels)
 {
     FT_GlyphSlot slot = group->face->glyph;
-    const uint32_t side = largest_texture();
+    const uint32_t side = glutils_largest_texture();
     int64_t pen_x = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const glyph_load load = face_load_glyph(group->face, face_glyph_of(group->face, entries[i].code), side, true);
@@ -757,7 +749,7 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
     uint32_t atlas_width = 0;
     uint32_t atlas_height = 0;
     atlas_size(&measure, &atlas_width, &atlas_height);
-    const uint32_t largest = largest_texture();
+    const uint32_t largest = glutils_largest_texture();
     if (atlas_width == 0 || atlas_height == 0 || atlas_width > largest || atlas_height > largest) {
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME,
              "Glyph atlas too large for a texture: the character set is left as it was drawn before");
