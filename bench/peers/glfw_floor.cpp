@@ -16,6 +16,7 @@
 
 #include "frame_target.h"
 #include "scene.h"
+#include "shader_compiler.h"
 #include "window_hints.h"
 
 int main(int argc, char** argv)
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
             glfwTerminate();
             return 1;
         }
+        shader_compiler_release(); /* as Tarrow's renderer does once its programs are linked */
     }
     glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
 

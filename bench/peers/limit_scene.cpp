@@ -26,6 +26,7 @@
 
 #include "frame_target.h"
 #include "scene.h"
+#include "shader_compiler.h"
 #include "window_hints.h"
 
 namespace {
@@ -361,6 +362,7 @@ int run_moving(const bench::scene_config& config, window_state& w)
     if (sheet == 0 || program == 0) {
         return 1;
     }
+    shader_compiler_release(); /* as Tarrow's renderer does once its programs are linked */
     const float side = static_cast<float>(bench::k_frame_pixels);
     const float frame_u = side / static_cast<float>(width);
     std::vector<vertex> quads(4 * static_cast<size_t>(config.moving));
@@ -404,6 +406,7 @@ int run_menu(const bench::scene_config& config, window_state& w)
     if (line_program == 0 || sprite_program == 0 || text_program == 0 || !make_atlas(config.font, glyphs)) {
         return 1;
     }
+    shader_compiler_release(); /* as Tarrow's renderer does once its programs are linked */
     GLuint image = 0;
     int image_width = 0;
     int image_height = 0;

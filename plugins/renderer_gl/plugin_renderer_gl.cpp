@@ -12,6 +12,7 @@
 #include "plugin_scaffold.h"
 #include "quenby/plugin_module.h"
 #include "services.h"
+#include "shader_compiler.h"
 #include "sprite.h"
 #include "text_manager.h"
 #include "text_wrapper.h"
@@ -108,6 +109,8 @@ const step k_start_order[] = {
     step::may_fail("text manager", text_manager_init, text_manager_deinit),
     step::cannot_fail("text ids", text_wrapper_init, text_wrapper_deinit),
     step::cannot_fail("sprites", sprite_init, sprite_deinit),
+    /* Every program is linked by now (frame target, lines, text, sprites). */
+    step::cannot_fail("shader compiler", shader_compiler_release, nullptr),
     step::cannot_fail("running", mark_running, mark_stopped),
     /* Not removed at stop: a stopped renderer's listener draws nothing. */
     step::may_fail("render listener", register_event_listeners, nullptr),

@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "frame_target.h"
 #include "gl_harness.h"
+#include "gl_program.h"
 #include "screenshot.h"
 
 namespace {
 
+using tarrow_test::compile_program;
 using tarrow_test::pixel_at;
 using tarrow_test::renderer_session;
 using tarrow_test::rgba;
@@ -81,22 +82,6 @@ in vec4 colour;
 out vec4 fragment_colour;
 void main() { fragment_colour = colour; }
 )";
-
-GLuint compile_program(const char* vertex_source, const char* fragment_source)
-{
-    const GLuint program = glCreateProgram();
-    const std::pair<GLenum, const char*> stages[] = {{GL_VERTEX_SHADER, vertex_source},
-                                                      {GL_FRAGMENT_SHADER, fragment_source}};
-    for (auto [kind, source] : stages) {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    return program;
-}
 
 // The resolve program gives the picture the driver's own resolve
 // (glBlitFramebuffer) gives from the same samples, to the byte, and the
