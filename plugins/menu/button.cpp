@@ -163,15 +163,13 @@ button* button_create_styled(glob* record, const char* text, float x, float y, f
     renderer_call(renderer.shapes_2d_end, &b->shape_collection_id, nullptr);
     *shapes = b->shape_collection_id;
 
-    /* The state looks, drawn once and shown or hidden as the state changes. */
+    /* The state looks are drawn when their state first comes, then shown or
+     * hidden as the state changes: most buttons of a menu are never
+     * focused, hovered or pressed, and a thousand buttons' looks held
+     * unseen took megabytes. */
+    b->style = style;
     b->state_shown = STATE_COUNT;
     b->base.on_visibility = refresh_state;
-    for (uint32_t s = 0; s < STATE_COUNT; ++s) {
-        b->state_shapes[s] = style_draw(record, style.looks[s], x, y, width, height);
-        if (b->state_shapes[s] != 0) {
-            call_with_id(renderer.shapes_2d_hide, b->state_shapes[s]);
-        }
-    }
 
     if (map_insert(&record->buttons, b->base.id, b) == 0) {
         return nullptr;
@@ -246,7 +244,12 @@ void button_refresh_state(button* b)
     if (b->state_shown < STATE_COUNT && b->state_shapes[b->state_shown] != 0) {
         call_with_id(record->renderer.shapes_2d_hide, b->state_shapes[b->state_shown]);
     }
-    if (wanted < STATE_COUNT && b->state_shapes[wanted] != 0) {
+    if (wanted < STATE_COUNT && b->state_shapes[wanted] == 0) {
+        /* Drawn visible (0 when the look draws nothing, or the renderer had
+         * no memory for it: tried again when the state next comes). */
+        const element& e = b->base;
+        b->state_shapes[wanted] = style_draw(b->base.record, b->style.looks[wanted], e.x, e.y, e.width, e.height);
+    } else if (wanted < STATE_COUNT) {
         call_with_id(record->renderer.shapes_2d_show, b->state_shapes[wanted]);
     }
     b->state_shown = wanted;

@@ -17,7 +17,8 @@ struct button {
     uint32_t shape_collection_id;
     char* name;      /* owned copy of the file's "name" key, or null */
     uint32_t order;  /* place in file order within its screen */
-    uint32_t state_shapes[STATE_COUNT]; /* one collection per state, or 0 */
+    button_style style;                 /* its state looks */
+    uint32_t state_shapes[STATE_COUNT]; /* one collection per state once first shown, or 0 */
     uint8_t state_shown; /* the state drawn, STATE_COUNT for none */
     uint8_t focused;     /* the focus of its menu's active screen */
 };
@@ -29,12 +30,13 @@ void button_deinit(glob* record);
 /* A new visible button filed in the record's buttons map; text may be null.
  * Null, reported, when memory runs out: nothing of it is left then. */
 button* button_create(glob* record, const char* text, float x, float y, float width, float height);
-/* As button_create, with the state looks of style (each drawn once, hidden
- * until its state comes). */
+/* As button_create, with the state looks of style (each drawn when its
+ * state first comes, then shown and hidden). */
 button* button_create_styled(glob* record, const char* text, float x, float y, float width, float height,
                              const button_style& style);
-/* Shows the look of the button's state (pressed over hover over focus) and
- * hides the others; nothing drawn while the button is hidden. */
+/* Shows the look of the button's state (pressed over hover over focus),
+ * drawing it the first time, and hides the others; nothing drawn while the
+ * button is hidden. */
 void button_refresh_state(button* b);
 /* The button of that id redrawn, if it is live. */
 void button_refresh_id(glob* record, uint32_t id);

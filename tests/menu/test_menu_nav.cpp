@@ -608,12 +608,13 @@ protected:
 
 }
 
-TEST_F(MenuLooks, EachStateIsDrawnOnceAndShownOnlyWhenItHolds)
+TEST_F(MenuLooks, EachStateIsDrawnWhenItFirstHoldsAndShownOnlyWhenItHolds)
 {
     ASSERT_NE(load(tarrow_test::k_example_menu), nullptr) << log;
     const size_t begins = renderer.calls_of("shapes_2d_begin").size();
     for (const char* caption : {"Start", "Quit", "Back"}) {
         EXPECT_EQ(shown_state(caption), -1) << caption;
+        EXPECT_THAT(find_button(caption)->state_shapes, ElementsAre(0u, 0u, 0u)) << "no look before its state";
     }
     move(0.0, -0.2);
     EXPECT_EQ(shown_state("Quit"), STATE_HOVER);
@@ -633,7 +634,14 @@ TEST_F(MenuLooks, EachStateIsDrawnOnceAndShownOnlyWhenItHolds)
     EXPECT_EQ(shown_state("Quit"), -1);
     EXPECT_EQ(shown_state("Start"), STATE_FOCUS);
     EXPECT_EQ(shown_state("Back"), -1);
-    EXPECT_EQ(renderer.calls_of("shapes_2d_begin").size(), begins) << "state changes only show and hide";
+    const size_t drawn = renderer.calls_of("shapes_2d_begin").size();
+    EXPECT_EQ(drawn, begins + 4) << "Quit hovered, pressed and focused, Start focused: four looks";
+    move(0.0, -0.2);
+    press(0);
+    release(0, 0, true);
+    move(0.9, 0.9);
+    key("input.up");
+    EXPECT_EQ(renderer.calls_of("shapes_2d_begin").size(), drawn) << "once drawn, state changes only show and hide";
 }
 
 TEST_F(MenuLooks, HiddenScreensShowNoState)
@@ -664,6 +672,17 @@ TEST_F(MenuLooks, DefaultsScreenStylesAndButtonStylesLayer)
               nullptr)
         << log;
     EXPECT_EQ(log.find("[warning]"), std::string::npos) << log;
+    /* Each look is drawn when its state first comes: hover both buttons,
+     * press "own", then focus both with the keys. */
+    move(0.0, 0.5);
+    move(0.0, 0.0);
+    press(0);
+    release(0, 0, true);
+    move(0.9, 0.9);
+    key("input.up");
+    EXPECT_EQ(shown_state("own"), STATE_FOCUS) << "the first key shows the focus the pointer left";
+    key("input.up");
+    EXPECT_EQ(shown_state("plain"), STATE_FOCUS);
     const auto& plain_hover = look("plain", STATE_HOVER);
     EXPECT_THAT(plain_hover.fill_colours, ElementsAre(0x10203040u));
     EXPECT_THAT(plain_hover.colours, ElementsAre(k_default_style.looks[STATE_HOVER].outline));
@@ -694,6 +713,7 @@ TEST_F(MenuLooks, BadStyleValuesAreWarnedAndTheDefaultKept)
               nullptr)
         << log;
     const std::string where = "\" of button \"Go\" of screen \"s\" in \"" + loaded_path + "\" ";
+    move(0.0, 0.0); /* the hover look is drawn when the pointer first comes */
     EXPECT_THAT(log, HasSubstr(tarrow_test::menu_line(
                          "warning", "Style \"hover.fill\" = \"reddish" + where +
                                         "is not a colour (#RRGGBB, #RRGGBBAA or 0xRRGGBBAA); the value before it is "
