@@ -45,6 +45,19 @@ const glyph_info* find_glyph(const map* glyphs, wchar_t c, game* log_game)
     return glyph;
 }
 
+/* A text laid out for the first time (its vectors have no storage yet)
+ * takes exactly the room for quads quads: most texts never change, and
+ * growth by doubling left up to half of each one's storage unused. Later
+ * layouts grow by doubling, so a text that keeps growing costs few
+ * allocations. False without memory, as when a quad finds none. */
+bool reserve_first_layout(ordered_vector* vertices, ordered_vector* indices, ordered_vector* pages, uint32_t quads)
+{
+    quads = quads < TEXT_MAX_VERTICES / 4 ? quads : TEXT_MAX_VERTICES / 4;
+    return (vertices->capacity != 0 || ordered_vector_reserve(vertices, quads * 4) != 0) &&
+           (indices->capacity != 0 || ordered_vector_reserve(indices, quads * 6) != 0) &&
+           (pages == nullptr || pages->capacity != 0 || ordered_vector_reserve(pages, quads) != 0);
+}
+
 /* One glyph's quad at pen (left edge) and top, sizes times scale. */
 int push_quad(ordered_vector* vertices, ordered_vector* indices, ordered_vector* pages, float pen, float top,
               const glyph_info& g, float scale, uint32_t page)
@@ -119,6 +132,13 @@ int text_layout_scaled(const map* glyphs, const wchar_t* string, float x, float 
     if (centered != 0) {
         pen = x - text_line_width(glyphs, string, window_width, log_game) * scale * 0.5f;
     }
+    uint32_t letters = 0; /* at most one quad each */
+    for (const wchar_t* c = string; *c != L'\0'; ++c) {
+        letters += *c != L' ' ? 1 : 0;
+    }
+    if (!reserve_first_layout(vertices, indices, pages, letters)) {
+        return 0;
+    }
     for (const wchar_t* c = string; *c != L'\0'; ++c) {
         if (*c == L' ') {
             pen += space;
@@ -165,6 +185,13 @@ int text_layout_items(const layout_item* items, uint32_t count, float x, float y
     const float ww = static_cast<float>(window_width);
     const float wh = static_cast<float>(window_height);
     float pen = centered != 0 ? x - text_items_width(items, count, scale, window_width) * 0.5f : x;
+    uint32_t glyphs = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        glyphs += items[i].glyph != nullptr ? 1 : 0;
+    }
+    if (!reserve_first_layout(vertices, indices, pages, glyphs)) {
+        return 0;
+    }
     float last = pen; /* where the last advancing glyph started: marks sit on it */
     for (uint32_t i = 0; i < count; ++i) {
         const layout_item& item = items[i];

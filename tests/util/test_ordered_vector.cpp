@@ -1,5 +1,5 @@
 // Tests of the ordered vector's own operations: insertion at an index (of
-// its own elements too) and appending a whole vector.
+// its own elements too), appending a whole vector and reserving room.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -150,6 +150,34 @@ TEST(OrderedVector, PushVectorFailsUnchanged)
     EXPECT_EQ(full.data, storage);
     ordered_vector_destroy(a);
     ordered_vector_destroy(b);
+}
+
+// Reserving grows to exactly the capacity asked for, keeping the elements;
+// less than the capacity changes nothing; later pushes double from there;
+// a block of 4 GiB or more fails unchanged.
+TEST(OrderedVector, ReserveGrowsToExactlyTheCapacityAskedFor)
+{
+    ordered_vector* v = ordered_vector_create(sizeof(uint32_t));
+    for (uint32_t x : {7u, 8u, 9u}) {
+        ASSERT_EQ(ordered_vector_push(v, &x), 1);
+    }
+    ASSERT_EQ(ordered_vector_reserve(v, 5), 1);
+    EXPECT_EQ(v->capacity, 5u);
+    EXPECT_EQ(contents(v), (std::vector<uint32_t>{7, 8, 9}));
+    const void* block = v->data;
+    EXPECT_EQ(ordered_vector_reserve(v, 2), 1);
+    EXPECT_EQ(v->capacity, 5u);
+    EXPECT_EQ(v->data, block);
+    for (uint32_t x : {10u, 11u, 12u}) {
+        ASSERT_EQ(ordered_vector_push(v, &x), 1);
+    }
+    EXPECT_EQ(v->capacity, 10u);
+    EXPECT_EQ(contents(v), (std::vector<uint32_t>{7, 8, 9, 10, 11, 12}));
+
+    EXPECT_EQ(ordered_vector_reserve(v, UINT32_MAX), 0);
+    EXPECT_EQ(v->capacity, 10u);
+    EXPECT_EQ(contents(v), (std::vector<uint32_t>{7, 8, 9, 10, 11, 12}));
+    ordered_vector_destroy(v);
 }
 
 }

@@ -60,6 +60,11 @@ TARROW_API int ordered_vector_insert(ordered_vector* vector, uint32_t index, con
     return index <= vector->count && tv::insert_copy(vector, index, source) ? 1 : 0;
 }
 
+TARROW_API int ordered_vector_reserve(ordered_vector* vector, uint32_t capacity)
+{
+    return capacity <= vector->capacity || tv::reallocate(vector, capacity, UINT32_MAX) ? 1 : 0;
+}
+
 TARROW_API int ordered_vector_push_vector(ordered_vector* vector, const ordered_vector* other)
 {
     if (vector->element_size != other->element_size) {

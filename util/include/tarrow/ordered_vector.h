@@ -64,6 +64,9 @@ TARROW_API void* ordered_vector_insert_emplace(ordered_vector* vector, uint32_t 
 /* As ordered_vector_insert_emplace, then copies element_size bytes from source (which may be one
  * of the vector's own elements) into the gap; 1, or 0 when index > count or growth fails. */
 TARROW_API int ordered_vector_insert(ordered_vector* vector, uint32_t index, const void* source);
+/* Grows the storage to exactly capacity elements when it holds fewer (the elements stay); 1, or 0
+ * without change when growth fails. Later growth doubles from there as usual. */
+TARROW_API int ordered_vector_reserve(ordered_vector* vector, uint32_t capacity);
 /* Appends copies of other's elements (other may be the vector itself), growing to exactly the total
  * when it exceeds the capacity; 1, or 0 without change when the element sizes differ or growth fails. */
 TARROW_API int ordered_vector_push_vector(ordered_vector* vector, const ordered_vector* other);
