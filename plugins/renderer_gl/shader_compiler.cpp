@@ -9,7 +9,7 @@
 void shader_compiler_release(void)
 {
     if (glReleaseShaderCompiler == nullptr) {
-        return; /* GL 4.1 or ARB_ES2_compatibility */
+        return; /* it comes with GL 4.1 or ARB_ES2_compatibility */
     }
     glReleaseShaderCompiler();
     /* The freed blocks lie among the heap's others, where glibc keeps them

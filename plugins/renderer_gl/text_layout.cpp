@@ -10,14 +10,18 @@ void text_character_name(uint32_t code, char out[5]) { out[utf8_encode(code, out
 
 void* text_vector_extend(ordered_vector* vector, uint32_t n)
 {
-    const uint32_t count = vector->count;
-    while (vector->capacity - vector->count < n) {
-        if (ordered_vector_push_emplace(vector) == nullptr) {
-            vector->count = count;
+    const uint64_t wanted = static_cast<uint64_t>(vector->count) + n;
+    if (wanted > vector->capacity) {
+        uint64_t capacity = vector->capacity != 0 ? vector->capacity : 2;
+        while (capacity < wanted) {
+            capacity *= 2;
+        }
+        if (capacity > UINT32_MAX || ordered_vector_reserve(vector, static_cast<uint32_t>(capacity)) == 0) {
             return nullptr;
         }
     }
-    vector->count = count + n;
+    const uint32_t count = vector->count;
+    vector->count = static_cast<uint32_t>(wanted);
     return static_cast<char*>(vector->data) + static_cast<size_t>(count) * vector->element_size;
 }
 

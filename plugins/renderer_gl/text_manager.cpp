@@ -375,11 +375,25 @@ void restale_texts(text_group* group)
     group->dirty = 1;
 }
 
+/* One character of a group's set while its atlas is rebuilt. */
+struct atlas_entry {
+    uint32_t code;
+    bool grey;                   /* its bitmap is coverage, kept in the load's bitmaps */
+    atlas_glyph_metrics metrics; /* as loaded */
+    int64_t bearing_x;           /* pixels from the pen to the bitmap's left edge */
+    uint32_t bitmap;             /* where its rows start in the load's bitmaps, or k_no_bitmap */
+    int32_t pitch;               /* as FreeType gave it: negative for rows bottom-up */
+    bool placed;                 /* its glyph loaded and fits: it is placed and gets a record */
+    glyph_info info;             /* where it lies in the new atlas */
+    glyph_info* fresh;           /* a record made for it by this rebuild, not yet filed */
+};
+
 /* Maps the glyphs of the character set (page 0) by glyph index, so shaped
  * texts draw them from the set's atlas, and hangs the glyphs of the other
- * pages from the set's baseline. A mapping that finds no memory is left out
- * (reported once; its glyph is rendered into a page when used). */
-void map_set_glyphs(text_group* group, int64_t baseline)
+ * pages from the set's baseline. entries are the set's characters as loaded,
+ * in the order of the group's glyphs. A mapping that finds no memory is left
+ * out (reported once; its glyph is rendered into a page when used). */
+void map_set_glyphs(text_group* group, int64_t baseline, const atlas_entry* entries)
 {
     group_fonts* fonts = group->fonts;
     fonts->baseline = baseline;
@@ -417,9 +431,7 @@ void map_set_glyphs(text_group* group, int64_t baseline)
         entry->bearing = 0;
         /* Where the bitmap starts, for proportional placement (the set's
          * atlas places bitmaps by the pen alone). */
-        entry->bearing_x = FT_Load_Glyph(group->face, glyph, FT_LOAD_DEFAULT) == 0
-                               ? static_cast<int64_t>(group->face->glyph->metrics.horiBearingX >> 6)
-                               : 0;
+        entry->bearing_x = entries[i].bearing_x;
     }
     if (short_of_memory) {
         report_no_memory("text_group_load_character_set");
@@ -443,14 +455,6 @@ void release_group(text_group* group)
     free(group);
 }
 
-/* One character of a group's set while its atlas is rebuilt. */
-struct atlas_entry {
-    uint32_t code;
-    bool placed;       /* its glyph was placed: it gets a record */
-    glyph_info info;   /* where it lies in the new atlas */
-    glyph_info* fresh; /* a record made for it by this rebuild, not yet filed */
-};
-
 /* Adds the characters the set lacks, without glyphs; false when memory ran
  * out (those added wait for the next load). */
 bool add_to_set(text_group* group, const wchar_t* characters)
@@ -465,61 +469,86 @@ bool add_to_set(text_group* group, const wchar_t* characters)
     return true;
 }
 
-/* Measures every character whose glyph loads (the others are logged); false
- * when FreeType ran out of memory. */
-bool measure_glyphs(game* log_game, FT_Face face, const atlas_entry* entries, uint32_t count, atlas_measure* measure)
+/* An entry's bitmap when FreeType gave it no bytes. */
+constexpr uint32_t k_no_bitmap = UINT32_MAX;
+
+/* What loading a set's glyphs came to. */
+enum set_load { SET_LOADED, SET_TOO_LARGE, SET_NO_MEMORY };
+
+/* Loads and renders every character's glyph once, measuring those that
+ * fit and keeping their bitmaps in bitmaps (bytes); the others are logged.
+ * Stops with SET_TOO_LARGE as soon as the bitmaps hold more pixels than a
+ * texture of side pixels could, and with SET_NO_MEMORY when FreeType or the
+ * copy found none. */
+set_load load_glyphs(game* log_game, FT_Face face, atlas_entry* entries, uint32_t count, uint32_t side,
+                     atlas_measure* measure, ordered_vector* bitmaps)
 {
     atlas_measure_init(measure);
-    const uint32_t side = glutils_largest_texture();
+    const uint64_t room = static_cast<uint64_t>(side) * side;
+    uint64_t pixels = 0;
+    FT_GlyphSlot slot = face->glyph;
     for (uint32_t i = 0; i < count; ++i) {
-        const glyph_load load = face_load_glyph(face, face_glyph_of(face, entries[i].code), side, false);
+        atlas_entry& entry = entries[i];
+        const glyph_load load = face_load_glyph(face, face_glyph_of(face, entry.code), side, true);
         if (load.error == FT_Err_Out_Of_Memory) {
-            return false;
+            return SET_NO_MEMORY;
         }
         if (load.error != 0) {
-            log_glyph_failure(log_game, entries[i].code);
+            log_glyph_failure(log_game, entry.code);
             continue;
         }
         if (load.fit != ATLAS_GLYPH_FITS) {
-            log_glyph_too_large(log_game, entries[i].code, load.fit);
+            log_glyph_too_large(log_game, entry.code, load.fit);
             continue;
         }
-        const atlas_glyph_metrics metrics = metrics_of(face->glyph);
-        atlas_measure_add(measure, &metrics);
+        entry.metrics = metrics_of(slot);
+        pixels += static_cast<uint64_t>(entry.metrics.width) * entry.metrics.rows;
+        if (pixels > room) {
+            return SET_TOO_LARGE; /* no atlas of a texture's size holds them */
+        }
+        entry.placed = true;
+        entry.bearing_x = static_cast<int64_t>(slot->metrics.horiBearingX >> 6);
+        entry.grey = is_grey(slot->bitmap.pixel_mode);
+        entry.bitmap = k_no_bitmap; /* a space's glyph has none */
+        if (entry.grey && slot->bitmap.buffer != nullptr) {
+            const uint32_t stride = static_cast<uint32_t>(slot->bitmap.pitch < 0 ? -slot->bitmap.pitch : slot->bitmap.pitch);
+            const uint32_t bytes = stride * slot->bitmap.rows; /* within a glyph's limits: far below 4 GiB */
+            entry.bitmap = bitmaps->count;
+            entry.pitch = slot->bitmap.pitch;
+            void* copy = text_vector_extend(bitmaps, bytes);
+            if (copy == nullptr) {
+                return SET_NO_MEMORY;
+            }
+            memcpy(copy, slot->bitmap.buffer, bytes);
+        }
+        atlas_measure_add(measure, &entry.metrics);
     }
-    return true;
+    return SET_LOADED;
 }
 
-/* Places every character whose glyph loads again into pixels and notes
- * where it went; false when FreeType ran out of memory. */
-bool place_glyphs(const text_group* group, atlas_entry* entries, uint32_t count, const atlas_measure* measure,
-                  uint32_t atlas_width, uint32_t atlas_height, uint32_t* pixels)
+/* Places the bitmap of every character to be placed into pixels and notes
+ * where it went. */
+void place_glyphs(const text_group* group, atlas_entry* entries, uint32_t count, const atlas_measure* measure,
+                  const ordered_vector* bitmaps, uint32_t atlas_width, uint32_t atlas_height, uint32_t* pixels)
 {
-    FT_GlyphSlot slot = group->face->glyph;
-    const uint32_t side = glutils_largest_texture();
     int64_t pen_x = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const glyph_load load = face_load_glyph(group->face, face_glyph_of(group->face, entries[i].code), side, true);
-        if (load.error == FT_Err_Out_Of_Memory) {
-            return false;
-        }
-        if (load.error != 0 || load.fit != ATLAS_GLYPH_FITS) {
+        atlas_entry& entry = entries[i];
+        if (!entry.placed) {
             continue;
         }
-        const atlas_glyph_metrics metrics = metrics_of(slot);
-        const atlas_place place = atlas_place_glyph(measure, pen_x, &metrics);
-        if (!is_grey(slot->bitmap.pixel_mode)) {
+        const atlas_place place = atlas_place_glyph(measure, pen_x, &entry.metrics);
+        if (!entry.grey) {
             LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME,
                  "Glyph bitmap has unsupported format (conversion to RGBA needs implementing)");
         } else {
-            atlas_copy_grey(pixels, atlas_width, atlas_height, &place, slot->bitmap.buffer, slot->bitmap.pitch,
-                            slot->bitmap.rows);
+            const uint8_t* bitmap =
+                entry.bitmap != k_no_bitmap ? static_cast<const uint8_t*>(bitmaps->data) + entry.bitmap : nullptr;
+            atlas_copy_grey(pixels, atlas_width, atlas_height, &place, bitmap, entry.pitch, entry.metrics.rows);
         }
-        entries[i].placed = true;
-        entries[i].info = atlas_glyph_info(&place, atlas_width, atlas_height, window_width(), window_height());
-        pen_x += atlas_advance(&metrics);
+        entry.info = atlas_glyph_info(&place, atlas_width, atlas_height, window_width(), window_height());
+        pen_x += atlas_advance(&entry.metrics);
     }
-    return true;
 }
 
 /* Makes a record for every placed character that has none; false when
@@ -741,16 +770,23 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
         entries[i].code = group->glyphs.data[i].hash;
     }
 
+    /* Each glyph is loaded and rendered once; its bitmap waits in bitmaps
+     * until the atlas is sized. */
     atlas_measure measure;
-    if (!measure_glyphs(record->game, group->face, entries, count, &measure)) {
+    ordered_vector bitmaps;
+    ordered_vector_init_vector(&bitmaps, 1);
+    const tarrow::scope_guard release_bitmaps([&bitmaps] { ordered_vector_clear_free(&bitmaps); });
+    const uint32_t largest = glutils_largest_texture();
+    const set_load loaded = load_glyphs(record->game, group->face, entries, count, largest, &measure, &bitmaps);
+    if (loaded == SET_NO_MEMORY) {
         report_no_memory("text_group_load_character_set");
         return;
     }
     uint32_t atlas_width = 0;
     uint32_t atlas_height = 0;
     atlas_size(&measure, &atlas_width, &atlas_height);
-    const uint32_t largest = glutils_largest_texture();
-    if (atlas_width == 0 || atlas_height == 0 || atlas_width > largest || atlas_height > largest) {
+    if (loaded == SET_TOO_LARGE || atlas_width == 0 || atlas_height == 0 || atlas_width > largest ||
+        atlas_height > largest) {
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME,
              "Glyph atlas too large for a texture: the character set is left as it was drawn before");
         return;
@@ -761,8 +797,8 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
         return;
     }
     const tarrow::scope_guard release_pixels([pixels] { free(pixels); });
-    if (!place_glyphs(group, entries, count, &measure, atlas_width, atlas_height, pixels) ||
-        !make_records(group, entries, count)) {
+    place_glyphs(group, entries, count, &measure, &bitmaps, atlas_width, atlas_height, pixels);
+    if (!make_records(group, entries, count)) {
         report_no_memory("text_group_load_character_set");
         return;
     }
@@ -773,7 +809,7 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
                  static_cast<GLsizei>(atlas_height), 0, GL_RGBA, k_atlas_words, pixels);
     /* The texts made before drew from the atlas as it was: they are laid
      * out again, so they keep drawing right. */
-    map_set_glyphs(group, measure.max_top);
+    map_set_glyphs(group, measure.max_top, entries);
 }
 
 int text_group_set_fallback(glob* record, uint32_t id, const char* path)
