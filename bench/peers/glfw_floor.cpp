@@ -69,11 +69,16 @@ int main(int argc, char** argv)
     glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
 
     bench::frame_meter meter(config);
+    bool first_frame = true;
     while (!meter.done()) {
         frame_target_begin(&target);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         frame_target_resolve(&target);
         glfwSwapBuffers(window);
+        if (first_frame) {
+            freed_heap_give_back(); /* as Tarrow's renderer does after its first frame */
+            first_frame = false;
+        }
         glfwPollEvents();
         meter.frame_presented();
     }

@@ -312,6 +312,7 @@ void push_line(std::vector<vertex>& out, int x0, int y0, int x1, int y1)
 struct window_state {
     GLFWwindow* window = nullptr;
     frame_target target{};
+    bool presented = false; /* a frame was presented */
 };
 
 bool open_window(const bench::scene_config& config, window_state& w)
@@ -349,6 +350,10 @@ void present(window_state& w)
 {
     frame_target_resolve(&w.target);
     glfwSwapBuffers(w.window);
+    if (!w.presented) {
+        freed_heap_give_back(); /* as Tarrow's renderer does after its first frame */
+        w.presented = true;
+    }
     glfwPollEvents();
 }
 

@@ -24,6 +24,9 @@ namespace {
  * process, so only one game at a time can have it. */
 game* g_running_game = nullptr;
 
+/* The start's freed heap is given back after the first frame it draws. */
+bool g_give_back_due = false;
+
 void on_render(event* evt, void** argv)
 {
     (void)argv;
@@ -40,6 +43,10 @@ void on_render(event* evt, void** argv)
         sprite_draw();
         text_draw();
         window_present();
+        if (g_give_back_due) {
+            g_give_back_due = false;
+            freed_heap_give_back();
+        }
     }
     glfwPollEvents();
     /* Deliberate: the close flag is never cleared, so once the window asked
@@ -63,6 +70,13 @@ int start_glfw(glob* record)
         return 0;
     }
     return 1;
+}
+
+/* Every program is linked by now (frame target, lines, text, sprites). */
+void release_shader_compiler()
+{
+    shader_compiler_release();
+    g_give_back_due = true;
 }
 
 /* Later GL error checks start clean. */
@@ -109,8 +123,7 @@ const step k_start_order[] = {
     step::may_fail("text manager", text_manager_init, text_manager_deinit),
     step::cannot_fail("text ids", text_wrapper_init, text_wrapper_deinit),
     step::cannot_fail("sprites", sprite_init, sprite_deinit),
-    /* Every program is linked by now (frame target, lines, text, sprites). */
-    step::cannot_fail("shader compiler", shader_compiler_release, nullptr),
+    step::cannot_fail("shader compiler", release_shader_compiler, nullptr),
     step::cannot_fail("running", mark_running, mark_stopped),
     /* Not removed at stop: a stopped renderer's listener draws nothing. */
     step::may_fail("render listener", register_event_listeners, nullptr),

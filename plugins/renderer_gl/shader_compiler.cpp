@@ -8,12 +8,13 @@
 
 void shader_compiler_release(void)
 {
-    if (glReleaseShaderCompiler == nullptr) {
-        return; /* it comes with GL 4.1 or ARB_ES2_compatibility */
+    if (glReleaseShaderCompiler != nullptr) { /* it comes with GL 4.1 or ARB_ES2_compatibility */
+        glReleaseShaderCompiler();
     }
-    glReleaseShaderCompiler();
-    /* The freed blocks lie among the heap's others, where glibc keeps them
-     * resident: the trim returns their pages, so the memory is really
-     * given back and what the frames allocate next is counted anew. */
-    malloc_trim(0);
 }
+
+/* The freed blocks lie among the heap's others, where glibc keeps their
+ * pages: the compiler's, and what building the first scene and compiling
+ * its draws freed. After the first frame, so that the trim does not delay
+ * it. */
+void freed_heap_give_back(void) { malloc_trim(0); }

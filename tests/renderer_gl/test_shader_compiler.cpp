@@ -1,11 +1,18 @@
-// The shader compiler's memory on the renderer's own context: the start gives
-// it back once the renderer's programs are linked, and programs compiled
-// after that still link and draw.
+// What the renderer's start leaves behind, on its own context: the shader
+// compiler's memory is given back once the renderer's programs are linked,
+// programs compiled after that still link and draw, and the heap's freed
+// pages go back to the system after the first frame.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <malloc.h> /* mallinfo2 */
 #include <stdint.h>
 #include <stdio.h> /* snprintf */
+#include <stdlib.h>
+#include <string.h> /* memset */
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "gl_harness.h"
 #include "gl_program.h"
@@ -20,6 +27,35 @@ using tarrow_test::renderer_session;
 constexpr size_t k_mib = 1024 * 1024;
 
 size_t heap_in_use() { return mallinfo2().uordblks; }
+
+// The process's resident memory now, in bytes.
+size_t resident_bytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stoul(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Leaves mib MiB of freed, touched heap behind, in blocks of 64 KiB (below
+// the size glibc maps on its own) between blocks kept, so that they stay
+// in the heap's bins and are not handed back when freed.
+void leave_freed_heap(size_t mib, std::vector<void*>& kept)
+{
+    constexpr size_t k_block = 64 * 1024;
+    std::vector<void*> freed;
+    for (size_t i = 0; i < mib * 16; ++i) {
+        freed.push_back(malloc(k_block));
+        kept.push_back(malloc(k_block));
+        memset(freed.back(), 1, k_block);
+    }
+    for (void* block : freed) {
+        free(block);
+    }
+}
 #endif
 
 // A triangle over the whole target in one colour (the red is the caller's,
@@ -100,6 +136,32 @@ TEST(GlShaderCompiler, TheStartGivesTheCompilersHeapBack)
     EXPECT_LT(heap_in_use() + 2 * k_mib, after_second);
     glDeleteProgram(first.id);
     glDeleteProgram(second.id);
+#endif
+}
+
+// The first frame hands the heap's freed pages back, once: 64 MiB left
+// freed before it are no longer resident after it; 64 MiB more left freed
+// before the second frame stay.
+TEST(GlShaderCompiler, TheFirstFrameGivesTheFreedHeapBackOnce)
+{
+#ifdef TARROW_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps a heap of its own";
+#else
+    renderer_session session;
+    ASSERT_TRUE(session.load());
+    std::vector<void*> kept;
+    leave_freed_heap(64, kept);
+    const size_t before_first = resident_bytes();
+    session.render();
+    const size_t after_first = resident_bytes();
+    EXPECT_LT(after_first + 32 * k_mib, before_first) << "the first frame takes a few MiB of its own";
+    leave_freed_heap(64, kept);
+    const size_t before_second = resident_bytes();
+    session.render();
+    EXPECT_GT(resident_bytes() + 8 * k_mib, before_second);
+    for (void* block : kept) {
+        free(block);
+    }
 #endif
 }
 
