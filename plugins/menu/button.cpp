@@ -248,7 +248,7 @@ void button_refresh_state(button* b)
         /* Drawn visible (0 when the look draws nothing, or the renderer had
          * no memory for it: tried again when the state next comes). */
         const element& e = b->base;
-        b->state_shapes[wanted] = style_draw(b->base.record, b->style.looks[wanted], e.x, e.y, e.width, e.height);
+        b->state_shapes[wanted] = style_draw(e.record, b->style.looks[wanted], e.x, e.y, e.width, e.height);
     } else if (wanted < STATE_COUNT) {
         call_with_id(record->renderer.shapes_2d_show, b->state_shapes[wanted]);
     }

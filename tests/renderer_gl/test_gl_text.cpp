@@ -138,7 +138,6 @@ TEST(GlText, CharacterSetsAddUp)
     renderer_session session;
     ASSERT_TRUE(session.load());
     const uint32_t group = session.text_group(k_font_path, 9);
-    const wchar_t* all_default = k_default_set;
     struct step {
         bool load;
         const wchar_t* characters; // null: the default set
@@ -148,8 +147,8 @@ TEST(GlText, CharacterSetsAddUp)
         {true, L"H", L"Hi"},      // i on demand
         {true, L"i", L"Hi"},      // the second set joins the first
         {true, L"H", L"Hi"},      // known characters again: nothing lost
-        {false, nullptr, all_default},
-        {true, nullptr, all_default},
+        {false, nullptr, k_default_set},
+        {true, nullptr, k_default_set},
         {false, nullptr, L"\u00e9Hi"}, // not in the default set
         {true, L"\u00e9", L"\u00e9Hi"},
     };
