@@ -18,6 +18,9 @@ namespace tarrow_test {
 
 // The font every session's game folder holds.
 inline constexpr const char* k_font_path = "ttf/DejaVuSans.ttf";
+// The 86 characters of the renderer's default character set.
+inline constexpr const wchar_t* k_default_set =
+    L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 +-*/!?'^\"$%&()[]{}#@~,.";
 
 // Window space coordinate of the centre of pixel column x / row y (rows
 // counted from the bottom, as GL reads them), and of the left or lower edge.

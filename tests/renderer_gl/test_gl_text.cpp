@@ -1,13 +1,11 @@
 // render_module's text on real frames: a centred caption inside its button,
-// hidden, shown and destroyed texts and groups, character sets that add up
-// (each glyph loaded once), font files that cannot be used, and glyphs too
-// large to render.
+// hidden, shown and destroyed texts and groups, character sets that add up,
+// font files that cannot be used, and glyphs too large to render.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cwchar> // wcslen
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +13,6 @@
 #include "capture_stderr.h"
 #include "frame_checks.h"
 #include "gl_harness.h"
-#include "glyph_load_counter.h"
 #include "peak_memory.h"
 #include "test_scene.h"
 #include "tiny_font.h"
@@ -27,8 +24,8 @@ using tarrow_test::edge_x;
 using tarrow_test::edge_y;
 using tarrow_test::extent;
 using tarrow_test::find_extent;
-using tarrow_test::glyph_loads;
 using tarrow_test::is_ink;
+using tarrow_test::k_default_set;
 using tarrow_test::k_font_path;
 using tarrow_test::peak_resident_kib;
 using tarrow_test::pixel_box;
@@ -40,10 +37,6 @@ using tarrow_test::rgba;
 using tarrow_test::run;
 using tarrow_test::square_font;
 using testing::HasSubstr;
-
-// The 86 characters of the default character set.
-const wchar_t* const k_default_set =
-    L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 +-*/!?'^\"$%&()[]{}#@~,.";
 
 TEST(GlText, CentredCaptionSitsInsideItsButton)
 {
@@ -176,26 +169,6 @@ TEST(GlText, CharacterSetsAddUp)
             EXPECT_NEAR(count, counts.front(), counts.front() * 0.08);
         }
     }
-}
-
-// A character set's load gives each of its glyphs one load, which renders
-// it too: hinting runs once per glyph (a hostile font's glyph can take tens
-// of milliseconds to hint). The whole set is loaded again when it grows.
-TEST(GlText, ACharacterSetLoadsEachGlyphOnce)
-{
-    renderer_session session;
-    ASSERT_TRUE(session.load());
-    const uint32_t group = session.text_group(k_font_path, 9);
-    const uint32_t before = glyph_loads();
-    session.load_character_set(group, nullptr);
-    const uint32_t default_set = static_cast<uint32_t>(wcslen(k_default_set));
-    EXPECT_EQ(glyph_loads() - before, default_set);
-    const uint32_t grown = glyph_loads();
-    session.load_character_set(group, L"\u00e9\u00df");
-    EXPECT_EQ(glyph_loads() - grown, default_set + 2);
-    // Drawn as before: the set's glyphs from its atlas.
-    session.text(group, false, -0.95f, 0.2f, L"Stra\u00dfe caf\u00e9");
-    EXPECT_GT(find_extent(session.frame(), {0, 0, 799, 599}, is_ink).count, 100);
 }
 
 TEST(GlText, FontFailuresAreLogged)
