@@ -392,7 +392,8 @@ struct atlas_entry {
  * texts draw them from the set's atlas, and hangs the glyphs of the other
  * pages from the set's baseline. entries are the set's characters as loaded,
  * in the order of the group's glyphs. A mapping that finds no memory is left
- * out (reported once; its glyph is rendered into a page when used). */
+ * out (reported once; its glyph is rendered into a page when used). The
+ * characters the load refused are noted so, and are not loaded again. */
 void map_set_glyphs(text_group* group, int64_t baseline, const atlas_entry* entries)
 {
     group_fonts* fonts = group->fonts;
@@ -407,10 +408,19 @@ void map_set_glyphs(text_group* group, int64_t baseline, const atlas_entry* entr
     for (uint32_t i = 0; i < group->glyphs.count; ++i) {
         const glyph_info* info = static_cast<const glyph_info*>(group->glyphs.data[i].value);
         const FT_UInt glyph = FT_Get_Char_Index(group->face, group->glyphs.data[i].hash);
-        if (info == nullptr || glyph == 0) {
+        if (glyph == 0) {
             continue; /* the missing-glyph box is rendered once, on first use */
         }
         const uint32_t key = glyph_key(TEXT_FONT_PRIMARY, glyph);
+        if (info == nullptr) {
+            /* Refused by the load (logged there): on first use it would be
+             * loaded, refused and logged again. Without the memory to note
+             * that, it is. */
+            if (!map_key_exists(&fonts->cache, key)) {
+                map_insert(&fonts->cache, key, nullptr);
+            }
+            continue;
+        }
         glyph_entry* entry = static_cast<glyph_entry*>(map_find(&fonts->cache, key));
         if (entry == nullptr) {
             entry = static_cast<glyph_entry*>(memory_malloc(sizeof(glyph_entry)));

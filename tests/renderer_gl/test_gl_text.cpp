@@ -195,8 +195,8 @@ TEST(GlText, FontFailuresAreLogged)
 // A font may make its glyphs huge (small in its units, large in its
 // outlines). Such glyphs are refused before FreeType renders them, whether
 // they were to go to the character set's atlas or be rendered on first use,
-// and the group's other work goes on: a text of them draws nothing and
-// costs no bitmap. So are colour pictures that claim such a size, which
+// and the group's other work goes on: a text of them draws nothing, costs
+// no bitmap, and the refusal is logged once. So are colour pictures that claim such a size, which
 // FreeType would make room for before reading them, and glyphs built of
 // too many glyphs. A square of the same font at a sane size draws, and so
 // does one built of three.
@@ -255,6 +255,9 @@ TEST(GlText, GlyphsTooLargeToRenderAreRefusedUnrendered)
             EXPECT_GT(ink, 100);
         } else {
             EXPECT_THAT(log, HasSubstr(c.logged));
+            // Once: a glyph the character set refused is not loaded again
+            // when a text first asks for it.
+            EXPECT_EQ(log.find(c.logged), log.rfind(c.logged));
             EXPECT_THAT(log, testing::Not(HasSubstr("Glyph atlas too large")));
             EXPECT_EQ(ink, 0);
             EXPECT_LT(peak_resident_kib() - peak_before, 100 * 1024);
