@@ -249,8 +249,9 @@ void apply_game_folder(game* g, ptree* doc)
 const char* const k_window_keys[] = {"width",      "height",     "title",          "vsync",
                                      "resizable",  "fullscreen", "fullscreen_key", "scale"};
 const char* const k_screenshot_keys[] = {"folder", "key"};
-// The renderer's own: its sample count and whether unchanged frames are skipped.
-const char* const k_renderer_keys[] = {"samples", "skip_unchanged"};
+// The renderer's own: its sample count, whether unchanged frames are skipped and
+// whether only the cells a frame draws on are resolved.
+const char* const k_renderer_keys[] = {"samples", "skip_unchanged", "resolve_drawn"};
 
 // Whether a key from the settings file is fit to be repeated in a message:
 // short, printable ASCII.

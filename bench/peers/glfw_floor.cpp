@@ -2,7 +2,8 @@
  * hints (window_hints.cpp: 3.3 core, single-sampled, no depth or stencil
  * buffer), 800x600, GLEW
  * initialised the same way, the renderer's own 4-sample frame target, and
- * frames that only clear, resolve and present. Draws nothing of the scene;
+ * frames that only clear and present (Tarrow's renderer resolves only the
+ * cells a frame draws on: none). Draws nothing of the scene;
  * bench/run shows it beside the peers as a reference for start-up and
  * per-frame cost. With --write-sheet=FILE it only writes the
  * moving-sprites scene's sheet (for bench/run_moving), with
@@ -73,7 +74,9 @@ int main(int argc, char** argv)
     while (!meter.done()) {
         frame_target_begin(&target);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        frame_target_resolve(&target);
+        /* As Tarrow's renderer resolves only the cells a frame draws on:
+         * none of them here, and the window is cleared. */
+        frame_target_resolve_rects(&target, nullptr, 0);
         glfwSwapBuffers(window);
         if (first_frame) {
             freed_heap_give_back(); /* as Tarrow's renderer does after its first frame */

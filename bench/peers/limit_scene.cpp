@@ -315,6 +315,26 @@ struct window_state {
     bool presented = false; /* a frame was presented */
 };
 
+/* The cells the frame draws on, as Tarrow's renderer finds them: only they
+ * are resolved (resolve_cells.h). */
+resolve_cells g_cells;
+resolve_rect g_rects[k_resolve_rects_most];
+
+/* Marks the box of each run of per vertices (a line's 2, a quad's 4). */
+void mark(resolve_cells* cells, const vertex* vertices, size_t count, size_t per)
+{
+    for (size_t i = 0; i + per <= count && !resolve_cells_whole(cells); i += per) {
+        float box[4] = {vertices[i].x, vertices[i].y, vertices[i].x, vertices[i].y};
+        for (size_t c = 1; c < per; ++c) {
+            box[0] = std::min(box[0], vertices[i + c].x);
+            box[1] = std::min(box[1], vertices[i + c].y);
+            box[2] = std::max(box[2], vertices[i + c].x);
+            box[3] = std::max(box[3], vertices[i + c].y);
+        }
+        resolve_cells_mark(cells, box[0], box[1], box[2], box[3]);
+    }
+}
+
 bool open_window(const bench::scene_config& config, window_state& w)
 {
     if (glfwInit() == GLFW_FALSE) {
@@ -346,9 +366,16 @@ bool open_window(const bench::scene_config& config, window_state& w)
     return true;
 }
 
+/* Resolves the cells marked in g_cells (the whole target when they cover
+ * too much), and presents. */
 void present(window_state& w)
 {
-    frame_target_resolve(&w.target);
+    const uint32_t rects = resolve_cells_rects(&g_cells, g_rects, sizeof g_rects / sizeof g_rects[0]);
+    if (rects == UINT32_MAX) {
+        frame_target_resolve(&w.target);
+    } else {
+        frame_target_resolve_rects(&w.target, g_rects, rects);
+    }
     glfwSwapBuffers(w.window);
     if (!w.presented) {
         freed_heap_give_back(); /* as Tarrow's renderer does after its first frame */
@@ -383,6 +410,8 @@ int run_moving(const bench::scene_config& config, window_state& w)
                                          bench::scene_pixel_y(m.y) - side * 0.5f, side, side};
             push_quad(quads, r, m.frame * frame_u, 0.0f, (m.frame + 1) * frame_u, 1.0f);
         }
+        resolve_cells_begin(&g_cells, static_cast<uint32_t>(w.target.width), static_cast<uint32_t>(w.target.height));
+        mark(&g_cells, quads.data(), quads.size(), 4);
         frame_target_begin(&w.target);
         glClear(GL_COLOR_BUFFER_BIT);
         glBindBuffer(GL_ARRAY_BUFFER, sprites.buffer);
@@ -457,10 +486,18 @@ int run_menu(const bench::scene_config& config, window_state& w)
     make_batch(text_batch, captions, quad_indices, config.counters > 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     text_batch.count = static_cast<GLsizei>(static_quads * 6);
 
+    /* What never moves is marked once. */
+    static resolve_cells still;
+    resolve_cells_begin(&still, static_cast<uint32_t>(w.target.width), static_cast<uint32_t>(w.target.height));
+    mark(&still, lines.data(), lines.size(), 2);
+    mark(&still, sprite_quads.data(), sprite_quads.size(), 4);
+    mark(&still, captions.data(), static_quads * 4, 4);
+
     std::vector<vertex> counters;
     bench::frame_meter meter(config);
     uint32_t frame = 0;
     while (!meter.done()) {
+        g_cells = still;
         if (config.counters > 0) {
             counters.clear();
             for (uint32_t i = 0; i < config.counters; ++i) {
@@ -469,6 +506,7 @@ int run_menu(const bench::scene_config& config, window_state& w)
                 push_text(counters, glyphs, text, bench::scene_pixel_x(at.x), bench::scene_pixel_y(at.y), false);
             }
             counters.resize(std::min(counters.size(), counter_quads * 4));
+            mark(&g_cells, counters.data(), counters.size(), 4);
             glBindBuffer(GL_ARRAY_BUFFER, text_batch.buffer);
             glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(static_quads * 4 * sizeof(vertex)),
                             static_cast<GLsizeiptr>(counters.size() * sizeof(vertex)), counters.data());

@@ -22,6 +22,10 @@ GLuint g_vao = 0;
 GLuint g_vbo = 0;
 GLuint g_ibo = 0;
 GLsizei g_draw_count = 0; /* indices in the index buffer */
+/* The cells the draw list reaches, marked again only when it or the
+ * vertices change (or the frame's size). */
+resolve_cells g_shape_cells;
+bool g_shape_cells_stale = true;
 
 void report_full(shape_collection* shapes, const char* what)
 {
@@ -58,6 +62,9 @@ bool sync_buffers(void)
         return false;
     }
     const unordered_vector* vertices = &g_shapes_batch.vertices;
+    if (sync.first_vertex < vertices->count || sync.draw_list_changed != 0) {
+        g_shape_cells_stale = true;
+    }
     if (sync.reallocate != 0) {
         glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sync.capacity) * GLsizeiptr{sizeof(line_vertex)}, nullptr,
@@ -101,6 +108,24 @@ void draw_runs(void)
     }
 }
 
+/* Marks in the frame's cells what the draw list draws. */
+void mark_cells(resolve_cells* frame)
+{
+    if (resolve_cells_whole(frame)) {
+        return;
+    }
+    if (shader_vertex_is_stock(g_line_shader_id) == 0) {
+        resolve_cells_mark_all(frame); /* the program's own shader places the vertices */
+        return;
+    }
+    if (g_shape_cells_stale || g_shape_cells.width != frame->width || g_shape_cells.height != frame->height) {
+        resolve_cells_begin(&g_shape_cells, frame->width, frame->height);
+        shapes_batch_mark(&g_shape_cells);
+        g_shape_cells_stale = false;
+    }
+    resolve_cells_merge(frame, &g_shape_cells);
+}
+
 /* Lines are placed on the pixels of the viewport they are drawn into. */
 void follow_viewport(void)
 {
@@ -135,6 +160,7 @@ void init_2d(glob* record)
     g_line_shader_linked = shader_linked(g_line_shader_id) != 0;
     shapes_list_init();
     g_draw_count = 0;
+    g_shape_cells_stale = true;
     glutils_create_vertex_array(&g_vao, &g_vbo, &g_ibo, sizeof(line_vertex), 4, offsetof(line_vertex, r), nullptr, 0,
                                 nullptr, 0);
     /* The colour comes as four bytes, which the shader reads as byte / 255. */
@@ -232,6 +258,7 @@ void draw_2d(void)
     /* The shapes of all visible collections, in collection order. */
     if (sync_buffers() && g_draw_count > 0) {
         draw_runs();
+        mark_cells(window_frame_cells());
     }
     glBindVertexArray(0);
 }

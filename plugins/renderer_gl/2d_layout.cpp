@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "resolve_cells.h"
 #include "tarrow/memory.h"
 
 unordered_vector g_shapes_collection = {sizeof(shape_collection), 0, 0, nullptr};
@@ -617,4 +618,31 @@ void shapes_batch_resync(void)
 {
     g_shapes_batch.synced_vertices = 0;
     g_shapes_batch.draw_list_changed = 1;
+}
+
+void shapes_batch_mark(resolve_cells* cells)
+{
+    const line_vertex* vertices = static_cast<const line_vertex*>(g_shapes_batch.vertices.data);
+    const uint32_t* indices = static_cast<const uint32_t*>(g_shapes_batch.draw_indices.data);
+    const shape_draw_run* runs = static_cast<const shape_draw_run*>(g_shapes_batch.draw_runs.data);
+    for (uint32_t r = 0; r < g_shapes_batch.draw_runs.count && !resolve_cells_whole(cells); ++r) {
+        const uint32_t corners = runs[r].kind == SHAPE_LINES ? 2 : 3;
+        const uint32_t end = runs[r].first + runs[r].count;
+        for (uint32_t i = runs[r].first; i + corners <= end && !resolve_cells_whole(cells); i += corners) {
+            const line_vertex& first = vertices[indices[i]];
+            float box[4] = {first.x, first.y, first.x, first.y};
+            for (uint32_t c = 0; c < corners; ++c) {
+                const line_vertex& v = vertices[indices[i + c]];
+                if (!isfinite(v.x) || !isfinite(v.y)) {
+                    resolve_cells_mark_all(cells); /* no box holds it */
+                    return;
+                }
+                box[0] = fminf(box[0], v.x);
+                box[1] = fminf(box[1], v.y);
+                box[2] = fmaxf(box[2], v.x);
+                box[3] = fmaxf(box[3], v.y);
+            }
+            resolve_cells_mark(cells, box[0], box[1], box[2], box[3]);
+        }
+    }
 }

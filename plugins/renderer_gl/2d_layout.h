@@ -9,6 +9,8 @@
 
 #include "tarrow/unordered_vector.h"
 
+struct resolve_cells;
+
 /* Vertices of a collection are addressed by 16-bit indices. */
 #define SHAPES_MAX_VERTICES 65536u
 
@@ -177,5 +179,9 @@ void shapes_batch_write(uint32_t first_vertex, line_vertex* out);
 /* Counts the GPU's copies as lost (an upload failed): the next sync
  * uploads every vertex and the draw list again. */
 void shapes_batch_resync(void);
+
+/* Marks in cells what the batch's draw list draws: each line's and each
+ * triangle's box, as given (placing a line moves it by less than a pixel). */
+void shapes_batch_mark(resolve_cells* cells);
 
 #endif

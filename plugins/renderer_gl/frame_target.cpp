@@ -2,18 +2,29 @@
 #include "frame_target.h"
 
 #include <GL/glew.h>
-#include <stdio.h> /* snprintf */
+#include <stdio.h>  /* snprintf */
+#include <string.h> /* memcpy */
 
 namespace {
 
-/* One triangle over the whole window: (-1,-1), (3,-1), (-1,3). */
+/* The corners of what is resolved, in window space: one triangle over the
+ * whole window, or the triangles of a frame's cells. */
 const char* const k_resolve_vertex = R"(#version 330 core
+layout(location = 0) in vec2 corner;
 void main()
 {
-    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
 }
 )";
+
+/* (-1,-1), (3,-1), (-1,3): the whole window, the first three vertices of
+ * the corners' buffer; after them room for the most rectangles a partial
+ * resolve takes, two triangles each, made with the target (what a frame
+ * writes there is never left to a failed allocation). */
+const float k_whole_window[6] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+constexpr GLsizeiptr k_whole_window_bytes = sizeof k_whole_window;
+constexpr GLsizeiptr k_rect_bytes = 12 * sizeof(float);
+constexpr GLsizeiptr k_corners_bytes = k_whole_window_bytes + k_resolve_rects_most * k_rect_bytes;
 
 /* The samples summed in order, then scaled by 1/samples (exact): the
  * driver's own resolve to the bit. Written out rather than looped, which
@@ -119,7 +130,23 @@ int frame_target_create_sampled(frame_target* target, int32_t width, int32_t hei
         frame_target_destroy(target);
         return 0;
     }
+    while (glGetError() != GL_NO_ERROR) {
+        /* earlier calls' errors are not the buffer's */
+    }
     glGenVertexArrays(1, &target->vertex_array);
+    glGenBuffers(1, &target->corners);
+    glBindVertexArray(target->vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, target->corners);
+    glBufferData(GL_ARRAY_BUFFER, k_corners_bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, k_whole_window_bytes, k_whole_window);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        frame_target_destroy(target); /* the driver had no room for the corners */
+        return 0;
+    }
     return 1;
 }
 
@@ -127,6 +154,9 @@ void frame_target_destroy(frame_target* target)
 {
     if (target->vertex_array != 0) {
         glDeleteVertexArrays(1, &target->vertex_array);
+    }
+    if (target->corners != 0) {
+        glDeleteBuffers(1, &target->corners);
     }
     if (target->resolve != 0) {
         glDeleteProgram(target->resolve);
@@ -150,8 +180,9 @@ void frame_target_begin(const frame_target* target)
 
 namespace {
 
-/* The resolve into the framebuffer into (0: the window's). */
-void resolve_into(const frame_target* target, GLuint into)
+/* The resolve into the framebuffer into (0: the window's) of the corners'
+ * vertices first to first + count. */
+void resolve_into(const frame_target* target, GLuint into, GLint first, GLsizei count)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, into);
     if (target->top_row_first) {
@@ -160,10 +191,35 @@ void resolve_into(const frame_target* target, GLuint into)
     glUseProgram(target->resolve);
     glBindVertexArray(target->vertex_array);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target->colour);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, first, count);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+/* A pixel coordinate of an axis of pixels pixels in window space. */
+float window_space(uint32_t pixel, int32_t pixels)
+{
+    return static_cast<float>(static_cast<double>(pixel) * 2.0 / pixels - 1.0);
+}
+
+/* The two triangles of each of count rectangles (at most
+ * k_resolve_rects_most) after the whole window's triangle in the corners'
+ * buffer. */
+void upload_rects(const frame_target* target, const resolve_rect* rects, uint32_t count)
+{
+    static float corners[k_resolve_rects_most * 12];
+    for (uint32_t i = 0; i < count; ++i) {
+        const float x0 = window_space(rects[i].x, target->width);
+        const float x1 = window_space(rects[i].x + rects[i].width, target->width);
+        const float y0 = window_space(rects[i].y, target->height);
+        const float y1 = window_space(rects[i].y + rects[i].height, target->height);
+        const float quad[12] = {x0, y0, x1, y0, x0, y1, x0, y1, x1, y0, x1, y1};
+        memcpy(corners + i * 12, quad, sizeof quad);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, target->corners);
+    glBufferSubData(GL_ARRAY_BUFFER, k_whole_window_bytes, static_cast<GLsizeiptr>(count) * k_rect_bytes, corners);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 }
@@ -171,7 +227,28 @@ void resolve_into(const frame_target* target, GLuint into)
 void frame_target_resolve(const frame_target* target)
 {
     if (target->framebuffer != 0) {
-        resolve_into(target, 0);
+        resolve_into(target, 0, 0, 3);
+    }
+}
+
+void frame_target_resolve_rects(const frame_target* target, const resolve_rect* rects, uint32_t count)
+{
+    if (target->framebuffer == 0) {
+        return;
+    }
+    if (count > k_resolve_rects_most) {
+        frame_target_resolve(target);
+        return;
+    }
+    if (count > 0) {
+        upload_rects(target, rects, count);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (count > 0) {
+        resolve_into(target, 0, 3, static_cast<GLsizei>(count) * 6);
+    } else if (target->top_row_first) {
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     }
 }
 
@@ -216,7 +293,7 @@ int frame_target_read(const frame_target* target, uint8_t* pixels)
         GLint viewport[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, viewport);
         glViewport(0, 0, target->width, target->height);
-        resolve_into(target, framebuffer);
+        resolve_into(target, framebuffer, 0, 3);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);

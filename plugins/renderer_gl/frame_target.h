@@ -20,13 +20,17 @@
 
 #include <stdint.h>
 
+#include "resolve_cells.h"
+
 inline constexpr int32_t k_frame_target_samples = 4; /* the default */
+inline constexpr uint32_t k_resolve_rects_most = 4096; /* rectangles a partial resolve takes */
 
 struct frame_target {
     uint32_t framebuffer;  /* 0: there is no target and frames draw to the window */
     uint32_t colour;       /* the multisampled texture */
     uint32_t resolve;      /* the resolve program */
-    uint32_t vertex_array; /* empty: the resolve's triangle comes from gl_VertexID */
+    uint32_t vertex_array; /* the resolve's corners */
+    uint32_t corners;      /* their buffer: the whole window's triangle, then a frame's cells */
     int32_t width;         /* pixels */
     int32_t height;
     int32_t samples;       /* as made: the count asked for, or more where the driver gives more */
@@ -54,6 +58,12 @@ void frame_target_begin(const frame_target* target);
  * control at GL's default, so reads see the finished frame. Blending must
  * be off, as every drawing pass leaves it. */
 void frame_target_resolve(const frame_target* target);
+/* The same for the count rectangles only (pixels from the bottom left):
+ * the window's back buffer is cleared with the clear colour and only they
+ * are resolved into it, which gives the whole resolve's picture when every
+ * pixel outside them holds the clear colour in every sample. More than
+ * k_resolve_rects_most of them: the whole target is resolved. */
+void frame_target_resolve_rects(const frame_target* target, const resolve_rect* rects, uint32_t count);
 /* Resolves the target's picture once more, into a framebuffer of its own,
  * and reads it into pixels (width x height RGBA, rows bottom-up); 1, or 0
  * without a target or when the driver cannot make the framebuffer. Leaves

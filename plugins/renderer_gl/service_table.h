@@ -43,7 +43,8 @@
     RENDERER_GL_TEXT_SERVICES(ROW)                                                                                  \
     RENDERER_GL_SPRITE_SERVICES(ROW)                                                                                \
     /* The frame's: how many were drawn (frames with nothing new are not). */                                       \
-    ROW("renderer_gl.frames_drawn", "uint32_t", frames_drawn_wrapper)
+    ROW("renderer_gl.frames_drawn", "uint32_t", frames_drawn_wrapper)                                               \
+    ROW("renderer_gl.pixels_resolved", "uint32_t", pixels_resolved_wrapper)
 
 /* Texts that change and Unicode text: appended after the specified rows. */
 #define RENDERER_GL_TEXT_SERVICES(ROW)                                                                              \

@@ -343,6 +343,11 @@ void window_toggle_fullscreen_wrapper(service* svc, void*, void**)
 
 void frames_drawn_wrapper(service*, void* result, void**) { result_store<uint32_t>(result, window_frames_drawn()); }
 
+void pixels_resolved_wrapper(service*, void* result, void**)
+{
+    result_store<uint32_t>(result, window_pixels_resolved());
+}
+
 /* Texts that change and Unicode text. */
 
 void text_create_utf8_wrapper(service* svc, void* result, void** argv) { create_text<const char*>(svc, result, argv); }
@@ -404,6 +409,7 @@ template <> inline constexpr bool k_reads_only<window_width_wrapper> = true;
 template <> inline constexpr bool k_reads_only<window_height_wrapper> = true;
 template <> inline constexpr bool k_reads_only<screenshot_wrapper> = true;
 template <> inline constexpr bool k_reads_only<frames_drawn_wrapper> = true;
+template <> inline constexpr bool k_reads_only<pixels_resolved_wrapper> = true;
 
 template <service_func Wrapper> void changing(service* svc, void* result, void** argv)
 {

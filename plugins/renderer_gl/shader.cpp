@@ -5,8 +5,11 @@
 #include <GL/glew.h>
 #include <stdlib.h>
 
+#include <string.h>
+
 #include "glob.h"
 #include "plugin_assets.h"
+#include "stock_shaders.h"
 #include "tarrow/memory.h"   /* memory_calloc */
 #include "tarrow/platform.h" /* free_file */
 #include "tarrow/string.h"
@@ -74,6 +77,46 @@ void check_compiled(glob* record, GLuint shader, const char* file, bool loaded)
     }
 }
 
+/* Programs whose vertex shader is one the game's fx folder ships. */
+constexpr uint32_t k_stock_room = 8;
+uint32_t g_stock_programs[k_stock_room];
+uint32_t g_stock_count = 0;
+
+bool stock_vertex(const char* text)
+{
+    for (const char* stock : k_stock_vertex_shaders) {
+        if (text != nullptr && strcmp(text, stock) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Notes or forgets the program as one with a shipped vertex shader (a
+ * program name is reused after a delete). */
+void note_stock(uint32_t program, bool stock)
+{
+    for (uint32_t i = 0; i < g_stock_count; ++i) {
+        if (g_stock_programs[i] == program) {
+            g_stock_programs[i] = g_stock_programs[--g_stock_count];
+            break;
+        }
+    }
+    if (stock && g_stock_count < k_stock_room) {
+        g_stock_programs[g_stock_count++] = program;
+    }
+}
+
+}
+
+int shader_vertex_is_stock(uint32_t program)
+{
+    for (uint32_t i = 0; i < g_stock_count; ++i) {
+        if (g_stock_programs[i] == program && program != 0) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fragment_file)
@@ -105,6 +148,7 @@ uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fra
         }
     }
 
+    note_stock(program, status == GL_TRUE && stock_vertex(vertex_text));
     free_file(vertex_text);
     free_file(fragment_text);
     glDeleteShader(vertex);

@@ -16,5 +16,9 @@ uint32_t load_shader_pair(glob* record, const char* vertex_file, const char* fra
 /* 1 when the program linked; a pass whose program did not link draws
  * nothing rather than draw with whatever program is current. */
 int shader_linked(uint32_t program);
+/* 1 when the program was linked from a vertex shader Tarrow's fx folder
+ * ships, which places every vertex where the renderer put it; 0 for any
+ * other (a mod's shader may put its geometry anywhere). */
+int shader_vertex_is_stock(uint32_t program);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h> /* glfwGetTime, the animation clock's real time */
+#include <math.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -165,6 +166,24 @@ void set_pass_uniforms(GLuint program)
     glUseProgram(0);
 }
 
+/* Marks in the frame's cells the box of each instance's whole frame (what
+ * is drawn of it lies inside). */
+void mark_instances(const sprite_batch& batch)
+{
+    resolve_cells* cells = window_frame_cells();
+    if (shader_vertex_is_stock(g_sprite_shader_id) == 0) {
+        resolve_cells_mark_all(cells);
+        return;
+    }
+    for (uint32_t i = 0; i < batch.instance_count && !resolve_cells_whole(cells); ++i) {
+        const sprite_instance& in = batch.instances[i];
+        const float reach_x = fabsf(in.axes[0]) + fabsf(in.axes[2]);
+        const float reach_y = fabsf(in.axes[1]) + fabsf(in.axes[3]);
+        resolve_cells_mark(cells, in.centre[0] - reach_x, in.centre[1] - reach_y, in.centre[0] + reach_x,
+                           in.centre[1] + reach_y);
+    }
+}
+
 /* Every visible sprite, run by run: one upload and one call per run of one
  * image. */
 void draw_batched(void)
@@ -204,6 +223,7 @@ void draw_batched(void)
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, g_vertices);
     }
+    mark_instances(batch);
     for (uint32_t i = 0; i < batch.run_count; ++i) {
         const sprite_run& run = batch.runs[i];
         glBindTexture(GL_TEXTURE_2D, run.texture);
@@ -376,6 +396,7 @@ void sprite_draw(void)
     } else {
         glBindVertexArray(g_vao);
         draw_one_by_one();
+        resolve_cells_mark_all(window_frame_cells()); /* placed by the program's own shader */
     }
     glBindVertexArray(0);
     glUseProgram(0);

@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H /* FT_Done_Library */
+#include <math.h>
 #include <stddef.h>
 #include <stdio.h> /* snprintf */
 #include <stdlib.h>
@@ -859,6 +860,40 @@ int text_group_set_fallback(glob* record, uint32_t id, const char* path)
     return 1;
 }
 
+namespace {
+
+/* Marks in the frame's cells the box of each text the group's gather took. */
+void mark_group(const text_group* group)
+{
+    resolve_cells* cells = window_frame_cells();
+    if (shader_vertex_is_stock(g_text_shader_id) == 0) {
+        resolve_cells_mark_all(cells);
+        return;
+    }
+    const text_piece* pieces = static_cast<const text_piece*>(group->pieces.data);
+    for (uint32_t p = 0; p < group->pieces.count && !resolve_cells_whole(cells); ++p) {
+        const text* t = pieces[p].t;
+        const text_vertex* vertices = static_cast<const text_vertex*>(t->vertices.data);
+        if (t->vertices.count == 0) {
+            continue;
+        }
+        float box[4] = {vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+        for (uint32_t v = 0; v < t->vertices.count; ++v) {
+            if (!isfinite(vertices[v].x) || !isfinite(vertices[v].y)) {
+                resolve_cells_mark_all(cells); /* no box holds it */
+                return;
+            }
+            box[0] = fminf(box[0], vertices[v].x);
+            box[1] = fminf(box[1], vertices[v].y);
+            box[2] = fmaxf(box[2], vertices[v].x);
+            box[3] = fmaxf(box[3], vertices[v].y);
+        }
+        resolve_cells_mark(cells, box[0], box[1], box[2], box[3]);
+    }
+}
+
+}
+
 void text_draw(void)
 {
     if (!g_text_shader_linked) {
@@ -883,6 +918,7 @@ void text_draw(void)
         if (group->ranges.count == 0) {
             continue; /* nothing to draw, such as a menu's group before its captions */
         }
+        mark_group(group);
         glBindVertexArray(group->vao);
         /* One draw per atlas page the texts use: one for a group whose
          * glyphs all come from its character set. */

@@ -45,6 +45,10 @@ int g_windowed_x = 0, g_windowed_y = 0, g_windowed_width = 0, g_windowed_height 
 
 /* Whether this frame drew bars: drawing is confined to the view. */
 bool g_bars_drawn = false;
+/* What the frame being drawn draws on, and the rectangles of it resolved. */
+resolve_cells g_frame_cells;
+resolve_rect g_resolve_rects[k_resolve_rects_most];
+uint32_t g_pixels_resolved = 0;
 /* The viewport last set, so that a frame of the same size sets none. */
 GLint g_viewport[4] = {-1, -1, -1, -1};
 
@@ -186,6 +190,7 @@ int window_init(glob* record)
     g_presented_width = 0;
     g_presented_height = 0;
     g_frames_drawn = 0;
+    g_pixels_resolved = 0;
     g_refresh_rate = 0;
     window_settings_read(&g_window_settings, record->game);
     const window_settings& settings = g_window_settings;
@@ -276,11 +281,17 @@ void window_begin_frame(void)
         }
     }
     frame_target_begin(&g_frame_target);
+    resolve_cells_begin(&g_frame_cells, static_cast<uint32_t>(g_frame_target.width),
+                        static_cast<uint32_t>(g_frame_target.height));
+    if (g_frame_target.framebuffer == 0 || !g_window_settings.resolve_drawn) {
+        resolve_cells_mark_all(&g_frame_cells);
+    }
     const window_view& view = g_window.view;
     if (window_view_covers(&g_window)) {
         set_viewport(0, 0, g_window.width, g_window.height);
         return;
     }
+    resolve_cells_mark_all(&g_frame_cells); /* the cells are the window's, not the view's */
     /* Bars: black around the view, and nothing drawn reaches them. */
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -298,13 +309,25 @@ void window_present(void)
         set_viewport(0, 0, g_window.width, g_window.height);
         g_bars_drawn = false;
     }
-    frame_target_resolve(&g_frame_target);
+    const uint32_t rects = resolve_cells_rects(&g_frame_cells, g_resolve_rects, k_resolve_rects_most);
+    if (rects == UINT32_MAX) {
+        frame_target_resolve(&g_frame_target);
+        g_pixels_resolved = static_cast<uint32_t>(g_frame_target.width) * static_cast<uint32_t>(g_frame_target.height);
+    } else {
+        frame_target_resolve_rects(&g_frame_target, g_resolve_rects, rects);
+        g_pixels_resolved = 0;
+        for (uint32_t i = 0; i < rects; ++i) {
+            g_pixels_resolved += g_resolve_rects[i].width * g_resolve_rects[i].height;
+        }
+    }
     glfwSwapBuffers(g_window.window);
     ++g_frames_drawn;
     g_presented_width = g_frame_target.framebuffer != 0 ? static_cast<uint32_t>(g_frame_target.width) : g_window.width;
     g_presented_height =
         g_frame_target.framebuffer != 0 ? static_cast<uint32_t>(g_frame_target.height) : g_window.height;
 }
+
+resolve_cells* window_frame_cells(void) { return &g_frame_cells; }
 
 void window_toggle_fullscreen(void)
 {
@@ -346,6 +369,8 @@ bool window_frame_due(bool (*animated)(void))
 }
 
 uint32_t window_frames_drawn(void) { return g_frames_drawn; }
+
+uint32_t window_pixels_resolved(void) { return g_pixels_resolved; }
 
 void window_key_pressed(int32_t key)
 {

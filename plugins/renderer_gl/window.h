@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "resolve_cells.h"
+
 #include "window_settings.h"
 #include "window_size.h"
 
@@ -27,6 +29,10 @@ void window_deinit(void);
 void window_begin_frame(void);
 /* Resolves the frame into the window and swaps its buffers. */
 void window_present(void);
+/* The cells of the window the frame being drawn draws on: each pass marks
+ * what it draws (or the whole frame, for geometry it cannot bound) between
+ * window_begin_frame and window_present. */
+resolve_cells* window_frame_cells(void);
 /* Whether this frame is to be drawn: something drawn changed, skipping
  * unchanged frames is off, or animated() says a shown sprite moved on
  * (asked at every frame while skipping, never without). A frame not drawn
@@ -34,6 +40,9 @@ void window_present(void);
 bool window_frame_due(bool (*animated)(void));
 /* The frames drawn and presented since the window opened. */
 uint32_t window_frames_drawn(void);
+/* The pixels the last presented frame resolved from its samples: the
+ * window's, or those of the cells it drew on; 0 without a frame target. */
+uint32_t window_pixels_resolved(void);
 /* Switches between fullscreen on the primary monitor and the window as it
  * was; nothing without a window. */
 void window_toggle_fullscreen(void);

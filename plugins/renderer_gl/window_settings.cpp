@@ -225,6 +225,7 @@ void window_settings_default(window_settings* out)
     snprintf(out->screenshot_folder, sizeof out->screenshot_folder, "screenshots");
     out->samples = k_samples_default;
     out->skip_unchanged = true;
+    out->resolve_drawn = true;
 }
 
 void window_settings_read(window_settings* out, const game* g)
@@ -244,6 +245,7 @@ void window_settings_read(window_settings* out, const game* g)
     r.folder(out->screenshot_folder);
     r.samples(&out->samples);
     r.flag("renderer.skip_unchanged", &out->skip_unchanged);
+    r.flag("renderer.resolve_drawn", &out->resolve_drawn);
 }
 
 bool window_settings_text_ok(const char* text)

@@ -36,6 +36,7 @@ struct window_settings {
     char screenshot_folder[k_screenshot_folder_limit + 1]; /* "screenshot.folder", inside the game folder */
     uint32_t samples;    /* "renderer.samples": 1 (no frame target), 2, 4 or 8 */
     bool skip_unchanged; /* "renderer.skip_unchanged": a frame with nothing new draws nothing */
+    bool resolve_drawn;  /* "renderer.resolve_drawn": only the cells a frame draws on are resolved */
 };
 
 /* The defaults above. */

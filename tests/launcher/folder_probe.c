@@ -21,7 +21,7 @@ TARROW_API int plugin_start(game* g)
     LLOG(LLOG_PROGRESS, g, "folder_probe", "menu_watch ", menu_watch != NULL ? menu_watch : "unset");
     /* The renderer's settings, when the launcher filed them. */
     const char* const filed[] = {"window.width",     "window.title",  "screenshot.folder",
-                                 "renderer.samples", "renderer.skip_unchanged", "settings_file",
+                                 "renderer.samples", "renderer.skip_unchanged", "renderer.resolve_drawn", "settings_file",
                                  "game_folder"};
     for (size_t i = 0; i < sizeof filed / sizeof filed[0]; ++i) {
         const char* value = game_get_setting(g, filed[i]);

@@ -58,6 +58,7 @@ TEST(GlFrameTarget, MakesACompleteMultisampledTargetAndDeletesIt)
     EXPECT_EQ(target.framebuffer, 0u);
     EXPECT_FALSE(glIsFramebuffer(made.framebuffer));
     EXPECT_FALSE(glIsTexture(made.colour));
+    EXPECT_FALSE(glIsBuffer(made.corners));
     EXPECT_FALSE(glIsProgram(made.resolve));
     EXPECT_FALSE(glIsVertexArray(made.vertex_array));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -83,30 +84,54 @@ out vec4 fragment_colour;
 void main() { fragment_colour = colour; }
 )";
 
+// The edges drawn into an 800 x 600 target on the renderer's own context.
+class GlFrameTargetEdges : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.load());
+        ASSERT_EQ(frame_target_create(&target, 800, 600), 1);
+        program = compile_program(k_edges_vertex, k_edges_fragment);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        ASSERT_EQ(linked, GL_TRUE);
+        glGenVertexArrays(1, &vertex_array);
+    }
+    void TearDown() override
+    {
+        glDeleteVertexArrays(1, &vertex_array);
+        glDeleteProgram(program);
+        frame_target_destroy(&target);
+    }
+    // Clears the target to the renderer's background and draws the edges,
+    // blended.
+    void draw()
+    {
+        frame_target_begin(&target);
+        glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program);
+        glBindVertexArray(vertex_array);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glDisable(GL_BLEND);
+    }
+
+    renderer_session session;
+    frame_target target{};
+    GLuint program = 0;
+    GLuint vertex_array = 0;
+};
+
 // The resolve program gives the picture the driver's own resolve
 // (glBlitFramebuffer) gives from the same samples, to the byte, and the
 // right way up.
-TEST(GlFrameTarget, ResolvesAsTheDriverDoes)
+TEST_F(GlFrameTargetEdges, ResolvesAsTheDriverDoes)
 {
-    renderer_session session;
-    ASSERT_TRUE(session.load());
-    frame_target target{};
-    ASSERT_EQ(frame_target_create(&target, 800, 600), 1);
-    const GLuint program = compile_program(k_edges_vertex, k_edges_fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    ASSERT_EQ(linked, GL_TRUE);
-    GLuint vertex_array = 0;
-    glGenVertexArrays(1, &vertex_array);
-
-    frame_target_begin(&target);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program);
-    glBindVertexArray(vertex_array);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    glDisable(GL_BLEND);
+    draw();
     frame_target_resolve(&target);
     const std::vector<rgba> ours = screenshot_read(800, 600);
 
@@ -132,10 +157,64 @@ TEST(GlFrameTarget, ResolvesAsTheDriverDoes)
     // place mirrored upwards is outside every triangle.
     EXPECT_GT(pixel_at(ours, 200, 120).r, 150);
     EXPECT_EQ(pixel_at(ours, 200, 479).r, 0);
+}
 
-    glDeleteVertexArrays(1, &vertex_array);
-    glDeleteProgram(program);
-    frame_target_destroy(&target);
+// A resolve of rectangles: inside them the picture of the whole resolve,
+// outside the clear colour; none at all clears the window; more than it
+// takes resolves the whole target. Each leaves the state the whole resolve
+// leaves.
+TEST_F(GlFrameTargetEdges, AResolveOfRectanglesGivesTheirPixelsAndClearsTheRest)
+{
+    const auto state_left = [&] {
+        EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
+        EXPECT_EQ(get_integer(GL_CURRENT_PROGRAM), 0);
+        EXPECT_EQ(get_integer(GL_VERTEX_ARRAY_BINDING), 0);
+        if (GLEW_VERSION_4_5 || GLEW_ARB_clip_control) {
+            EXPECT_EQ(get_integer(GL_CLIP_ORIGIN), GL_LOWER_LEFT);
+        }
+    };
+    draw();
+    frame_target_resolve(&target);
+    const std::vector<rgba> whole = screenshot_read(800, 600);
+
+    const resolve_rect rects[] = {{96, 80, 200, 240}, {400, 296, 8, 8}, {0, 592, 800, 8}};
+    const auto inside = [&](int x, int y) {
+        for (const resolve_rect& r : rects) {
+            if (x >= static_cast<int>(r.x) && x < static_cast<int>(r.x + r.width) && y >= static_cast<int>(r.y) &&
+                y < static_cast<int>(r.y + r.height)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const rgba clear = {0, 0, 102, 0};
+    draw();
+    frame_target_resolve_rects(&target, rects, 3);
+    state_left();
+    const std::vector<rgba> part = screenshot_read(800, 600);
+    int wrong = 0;
+    int kept = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const rgba want = inside(x, y) ? pixel_at(whole, x, y) : clear;
+            wrong += !(pixel_at(part, x, y) == want);
+            kept += inside(x, y) && !(want == clear);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(kept, 10000); // the rectangles hold much of the picture
+
+    draw();
+    frame_target_resolve_rects(&target, rects, 0);
+    state_left();
+    EXPECT_EQ(screenshot_read(800, 600), std::vector<rgba>(800 * 600, clear));
+
+    std::vector<resolve_rect> too_many(k_resolve_rects_most + 1, resolve_rect{0, 0, 8, 8});
+    draw();
+    frame_target_resolve_rects(&target, too_many.data(), static_cast<uint32_t>(too_many.size()));
+    state_left();
+    EXPECT_EQ(screenshot_read(800, 600), whole);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A target given a new size draws and resolves at it, and reading it back
@@ -198,12 +277,13 @@ TEST(GlFrameTarget, RefusesSizesItCannotHold)
     } cases[] = {{0, 600, 4},   {800, -1, 4}, {max_size + 1, 600, 4}, {800, max_size + 1, 4},
                  {800, 600, 0}, {800, 600, 1}, {800, 600, 3},         {800, 600, 16}};
     for (const auto& c : cases) {
-        frame_target target{7, 7, 7, 7, 7, 7, 7, true};
+        frame_target target{7, 7, 7, 7, 7, 7, 7, 7, true};
         EXPECT_EQ(frame_target_create_sampled(&target, c.width, c.height, c.samples), 0)
             << c.width << "x" << c.height << ", " << c.samples << " samples";
         EXPECT_EQ(target.framebuffer, 0u);
         EXPECT_EQ(target.colour, 0u);
         EXPECT_EQ(target.resolve, 0u);
+        EXPECT_EQ(target.corners, 0u);
         EXPECT_FALSE(target.top_row_first);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -3,6 +3,10 @@
 // window shows (and the one the screenshot helper saves).
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "stb_image_decoder.h" /* to read the saved screenshot back */
@@ -11,6 +15,7 @@
 #include "gl_harness.h"
 #include "screenshot.h"
 #include "test_scene.h"
+#include "text_scene.h"
 #include "x11_helper.h"
 
 namespace {
@@ -171,4 +176,89 @@ TEST(GlFrame, ScreenshotHelperSavesTheFrame)
     EXPECT_EQ(mismatches, 0);
 }
 
+}
+
+// Only the cells of the window a frame draws on are resolved from its
+// samples; the rest is cleared. Each scene's frame is the same to the byte
+// as with the whole window resolved (renderer.resolve_drawn: false), and
+// sparse scenes resolve a part of the window. A vertex shader that is not
+// the one the game ships may put its geometry anywhere: with one (here the
+// lines' shader with a comment added) the whole window is resolved.
+TEST(GlFrame, OnlyTheCellsAFrameDrawsOnAreResolvedAndThePictureIsTheSame)
+{
+    const uint32_t window_pixels = 800 * 600;
+    // A menu's worth: outlines, centred captions, a turned and a moved
+    // sprite, a rounded fill and a text moved after its first frame.
+    const auto menu = [](renderer_session& session) {
+        for (int i = 0; i < 4; ++i) {
+            const pixel_rect r = {300, 100 + 120 * i, 499, 169 + 120 * i};
+            tarrow_test::pixel_box(session, r);
+        }
+        uint32_t group = session.text_group(tarrow_test::k_font_path, 9);
+        session.load_character_set(group, nullptr);
+        uint32_t text = session.text(group, true, 0.0f, 0.5f, L"Start");
+        session.text(group, false, -0.9f, -0.8f, L"Größe – Настройки");
+        uint32_t sprite = session.sprite_from_memory(tarrow_test::quarters_image(), tarrow_test::k_quarters_size,
+                                                     tarrow_test::k_quarters_size);
+        float size[2] = {0.2f, 0.25f};
+        float place[2] = {0.6f, -0.4f};
+        float turn = 30.0f;
+        session.call("renderer_gl.sprite_set_size", {&sprite, &size[0], &size[1]});
+        session.call("renderer_gl.sprite_set_position", {&sprite, &place[0], &place[1]});
+        session.call("renderer_gl.sprite_set_rotation", {&sprite, &turn});
+        session.call("renderer_gl.shapes_2d_begin");
+        float panel[5] = {-0.6f, 0.6f, 0.3f, 0.2f, 12.0f};
+        uint32_t colour = 0x4080F0A0u;
+        session.call("renderer_gl.fill_rounded_box_2d", {&panel[0], &panel[1], &panel[2], &panel[3], &panel[4], &colour});
+        session.call("renderer_gl.shapes_2d_end");
+        session.frame();
+        float moved[2] = {0.1f, 0.3f};
+        session.call("renderer_gl.text_set_position", {&text, &moved[0], &moved[1]});
+    };
+    struct Case {
+        const char* what;
+        std::function<void(renderer_session&)> build;
+        bool part; // resolved in part
+    };
+    const Case cases[] = {
+        {"the menu", menu, true},
+        {"the test scene", [](renderer_session& s) { build_test_scene(s); }, true},
+        {"the text scene", [](renderer_session& s) { tarrow_test::build_text_scene(s); }, true},
+        {"the shapes scene", [](renderer_session& s) { tarrow_test::build_shapes_scene(s); }, false},
+        {"nothing drawn", [](renderer_session&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<rgba> frames[2];
+        uint32_t resolved[2] = {0, 0};
+        for (int whole = 0; whole < 2; ++whole) {
+            tarrow_test::session_options options;
+            options.join_image = false;
+            options.settings = {{"renderer.resolve_drawn", whole != 0 ? "false" : "true"}};
+            renderer_session session(options);
+            ASSERT_TRUE(session.load());
+            c.build(session);
+            frames[whole] = session.frame(2);
+            resolved[whole] = session.call("renderer_gl.pixels_resolved");
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+        EXPECT_EQ(resolved[1], window_pixels);
+        if (c.part) {
+            EXPECT_LT(resolved[0], window_pixels / 2);
+        } else {
+            EXPECT_EQ(resolved[0], window_pixels);
+        }
+    }
+
+    // The lines' shader as a mod might ship it.
+    renderer_session session;
+    const std::string shader = session.directory() + "/fx/line_2d.vsh";
+    FILE* file = std::fopen(shader.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    std::fputs("// a mod's\n", file);
+    std::fclose(file);
+    ASSERT_TRUE(session.load());
+    tarrow_test::pixel_box(session, {300, 100, 499, 169});
+    session.frame(2);
+    EXPECT_EQ(session.call("renderer_gl.pixels_resolved"), window_pixels);
 }

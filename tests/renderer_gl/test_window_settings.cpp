@@ -55,6 +55,7 @@ TEST_F(WindowSettings, WithoutSettingsTheWindowIsTheSpecifiedOne)
     EXPECT_STREQ(s.screenshot_folder, "screenshots");
     EXPECT_EQ(s.samples, 4u);
     EXPECT_TRUE(s.skip_unchanged);
+    EXPECT_TRUE(s.resolve_drawn);
 
     window_settings none;
     window_settings_read(&none, nullptr);
@@ -69,6 +70,7 @@ TEST_F(WindowSettings, ValidValuesAreTaken)
         {"window.vsync", "2"},          {"window.resizable", "yes"},   {"window.fullscreen", "On"},
         {"window.fullscreen_key", "f11"}, {"window.scale", "aspect"}, {"screenshot.key", "print_screen"},
         {"screenshot.folder", "shots/./2026"}, {"renderer.samples", "8"}, {"renderer.skip_unchanged", "no"},
+        {"renderer.resolve_drawn", "false"},
     };
     for (const auto& [key, value] : given) {
         ASSERT_EQ(game_set_setting(g, key, value), 1) << key;
@@ -87,6 +89,7 @@ TEST_F(WindowSettings, ValidValuesAreTaken)
     EXPECT_STREQ(s.screenshot_folder, "shots/./2026");
     EXPECT_EQ(s.samples, 8u);
     EXPECT_FALSE(s.skip_unchanged);
+    EXPECT_FALSE(s.resolve_drawn);
     for (const char* samples : {"1", "2", "4"}) {
         game_set_setting(g, "renderer.samples", samples);
         EXPECT_THAT(read(&s), IsEmpty());
@@ -107,7 +110,7 @@ bool same(const window_settings& a, const window_settings& b)
            a.swap_interval == b.swap_interval && a.resizable == b.resizable && a.fullscreen == b.fullscreen &&
            a.fullscreen_key == b.fullscreen_key && a.scale == b.scale && a.screenshot_key == b.screenshot_key &&
            strcmp(a.screenshot_folder, b.screenshot_folder) == 0 && a.samples == b.samples &&
-           a.skip_unchanged == b.skip_unchanged;
+           a.skip_unchanged == b.skip_unchanged && a.resolve_drawn == b.resolve_drawn;
 }
 
 struct hostile_case {
