@@ -318,20 +318,16 @@ struct window_state {
 /* The cells the frame draws on, as Tarrow's renderer finds them: only they
  * are resolved (resolve_cells.h). */
 resolve_cells g_cells;
-resolve_rect g_rects[k_resolve_rects_most];
 
 /* Marks the box of each run of per vertices (a line's 2, a quad's 4). */
 void mark(resolve_cells* cells, const vertex* vertices, size_t count, size_t per)
 {
     for (size_t i = 0; i + per <= count && !resolve_cells_whole(cells); i += per) {
-        float box[4] = {vertices[i].x, vertices[i].y, vertices[i].x, vertices[i].y};
-        for (size_t c = 1; c < per; ++c) {
-            box[0] = std::min(box[0], vertices[i + c].x);
-            box[1] = std::min(box[1], vertices[i + c].y);
-            box[2] = std::max(box[2], vertices[i + c].x);
-            box[3] = std::max(box[3], vertices[i + c].y);
+        resolve_box box;
+        for (size_t c = 0; c < per; ++c) {
+            resolve_box_add(&box, vertices[i + c].x, vertices[i + c].y);
         }
-        resolve_cells_mark(cells, box[0], box[1], box[2], box[3]);
+        resolve_cells_mark_box(cells, &box);
     }
 }
 
@@ -366,16 +362,10 @@ bool open_window(const bench::scene_config& config, window_state& w)
     return true;
 }
 
-/* Resolves the cells marked in g_cells (the whole target when they cover
- * too much), and presents. */
+/* Resolves the cells marked in g_cells and presents. */
 void present(window_state& w)
 {
-    const uint32_t rects = resolve_cells_rects(&g_cells, g_rects, sizeof g_rects / sizeof g_rects[0]);
-    if (rects == UINT32_MAX) {
-        frame_target_resolve(&w.target);
-    } else {
-        frame_target_resolve_rects(&w.target, g_rects, rects);
-    }
+    frame_target_resolve_cells(&w.target, &g_cells);
     glfwSwapBuffers(w.window);
     if (!w.presented) {
         freed_heap_give_back(); /* as Tarrow's renderer does after its first frame */

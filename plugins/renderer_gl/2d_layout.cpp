@@ -629,20 +629,11 @@ void shapes_batch_mark(resolve_cells* cells)
         const uint32_t corners = runs[r].kind == SHAPE_LINES ? 2 : 3;
         const uint32_t end = runs[r].first + runs[r].count;
         for (uint32_t i = runs[r].first; i + corners <= end && !resolve_cells_whole(cells); i += corners) {
-            const line_vertex& first = vertices[indices[i]];
-            float box[4] = {first.x, first.y, first.x, first.y};
+            resolve_box box;
             for (uint32_t c = 0; c < corners; ++c) {
-                const line_vertex& v = vertices[indices[i + c]];
-                if (!isfinite(v.x) || !isfinite(v.y)) {
-                    resolve_cells_mark_all(cells); /* no box holds it */
-                    return;
-                }
-                box[0] = fminf(box[0], v.x);
-                box[1] = fminf(box[1], v.y);
-                box[2] = fmaxf(box[2], v.x);
-                box[3] = fmaxf(box[3], v.y);
+                resolve_box_add(&box, vertices[indices[i + c]].x, vertices[indices[i + c]].y);
             }
-            resolve_cells_mark(cells, box[0], box[1], box[2], box[3]);
+            resolve_cells_mark_box(cells, &box);
         }
     }
 }

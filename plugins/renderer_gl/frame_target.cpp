@@ -252,6 +252,25 @@ void frame_target_resolve_rects(const frame_target* target, const resolve_rect* 
     }
 }
 
+uint32_t frame_target_resolve_cells(const frame_target* target, const resolve_cells* cells)
+{
+    if (target->framebuffer == 0) {
+        return 0;
+    }
+    static resolve_rect rects[k_resolve_rects_most];
+    const uint32_t count = resolve_cells_rects(cells, rects, k_resolve_rects_most);
+    if (count == UINT32_MAX) {
+        frame_target_resolve(target);
+        return static_cast<uint32_t>(target->width) * static_cast<uint32_t>(target->height);
+    }
+    frame_target_resolve_rects(target, rects, count);
+    uint32_t pixels = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        pixels += rects[i].width * rects[i].height;
+    }
+    return pixels;
+}
+
 int frame_target_resize(frame_target* target, int32_t width, int32_t height)
 {
     if (target->framebuffer == 0) {

@@ -64,6 +64,10 @@ void frame_target_resolve(const frame_target* target);
  * pixel outside them holds the clear colour in every sample. More than
  * k_resolve_rects_most of them: the whole target is resolved. */
 void frame_target_resolve_rects(const frame_target* target, const resolve_rect* rects, uint32_t count);
+/* Resolves the marked cells as rectangles (frame_target_resolve_rects), or
+ * the whole target when the cells say so or make more rectangles than it
+ * takes. Returns the pixels resolved; 0 without a target. */
+uint32_t frame_target_resolve_cells(const frame_target* target, const resolve_cells* cells);
 /* Resolves the target's picture once more, into a framebuffer of its own,
  * and reads it into pixels (width x height RGBA, rows bottom-up); 1, or 0
  * without a target or when the driver cannot make the framebuffer. Leaves

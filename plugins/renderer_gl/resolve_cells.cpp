@@ -113,6 +113,27 @@ void resolve_cells_merge(resolve_cells* cells, const resolve_cells* from)
     check_most(cells);
 }
 
+void resolve_box_add(resolve_box* box, float x, float y)
+{
+    if (!isfinite(x) || !isfinite(y)) {
+        box->finite = false;
+        return;
+    }
+    box->x0 = fminf(box->x0, x);
+    box->y0 = fminf(box->y0, y);
+    box->x1 = fmaxf(box->x1, x);
+    box->y1 = fmaxf(box->y1, y);
+}
+
+void resolve_cells_mark_box(resolve_cells* cells, const resolve_box* box)
+{
+    if (!box->finite) {
+        cells->whole = true; /* no box holds it */
+    } else if (box->x0 <= box->x1) {
+        resolve_cells_mark(cells, box->x0, box->y0, box->x1, box->y1);
+    }
+}
+
 void resolve_cells_mark_all(resolve_cells* cells) { cells->whole = true; }
 
 bool resolve_cells_whole(const resolve_cells* cells) { return cells->whole; }

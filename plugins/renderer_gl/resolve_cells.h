@@ -4,6 +4,7 @@
 #ifndef RENDERER_GL_RESOLVE_CELLS_H
 #define RENDERER_GL_RESOLVE_CELLS_H
 
+#include <math.h> /* INFINITY */
 #include <stdint.h>
 
 inline constexpr uint32_t k_resolve_cell = 8;       /* pixels a side */
@@ -33,6 +34,16 @@ void resolve_cells_begin(resolve_cells* cells, uint32_t width, uint32_t height);
  * reach: the box's pixels and two more each way. A box that is not finite
  * makes the frame whole, as does marking past k_resolve_cells_most. */
 void resolve_cells_mark(resolve_cells* cells, float x0, float y0, float x1, float y1);
+/* The box of a primitive's corners as they are added, starting empty. */
+struct resolve_box {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    bool finite = true; /* every corner added was */
+};
+/* Widens the box to the corner (x, y). */
+void resolve_box_add(resolve_box* box, float x, float y);
+/* resolve_cells_mark of the box; a box that took a corner that is not
+ * finite makes the frame whole, an empty one marks nothing. */
+void resolve_cells_mark_box(resolve_cells* cells, const resolve_box* box);
 /* The frame is resolved whole (geometry the renderer cannot bound). */
 void resolve_cells_mark_all(resolve_cells* cells);
 /* Marks in cells every cell marked in from (marked for a framebuffer of the

@@ -4,7 +4,6 @@
 
 #include <GL/glew.h>
 #include <stdlib.h>
-
 #include <string.h>
 
 #include "glob.h"
@@ -77,7 +76,7 @@ void check_compiled(glob* record, GLuint shader, const char* file, bool loaded)
     }
 }
 
-/* Programs whose vertex shader is one the game's fx folder ships. */
+/* Programs whose vertex shader is one of those Tarrow's fx folder ships. */
 constexpr uint32_t k_stock_room = 8;
 uint32_t g_stock_programs[k_stock_room];
 uint32_t g_stock_count = 0;

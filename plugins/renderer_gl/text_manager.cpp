@@ -7,7 +7,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H /* FT_Done_Library */
-#include <math.h>
 #include <stddef.h>
 #include <stdio.h> /* snprintf */
 #include <stdlib.h>
@@ -874,21 +873,11 @@ void mark_group(const text_group* group)
     for (uint32_t p = 0; p < group->pieces.count && !resolve_cells_whole(cells); ++p) {
         const text* t = pieces[p].t;
         const text_vertex* vertices = static_cast<const text_vertex*>(t->vertices.data);
-        if (t->vertices.count == 0) {
-            continue;
-        }
-        float box[4] = {vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+        resolve_box box;
         for (uint32_t v = 0; v < t->vertices.count; ++v) {
-            if (!isfinite(vertices[v].x) || !isfinite(vertices[v].y)) {
-                resolve_cells_mark_all(cells); /* no box holds it */
-                return;
-            }
-            box[0] = fminf(box[0], vertices[v].x);
-            box[1] = fminf(box[1], vertices[v].y);
-            box[2] = fmaxf(box[2], vertices[v].x);
-            box[3] = fmaxf(box[3], vertices[v].y);
+            resolve_box_add(&box, vertices[v].x, vertices[v].y);
         }
-        resolve_cells_mark(cells, box[0], box[1], box[2], box[3]);
+        resolve_cells_mark_box(cells, &box);
     }
 }
 

@@ -45,9 +45,8 @@ int g_windowed_x = 0, g_windowed_y = 0, g_windowed_width = 0, g_windowed_height 
 
 /* Whether this frame drew bars: drawing is confined to the view. */
 bool g_bars_drawn = false;
-/* What the frame being drawn draws on, and the rectangles of it resolved. */
+/* What the frame being drawn draws on, and how many pixels were resolved. */
 resolve_cells g_frame_cells;
-resolve_rect g_resolve_rects[k_resolve_rects_most];
 uint32_t g_pixels_resolved = 0;
 /* The viewport last set, so that a frame of the same size sets none. */
 GLint g_viewport[4] = {-1, -1, -1, -1};
@@ -309,17 +308,7 @@ void window_present(void)
         set_viewport(0, 0, g_window.width, g_window.height);
         g_bars_drawn = false;
     }
-    const uint32_t rects = resolve_cells_rects(&g_frame_cells, g_resolve_rects, k_resolve_rects_most);
-    if (rects == UINT32_MAX) {
-        frame_target_resolve(&g_frame_target);
-        g_pixels_resolved = static_cast<uint32_t>(g_frame_target.width) * static_cast<uint32_t>(g_frame_target.height);
-    } else {
-        frame_target_resolve_rects(&g_frame_target, g_resolve_rects, rects);
-        g_pixels_resolved = 0;
-        for (uint32_t i = 0; i < rects; ++i) {
-            g_pixels_resolved += g_resolve_rects[i].width * g_resolve_rects[i].height;
-        }
-    }
+    g_pixels_resolved = frame_target_resolve_cells(&g_frame_target, &g_frame_cells);
     glfwSwapBuffers(g_window.window);
     ++g_frames_drawn;
     g_presented_width = g_frame_target.framebuffer != 0 ? static_cast<uint32_t>(g_frame_target.width) : g_window.width;

@@ -4,8 +4,10 @@
 // make them. After every sync, what a GPU copy kept up to date as the sync
 // says would draw must be every visible closed collection, in list order,
 // each with its own vertices as they were given (lines placed on the
-// viewport's pixels) and none of another's.
+// viewport's pixels) and none of another's; and every pixel a drawn line or
+// triangle can reach must lie in the cells the batch marks for the resolve.
 #include <stdint.h>
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "2d_layout.h"
 #include "byte_reader.h"
+#include "resolve_cells.h"
 #include "tarrow/memory.h"
 
 namespace {
@@ -111,6 +114,67 @@ void check_list(const std::map<uint32_t, given>& live)
     check(open <= 1 && g_shapes_collection.count == live.size() + open);
 }
 
+/* A window-space coordinate in pixels of an axis of pixels pixels. */
+double pixel_of(float v, uint32_t pixels) { return (static_cast<double>(v) + 1.0) * 0.5 * pixels; }
+
+/* The batch's marks for a framebuffer of the viewport's size cover every
+ * pixel the drawn primitives reach: a line's pixels within half a pixel of
+ * it as placed, a triangle's box; the rectangles stay inside the window. */
+void check_cells(const gpu_copy& gpu)
+{
+    const uint32_t width = g_shapes_batch.viewport_width;
+    const uint32_t height = g_shapes_batch.viewport_height;
+    if (width == 0 || height == 0) {
+        return; /* no frame is drawn at no size */
+    }
+    static resolve_cells cells;
+    static resolve_rect rects[k_resolve_cells_max * k_resolve_cells_max / 2];
+    resolve_cells_begin(&cells, width, height);
+    shapes_batch_mark(&cells);
+    const uint32_t count = resolve_cells_rects(&cells, rects, sizeof rects / sizeof rects[0]);
+    if (count == UINT32_MAX) {
+        return; /* resolved whole */
+    }
+    const uint32_t columns = (width + k_resolve_cell - 1) / k_resolve_cell;
+    const uint32_t rows = (height + k_resolve_cell - 1) / k_resolve_cell;
+    std::vector<uint8_t> covered(static_cast<size_t>(columns) * rows, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const resolve_rect& r = rects[i];
+        check(r.width > 0 && r.height > 0 && r.x + r.width <= width && r.y + r.height <= height);
+        for (uint32_t y = r.y / k_resolve_cell; y < (r.y + r.height + k_resolve_cell - 1) / k_resolve_cell; ++y) {
+            for (uint32_t x = r.x / k_resolve_cell; x < (r.x + r.width + k_resolve_cell - 1) / k_resolve_cell; ++x) {
+                covered[static_cast<size_t>(y) * columns + x] = 1;
+            }
+        }
+    }
+    for (const shape_draw_run& run : gpu.runs) {
+        const uint32_t corners = run.kind == SHAPE_LINES ? 2 : 3;
+        const double reach = run.kind == SHAPE_LINES ? 0.5 : 0.0;
+        for (uint32_t k = run.first; k + corners <= run.first + run.count; k += corners) {
+            double box[4] = {1e30, 1e30, -1e30, -1e30};
+            for (uint32_t c = 0; c < corners; ++c) {
+                const line_vertex& v = gpu.vertices[gpu.indices[k + c]];
+                box[0] = std::min(box[0], pixel_of(v.x, width) - reach);
+                box[1] = std::min(box[1], pixel_of(v.y, height) - reach);
+                box[2] = std::max(box[2], pixel_of(v.x, width) + reach);
+                box[3] = std::max(box[3], pixel_of(v.y, height) + reach);
+            }
+            if (box[2] < 0.0 || box[3] < 0.0 || box[0] >= width || box[1] >= height) {
+                continue; /* off the window */
+            }
+            const uint32_t x0 = static_cast<uint32_t>(std::max(0.0, floor(box[0])));
+            const uint32_t y0 = static_cast<uint32_t>(std::max(0.0, floor(box[1])));
+            const uint32_t x1 = static_cast<uint32_t>(std::min(width - 1.0, floor(box[2])));
+            const uint32_t y1 = static_cast<uint32_t>(std::min(height - 1.0, floor(box[3])));
+            for (uint32_t y = y0 / k_resolve_cell; y <= y1 / k_resolve_cell; ++y) {
+                for (uint32_t x = x0 / k_resolve_cell; x <= x1 / k_resolve_cell; ++x) {
+                    check(covered[static_cast<size_t>(y) * columns + x] != 0);
+                }
+            }
+        }
+    }
+}
+
 void sync(gpu_copy& gpu, const std::map<uint32_t, given>& live)
 {
     shape_batch_sync out = {};
@@ -132,6 +196,7 @@ void sync(gpu_copy& gpu, const std::map<uint32_t, given>& live)
         gpu.runs = copy_of<shape_draw_run>(g_shapes_batch.draw_runs);
     }
     check(drawn_by(gpu) == expected(live));
+    check_cells(gpu);
 }
 
 }

@@ -164,3 +164,32 @@ TEST(ResolveCells, AMergeMarksWhatEitherMarked)
         EXPECT_TRUE(resolve_cells_whole(into.get()));
     }
 }
+
+TEST(ResolveCells, ABoxOfCornersMarksWhatTheyReachOrTheWholeFrame)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, float>> corners;
+        bool whole;
+        std::vector<resolve_rect> rects;
+    };
+    const float nan = NAN;
+    const Case cases[] = {
+        // A turned quad's corners around pixel (100, 100) of 800 x 600.
+        {"corners in any order", {{at(104, 800), at(100, 600)}, {at(100, 800), at(96, 600)}, {at(96, 800), at(100, 600)}},
+         false, {{88, 88, 24, 16}}},
+        {"no corners", {}, false, {}},
+        {"a corner not a number", {{at(100, 800), at(100, 600)}, {nan, 0.0f}}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cells = marked(800, 600, {});
+        resolve_box box;
+        for (const auto& [x, y] : c.corners) {
+            resolve_box_add(&box, x, y);
+        }
+        resolve_cells_mark_box(cells.get(), &box);
+        EXPECT_EQ(resolve_cells_whole(cells.get()), c.whole);
+        EXPECT_EQ(rects_of(cells.get()), c.rects);
+    }
+}
