@@ -13,9 +13,30 @@ uint64_t* row_of(resolve_cells* cells, uint32_t row) { return cells->bits + row 
 
 const uint64_t* row_of(const resolve_cells* cells, uint32_t row) { return cells->bits + row * k_words_per_row; }
 
-bool cell_set(const resolve_cells* cells, uint32_t row, uint32_t column)
+/* The bits set in a word. Written out: without the popcnt instruction,
+ * which x86-64's baseline lacks, the builtin is a call into libgcc. */
+uint32_t bits_in(uint64_t word)
 {
-    return ((row_of(cells, row)[column / 64] >> (column % 64)) & 1u) != 0;
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((word * 0x0101010101010101u) >> 56);
+}
+
+/* The first column at or after column in [column, columns) of a row whose
+ * bit is set (want true) or clear (want false); columns when there is none. */
+uint32_t next_column(const uint64_t* row, uint32_t column, uint32_t columns, bool want)
+{
+    while (column < columns) {
+        const uint64_t word = want ? row[column / 64] : ~row[column / 64];
+        const uint64_t ahead = word & (~uint64_t{0} << (column % 64));
+        if (ahead != 0) {
+            const uint32_t found = (column & ~63u) + static_cast<uint32_t>(__builtin_ctzll(ahead));
+            return found < columns ? found : columns;
+        }
+        column = (column & ~63u) + 64;
+    }
+    return columns;
 }
 
 /* The cells [first, last] of an axis of pixels pixels that the window-space
@@ -42,7 +63,8 @@ uint32_t set_columns(uint64_t* row, uint32_t first, uint32_t last)
         const uint32_t low = word == first / 64 ? first % 64 : 0;
         const uint32_t high = word == last / 64 ? last % 64 : 63;
         const uint64_t mask = (high == 63 ? ~uint64_t{0} : (uint64_t{1} << (high + 1)) - 1) & ~((uint64_t{1} << low) - 1);
-        added += static_cast<uint32_t>(__builtin_popcountll(mask & ~row[word]));
+        const uint64_t fresh = mask & ~row[word];
+        added += fresh == mask ? high - low + 1 : bits_in(fresh); /* a whole run is new, mostly */
         row[word] |= mask;
     }
     return added;
@@ -107,7 +129,7 @@ void resolve_cells_merge(resolve_cells* cells, const resolve_cells* from)
     uint32_t marked = 0;
     for (uint32_t i = 0; i < k_words_per_row * cells->rows; ++i) {
         cells->bits[i] |= from->bits[i];
-        marked += static_cast<uint32_t>(__builtin_popcountll(cells->bits[i]));
+        marked += bits_in(cells->bits[i]);
     }
     cells->marked = marked;
     check_most(cells);
@@ -153,17 +175,12 @@ uint32_t resolve_cells_rects(const resolve_cells* cells, resolve_rect* out, uint
         const uint32_t height = (top + k_resolve_cell > cells->height ? cells->height : top + k_resolve_cell) - top;
         uint32_t next_count = 0;
         uint32_t j = 0;
-        for (uint32_t column = 0; column < cells->columns;) {
-            if (!cell_set(cells, row, column)) {
-                ++column;
-                continue;
-            }
-            uint32_t end = column;
-            while (end + 1 < cells->columns && cell_set(cells, row, end + 1)) {
-                ++end;
-            }
+        const uint64_t* bits = row_of(cells, row);
+        uint32_t column = next_column(bits, 0, cells->columns, true);
+        while (column < cells->columns) {
+            const uint32_t end = next_column(bits, column, cells->columns, false); /* past the run */
             const uint32_t x = column * k_resolve_cell;
-            const uint32_t right = (end + 1) * k_resolve_cell > cells->width ? cells->width : (end + 1) * k_resolve_cell;
+            const uint32_t right = end * k_resolve_cell > cells->width ? cells->width : end * k_resolve_cell;
             while (j < open_count && out[open[j]].x < x) {
                 ++j;
             }
@@ -177,7 +194,7 @@ uint32_t resolve_cells_rects(const resolve_cells* cells, resolve_rect* out, uint
                 out[count] = resolve_rect{x, top, right - x, height};
                 next[next_count++] = count++;
             }
-            column = end + 1;
+            column = next_column(bits, end, cells->columns, true);
         }
         memcpy(open, next, sizeof(uint32_t) * next_count);
         open_count = next_count;

@@ -215,6 +215,23 @@ TEST(GlFrame, OnlyTheCellsAFrameDrawsOnAreResolvedAndThePictureIsTheSame)
         float moved[2] = {0.1f, 0.3f};
         session.call("renderer_gl.text_set_position", {&text, &moved[0], &moved[1]});
     };
+    // A text drawn, moved away, and a translucent fill over where it was:
+    // the fill's frames resolve the cells the text left, and nothing of the
+    // text shows there.
+    const auto moved_away = [](renderer_session& session) {
+        uint32_t group = session.text_group(tarrow_test::k_font_path, 9);
+        session.load_character_set(group, nullptr);
+        uint32_t text = session.text(group, true, -0.5f, 0.2f, L"Moved away");
+        session.frame();
+        float away[2] = {0.4f, -0.6f};
+        session.call("renderer_gl.text_set_position", {&text, &away[0], &away[1]});
+        session.frame();
+        session.call("renderer_gl.shapes_2d_begin");
+        float fill[4] = {-0.5f, 0.2f, 0.6f, 0.3f};
+        uint32_t colour = 0x40C08080u;
+        session.call("renderer_gl.fill_box_2d", {&fill[0], &fill[1], &fill[2], &fill[3], &colour});
+        session.call("renderer_gl.shapes_2d_end");
+    };
     struct Case {
         const char* what;
         std::function<void(renderer_session&)> build;
@@ -222,6 +239,7 @@ TEST(GlFrame, OnlyTheCellsAFrameDrawsOnAreResolvedAndThePictureIsTheSame)
     };
     const Case cases[] = {
         {"the menu", menu, true},
+        {"a text moved away", moved_away, true},
         {"the test scene", [](renderer_session& s) { build_test_scene(s); }, true},
         {"the text scene", [](renderer_session& s) { tarrow_test::build_text_scene(s); }, true},
         {"the shapes scene", [](renderer_session& s) { tarrow_test::build_shapes_scene(s); }, false},

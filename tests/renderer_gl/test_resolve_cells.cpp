@@ -193,3 +193,48 @@ TEST(ResolveCells, ABoxOfCornersMarksWhatTheyReachOrTheWholeFrame)
         EXPECT_EQ(rects_of(cells.get()), c.rects);
     }
 }
+
+// Many boxes across windows whose rows of cells end inside a 64-cell word,
+// on one, and past it: the rectangles cover every marked cell once and no
+// other, and the count of marked cells is the count of cells set.
+TEST(ResolveCells, TheRectanglesCoverTheMarkedCellsExactly)
+{
+    const uint32_t widths[] = {803, 1024, 1030, 4096};
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (uint32_t width : widths) {
+        SCOPED_TRACE(width);
+        const uint32_t height = 96;
+        std::vector<pixel_box> boxes;
+        for (int i = 0; i < 40; ++i) {
+            const double x = next(width), y = next(height);
+            boxes.push_back({x, y, x + next(width / 8), y + next(4)});
+        }
+        const auto cells = marked(width, height, boxes);
+        ASSERT_FALSE(resolve_cells_whole(cells.get()));
+        const uint32_t columns = cells->columns;
+        std::vector<int> covered(static_cast<size_t>(columns) * cells->rows, 0);
+        for (const resolve_rect& r : rects_of(cells.get(), 4096)) {
+            for (uint32_t row = r.y / 8; row < (r.y + r.height + 7) / 8; ++row) {
+                for (uint32_t column = r.x / 8; column < (r.x + r.width + 7) / 8; ++column) {
+                    ++covered[row * columns + column];
+                }
+            }
+        }
+        uint32_t set = 0;
+        int wrong = 0;
+        for (uint32_t row = 0; row < cells->rows; ++row) {
+            for (uint32_t column = 0; column < columns; ++column) {
+                const bool on = ((cells->bits[row * (k_resolve_cells_max / 64) + column / 64] >> (column % 64)) & 1) != 0;
+                set += on;
+                wrong += covered[row * columns + column] != (on ? 1 : 0);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(cells->marked, set);
+        EXPECT_GT(set, columns); // the boxes mark a good part of the window
+    }
+}
