@@ -51,6 +51,11 @@ struct text_group {
     /* Lays a text out afresh into its cleared vectors; null: from the glyph
      * table, unshaped. 0 when memory ran out. */
     int (*lay_out)(text_group* group, text* t);
+    /* Scales the glyphs the group keeps besides its glyph table (the glyphs
+     * a shaped layout takes) as text_groups_rescale scales the table; null:
+     * there are none. */
+    void (*rescale_glyphs)(text_group* group, uint32_t old_width, uint32_t old_height, uint32_t new_width,
+                           uint32_t new_height);
     group_fonts* fonts;       /* the fonts, shaper and glyph pages of a group with GL (text_manager) */
     uint32_t size;            /* points the group's font is set at; 0 for a group made without one */
     uint8_t colours_changed;  /* a gather changed colours: upload them (cleared by the upload) */

@@ -22,6 +22,7 @@
 #include "tarrow_cxx/scope_guard.h"
 #include "text.h"
 #include "text_layout.h"
+#include "text_rescale.h"
 #include "text_shape.h"
 #include "window.h"
 
@@ -313,6 +314,19 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
     }
     *out = entry;
     return 1;
+}
+
+/* The glyphs a shaped layout takes, scaled to the new view with the glyph
+ * table (text_groups_rescale). */
+void rescale_cache(text_group* group, uint32_t old_width, uint32_t old_height, uint32_t new_width, uint32_t new_height)
+{
+    const map& cache = group->fonts->cache;
+    for (uint32_t i = 0; i < cache.count; ++i) {
+        glyph_entry* entry = static_cast<glyph_entry*>(cache.data[i].value);
+        if (entry != nullptr) {
+            glyph_info_rescale(&entry->info, old_width, old_height, new_width, new_height);
+        }
+    }
 }
 
 /* The group's layout of a text: shaped, every glyph found or rendered on
@@ -714,6 +728,7 @@ uint32_t text_group_create(glob* record, const char* path, uint32_t size)
     /* Without a shaper (HarfBuzz out of memory) texts are laid out unshaped. */
     fonts->shaping = text_shaper_init(&fonts->shaper, group->face) != 0;
     group->lay_out = shaped_lay_out;
+    group->rescale_glyphs = rescale_cache;
 
     /* No data yet: text_draw uploads the gathered quads. */
     glutils_create_vertex_array(&group->vao, &group->vbo, &group->ibo, sizeof(text_vertex), 2, offsetof(text_vertex, u),

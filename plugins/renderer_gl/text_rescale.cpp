@@ -24,6 +24,14 @@ float rescaled_offset(float offset, double old_size, double new_size)
 
 }
 
+void glyph_info_rescale(glyph_info* glyph, uint32_t old_width, uint32_t old_height, uint32_t new_width,
+                        uint32_t new_height)
+{
+    glyph->width = rescaled(glyph->width, old_width, new_width);
+    glyph->height = rescaled(glyph->height, old_height, new_height);
+    glyph->top_shift = rescaled(glyph->top_shift, old_height, new_height);
+}
+
 void text_groups_rescale(uint32_t old_width, uint32_t old_height, uint32_t new_width, uint32_t new_height)
 {
     if (old_width == 0 || old_height == 0 || new_width == 0 || new_height == 0 ||
@@ -35,10 +43,11 @@ void text_groups_rescale(uint32_t old_width, uint32_t old_height, uint32_t new_w
         for (uint32_t j = 0; j < group->glyphs.count; ++j) {
             glyph_info* glyph = static_cast<glyph_info*>(group->glyphs.data[j].value);
             if (glyph != nullptr) {
-                glyph->width = rescaled(glyph->width, old_width, new_width);
-                glyph->height = rescaled(glyph->height, old_height, new_height);
-                glyph->top_shift = rescaled(glyph->top_shift, old_height, new_height);
+                glyph_info_rescale(glyph, old_width, old_height, new_width, new_height);
             }
+        }
+        if (group->rescale_glyphs != nullptr) {
+            group->rescale_glyphs(group, old_width, old_height, new_width, new_height);
         }
         /* A text's quads lie at pixel offsets from its place (x is its start
          * or its centre, y the top of the line), so they scale about it;

@@ -8,8 +8,15 @@
 
 #include <stdint.h>
 
+struct glyph_info;
+
 /* Scales every text group's glyphs and texts from a view of old_width x
  * old_height pixels to new_width x new_height; a size of 0 does nothing. */
 void text_groups_rescale(uint32_t old_width, uint32_t old_height, uint32_t new_width, uint32_t new_height);
+/* Scales one glyph's size and drop (whole pixels over the view) from a view
+ * of old_width x old_height pixels to new_width x new_height; its texture
+ * place is untouched. */
+void glyph_info_rescale(glyph_info* glyph, uint32_t old_width, uint32_t old_height, uint32_t new_width,
+                        uint32_t new_height);
 
 #endif

@@ -300,6 +300,48 @@ INSTANTIATE_TEST_SUITE_P(Scales, GlWindowResize,
                              return std::string(info.param.scale);
                          });
 
+// Texts laid out after the window was resized (made, or given a new string)
+// come out at the pixel size of those made before it, the character set's
+// glyphs and a glyph rendered on first use (the ':') alike.
+TEST(GlWindow, TextsLaidOutAfterAResizeKeepTheirPixelSize)
+{
+    session_options options;
+    options.settings = {{"window.resizable", "true"}, {"window.scale", "stretch"}};
+    renderer_session session(options);
+    ASSERT_TRUE(session.load());
+    uint32_t group = session.text_group(tarrow_test::k_font_path, 9);
+    session.load_character_set(group, nullptr);
+    uint32_t changed = session.text(group, false, -0.9f, 0.8f, L"Time 0:00");
+    session.frame(2);
+    const box before = ink_in(read_frame(session), 0, 0, 799, 299);
+    ASSERT_GT(before.width(), 40);
+
+    const x11_window window = x11_find_window("Tarrow");
+    ASSERT_NE(window.id, 0u);
+    session.record_events();
+    ASSERT_TRUE(run("xdotool windowsize " + std::to_string(window.id) + " 1000 500"));
+    ASSERT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.window_resized").empty(); }));
+    const box kept = ink_in(read_frame(session), 0, 0, 999, 249);
+    char shorter[] = "Time";
+    char again[] = "Time 0:00";
+    session.call("renderer_gl.text_set_string_utf8", {&changed, shorter});
+    session.frame();
+    session.call("renderer_gl.text_set_string_utf8", {&changed, again});
+    session.text(group, false, -0.9f, -0.2f, L"Time 0:00");
+    session.frame(2);
+    const picture after = read_frame(session);
+    const struct {
+        const char* what;
+        box b;
+    } boxes[] = {{"kept", kept}, {"given a new string", ink_in(after, 0, 0, 999, 249)},
+                 {"made", ink_in(after, 0, 250, 999, 499)}};
+    for (const auto& c : boxes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(c.b.width(), before.width(), 1);
+        EXPECT_NEAR(c.b.height(), before.height(), 1);
+    }
+}
+
 TEST(GlWindow, ScreenshotsMatchTheFrameCountUpAndNeverReplaceAFile)
 {
     renderer_session session;
