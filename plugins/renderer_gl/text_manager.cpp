@@ -78,12 +78,14 @@ void log_glyph_too_large(game* g, uint32_t code, atlas_glyph_fit fit)
 
 /* A glyph as the layout finds it: by font and glyph index. Glyphs of the
  * character set point into page 0, the set's atlas; the others were
- * rendered on first use into a page of their own. */
+ * rendered on first use into the room the set's atlas has right of its
+ * glyphs (page 0 too) or, once that is full, into a page of their own. */
 struct glyph_entry {
     glyph_info info;
     uint32_t page;
     int64_t bearing;   /* top bearing in whole pixels: where it hangs from the line's top */
     int64_t bearing_x; /* pixels from the pen to the bitmap's left edge */
+    bool in_set_room;  /* rendered on first use into the set's atlas: gone when the set is loaded again */
 };
 
 /* What a group with GL keeps besides the specified record. */
@@ -95,6 +97,13 @@ struct group_fonts {
     uint32_t size;           /* points, for the fallback */
     map cache;               /* glyph_key -> glyph_entry (owned), or null: cannot be drawn */
     atlas_packer packer;     /* places in the pages of glyphs rendered on first use */
+    /* Places for them in the set's atlas, right of its glyphs: columns
+     * room_left on of a set_width x set_height atlas (0 x 0 before a set
+     * is loaded). Drawn with the set's glyphs, they take no draw or page
+     * of their own. */
+    atlas_packer room;
+    uint32_t room_left;
+    uint32_t set_width, set_height;
     ordered_vector pages;    /* of GLuint: textures of pages 1, 2, ... */
     ordered_vector shaped;   /* of shaped_glyph: scratch of a layout */
     ordered_vector items;    /* of layout_item: scratch of a layout */
@@ -273,17 +282,23 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
         width = 0;
         rows = 0;
     }
-    if (fonts->packer.page_width == 0) {
-        atlas_packer_init(&fonts->packer, size, size);
-    }
     atlas_slot place;
-    if (past_page || atlas_packer_place(&fonts->packer, width, rows, &place) == 0) {
-        LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME, "Glyph larger than an atlas page: it is not drawn");
-        return map_insert(&fonts->cache, key, nullptr) != 0 ? 1 : (report_no_memory("text_create"), 0);
+    atlas_packer room = fonts->room; /* taken only when the glyph fits its first page */
+    const bool in_set_room = !past_page && atlas_packer_place(&room, width, rows, &place) != 0 && place.page == 0;
+    if (in_set_room) {
+        place.x += fonts->room_left;
+    } else {
+        if (fonts->packer.page_width == 0) {
+            atlas_packer_init(&fonts->packer, size, size);
+        }
+        if (past_page || atlas_packer_place(&fonts->packer, width, rows, &place) == 0) {
+            LLOG(LLOG_ERROR, group->log_game, RENDERER_GL_NAME, "Glyph larger than an atlas page: it is not drawn");
+            return map_insert(&fonts->cache, key, nullptr) != 0 ? 1 : (report_no_memory("text_create"), 0);
+        }
     }
     glyph_entry* entry = static_cast<glyph_entry*>(memory_malloc(sizeof(glyph_entry)));
     const size_t pixels = static_cast<size_t>(width) * rows;
-    bool ready = entry != nullptr && (place.page < fonts->pages.count || add_page(fonts, size));
+    bool ready = entry != nullptr && (in_set_room || place.page < fonts->pages.count || add_page(fonts, size));
     while (ready && fonts->bitmap.count < pixels) {
         ready = ordered_vector_push_emplace(&fonts->bitmap) != nullptr;
     }
@@ -292,6 +307,9 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
         report_no_memory("text_create");
         return 0;
     }
+    if (in_set_room) {
+        fonts->room = room;
+    }
     if (pixels > 0) {
         uint32_t* rgba = static_cast<uint32_t*>(fonts->bitmap.data);
         const atlas_place local = {0, 0, width, rows};
@@ -299,15 +317,18 @@ int glyph_for(text_group* group, uint32_t font, uint32_t glyph, uint32_t code, c
             rgba[i] = 0;
         }
         atlas_copy_grey(rgba, width, rows, &local, slot->bitmap.buffer, slot->bitmap.pitch, slot->bitmap.rows);
-        glBindTexture(GL_TEXTURE_2D, static_cast<const GLuint*>(fonts->pages.data)[place.page]);
+        glBindTexture(GL_TEXTURE_2D,
+                      in_set_room ? group->atlas_texture : static_cast<const GLuint*>(fonts->pages.data)[place.page]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(place.x), static_cast<GLint>(place.y),
                         static_cast<GLsizei>(width), static_cast<GLsizei>(rows), GL_RGBA, k_atlas_words, rgba);
     }
     entry->bearing = slot->metrics.horiBearingY / 64;
     entry->bearing_x = slot->bitmap_left;
-    entry->page = place.page + 1;
-    entry->info = atlas_page_glyph_info(&place, width, rows, fonts->baseline - entry->bearing, size, size,
+    entry->page = in_set_room ? 0 : place.page + 1;
+    entry->in_set_room = in_set_room;
+    entry->info = atlas_page_glyph_info(&place, width, rows, fonts->baseline - entry->bearing,
+                                        in_set_room ? fonts->set_width : size, in_set_room ? fonts->set_height : size,
                                         window_width(), window_height());
     if (group->page_count < entry->page + 1) {
         group->page_count = entry->page + 1;
@@ -402,6 +423,24 @@ struct atlas_entry {
     glyph_info* fresh;           /* a record made for it by this rebuild, not yet filed */
 };
 
+/* The set's new atlas (width x height, its glyphs in columns up to
+ * set_columns) takes the glyphs rendered on first use from now on, right
+ * of the set's glyphs; those rendered into the atlas it replaces are
+ * dropped, to be rendered again when used. */
+void open_set_room(group_fonts* fonts, uint32_t width, uint32_t height, int64_t set_columns)
+{
+    for (uint32_t i = fonts->cache.count; i > 0; --i) {
+        const glyph_entry* entry = static_cast<const glyph_entry*>(fonts->cache.data[i - 1].value);
+        if (entry != nullptr && entry->in_set_room) {
+            free(map_erase(&fonts->cache, fonts->cache.data[i - 1].hash));
+        }
+    }
+    fonts->set_width = width;
+    fonts->set_height = height;
+    fonts->room_left = set_columns > 0 && set_columns < width ? static_cast<uint32_t>(set_columns) : width;
+    atlas_packer_init(&fonts->room, width - fonts->room_left, height);
+}
+
 /* Maps the glyphs of the character set (page 0) by glyph index, so shaped
  * texts draw them from the set's atlas, and hangs the glyphs of the other
  * pages from the set's baseline. entries are the set's characters as loaded,
@@ -452,6 +491,7 @@ void map_set_glyphs(text_group* group, int64_t baseline, const atlas_entry* entr
         }
         entry->info = *info;
         entry->page = 0;
+        entry->in_set_room = false;
         entry->bearing = 0;
         /* Where the bitmap starts, for proportional placement (the set's
          * atlas places bitmaps by the pen alone). */
@@ -832,6 +872,7 @@ void text_group_load_character_set(glob* record, uint32_t id, const wchar_t* cha
     glBindTexture(GL_TEXTURE_2D, group->atlas_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, k_atlas_format, static_cast<GLsizei>(atlas_width),
                  static_cast<GLsizei>(atlas_height), 0, GL_RGBA, k_atlas_words, pixels);
+    open_set_room(group->fonts, atlas_width, atlas_height, measure.total_width);
     /* The texts made before drew from the atlas as it was: they are laid
      * out again, so they keep drawing right. */
     map_set_glyphs(group, measure.max_top, entries);

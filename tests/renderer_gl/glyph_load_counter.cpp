@@ -4,9 +4,8 @@
 // loaded by the time of the first call.
 #include "glyph_load_counter.h"
 
-#include <dlfcn.h> /* dlopen, dlsym */
-#include <stdio.h>
-#include <stdlib.h> /* abort */
+#include "interposed.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -22,15 +21,8 @@ extern "C" __attribute__((visibility("default"))) FT_Error FT_Load_Glyph(FT_Face
                                                                          FT_Int32 load_flags)
 {
     using load_glyph = FT_Error (*)(FT_Face, FT_UInt, FT_Int32);
-    static const load_glyph freetype = [] {
-        void* library = dlopen("libfreetype.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        void* found = library != nullptr ? dlsym(library, "FT_Load_Glyph") : nullptr;
-        if (found == nullptr) {
-            fprintf(stderr, "glyph load counter: FreeType's FT_Load_Glyph not found\n");
-            abort();
-        }
-        return reinterpret_cast<load_glyph>(found);
-    }();
+    static const load_glyph freetype = reinterpret_cast<load_glyph>(
+        tarrow_test::library_definition("libfreetype.so.6", "FT_Load_Glyph", "glyph load counter"));
     if ((load_flags & FT_LOAD_NO_RECURSE) == 0) {
         ++g_loads;
     }
