@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     if (config.write_menu != nullptr) {
         return bench::scene_write_menu(config.write_menu, config.buttons, config.menu_screens) ? 0 : 1;
     }
-    if (glfwInit() == GLFW_FALSE) {
+    if (window_glfw_init() == GLFW_FALSE) {
         return 1;
     }
     window_hints_set();

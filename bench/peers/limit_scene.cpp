@@ -333,7 +333,7 @@ void mark(resolve_cells* cells, const vertex* vertices, size_t count, size_t per
 
 bool open_window(const bench::scene_config& config, window_state& w)
 {
-    if (glfwInit() == GLFW_FALSE) {
+    if (window_glfw_init() == GLFW_FALSE) {
         return false;
     }
     window_hints_set();

@@ -17,6 +17,7 @@
 #include "text_manager.h"
 #include "text_wrapper.h"
 #include "window.h"
+#include "window_hints.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int register_event_listeners(glob* record) { return listener_rows_register(recor
 
 int start_glfw(glob* record)
 {
-    if (glfwInit() == GLFW_FALSE) {
+    if (window_glfw_init() == GLFW_FALSE) {
         LLOG(LLOG_ERROR, record->game, RENDERER_GL_NAME, "Failed to initialise glfw");
         return 0;
     }

@@ -2,6 +2,7 @@
 #include "window_hints.h"
 
 #include <GLFW/glfw3.h>
+#include <stdlib.h> /* getenv, setenv, unsetenv */
 
 void window_hints_set(void)
 {
@@ -15,4 +16,17 @@ void window_hints_set(void)
      * depth part of the frame costs nothing. */
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
+}
+
+int window_glfw_init(void)
+{
+    const bool named = getenv("XCOMPOSEFILE") != nullptr;
+    if (!named) {
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+    }
+    const int started = glfwInit();
+    if (!named) {
+        unsetenv("XCOMPOSEFILE");
+    }
+    return started;
 }

@@ -1,6 +1,6 @@
-/* The GLFW hints the renderer's window is made with, shared with the
- * benchmark floor (bench/peers/glfw_floor.cpp) so that it measures the
- * same window. */
+/* How GLFW is started and the hints the renderer's window is made with,
+ * shared with the benchmark's floor and limit (bench/peers/glfw_floor.cpp,
+ * limit_scene.cpp) so that they measure the same window. */
 #ifndef RENDERER_GL_WINDOW_HINTS_H
 #define RENDERER_GL_WINDOW_HINTS_H
 
@@ -9,5 +9,12 @@
  * single-sampled buffers (the frames' 4 samples are the frame target's)
  * and no depth or stencil buffer. Needs glfwInit done. */
 void window_hints_set(void);
+
+/* glfwInit, without the X input method's compose table: the renderer takes
+ * no text input, and a UTF-8 locale's table (thousands of sequences,
+ * parsed when GLFW opens the input method) costs glfwInit about 9 of its
+ * 14 ms. When the environment names no compose file (XCOMPOSEFILE), it
+ * names an empty one for the call only. Returns glfwInit's result. */
+int window_glfw_init(void);
 
 #endif

@@ -176,6 +176,32 @@ TEST(GlLifecycle, MissingImagesAreLoggedAndStartStillSucceeds)
     EXPECT_TRUE(is(pixel_at(session.frame(), 400, 300), 0, 0, 255));
 }
 
+// GLFW starts without the X input method's compose table (the renderer
+// takes no text input) and leaves the environment as it found it: with no
+// compose file named, none named after the start; one the player named,
+// still named. Keys still arrive (the input tests press them).
+TEST(GlLifecycle, TheStartLeavesTheComposeFileSettingAsItWas)
+{
+    for (const char* named : {static_cast<const char*>(nullptr), "/nonexistent/Compose"}) {
+        SCOPED_TRACE(named != nullptr ? named : "none named");
+        if (named != nullptr) {
+            setenv("XCOMPOSEFILE", named, 1);
+        } else {
+            unsetenv("XCOMPOSEFILE");
+        }
+        renderer_session session;
+        ASSERT_TRUE(session.load());
+        const char* after = getenv("XCOMPOSEFILE");
+        if (named != nullptr) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_STREQ(after, named);
+        } else {
+            EXPECT_EQ(after, nullptr);
+        }
+        unsetenv("XCOMPOSEFILE");
+    }
+}
+
 TEST(GlLifecycle, NoDisplayFailsTheStart)
 {
     const std::string display = getenv("DISPLAY");
