@@ -295,8 +295,15 @@ void window_begin_frame(void)
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.4f, 0.0f);
-    set_viewport(view.x, view.y, view.width, view.height);
-    glScissor(view.x, view.y, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
+    /* A target drawn top row first is turned over by its resolve: the
+     * view's rows are counted from its top there, or with bars of an odd
+     * total height the picture would land a row off the view that the
+     * cursor is mapped by. */
+    const int32_t y = g_frame_target.framebuffer != 0 && g_frame_target.top_row_first
+                          ? static_cast<int32_t>(g_window.height) - view.y - static_cast<int32_t>(view.height)
+                          : view.y;
+    set_viewport(view.x, y, view.width, view.height);
+    glScissor(view.x, y, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
     glEnable(GL_SCISSOR_TEST);
     g_bars_drawn = true;
 }

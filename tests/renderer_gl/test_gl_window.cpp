@@ -300,6 +300,45 @@ INSTANTIATE_TEST_SUITE_P(Scales, GlWindowResize,
                              return std::string(info.param.scale);
                          });
 
+// Bars of an odd total height: the view lies where the pointer is mapped
+// by, the bottom bar a row lower than the top one (the frame target is
+// drawn top row first and turned over by its resolve), and the pointer on
+// the view's first row from the top is at the top of window space.
+TEST(GlWindow, BarsOfAnOddTotalPutTheViewWhereThePointerIsMapped)
+{
+    session_options options;
+    options.settings = {{"window.resizable", "true"}, {"window.scale", "aspect"}};
+    renderer_session session(options);
+    ASSERT_TRUE(run("xdotool mousemove 1010 760"));
+    ASSERT_TRUE(session.load());
+    const x11_window window = x11_find_window("Tarrow");
+    ASSERT_NE(window.id, 0u);
+    session.record_events();
+    ASSERT_TRUE(run("xdotool windowsize " + std::to_string(window.id) + " 800 701"));
+    ASSERT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.window_resized").empty(); }));
+    const picture frame = read_frame(session);
+    ASSERT_EQ(frame.height, 701u);
+    int top = 0;
+    while (top < 701 && is_black(frame.at(400, top))) {
+        ++top;
+    }
+    int bottom = 0;
+    while (bottom < 701 && is_black(frame.at(400, 700 - bottom))) {
+        ++bottom;
+    }
+    EXPECT_EQ(top, 51);
+    EXPECT_EQ(bottom, 50);
+    EXPECT_TRUE(is_clear(frame.at(400, top)));
+
+    session.clear_events();
+    ASSERT_TRUE(run("xdotool mousemove " + std::to_string(window.root_x + 400) + " " +
+                    std::to_string(window.root_y + top)));
+    ASSERT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.mouse_move").empty(); }));
+    const recorded_event moved = session.events_named("renderer_gl.mouse_move").back();
+    ASSERT_EQ(moved.values.size(), 2u);
+    EXPECT_DOUBLE_EQ(moved.values[1], 1.0); // the view's top edge
+}
+
 // Texts laid out after the window was resized (made, or given a new string)
 // come out at the pixel size of those made before it, the character set's
 // glyphs and a glyph rendered on first use (the ':') alike.
