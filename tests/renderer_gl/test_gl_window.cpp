@@ -114,6 +114,21 @@ box ink_in(const picture& p, int x0, int y0, int x1, int y1)
     return b;
 }
 
+// Gives the window titled Tarrow width x height pixels and draws frames
+// until the renderer has seen the new size (recording events from before
+// the resize); false when the window or the resize is not found.
+bool resize_window(renderer_session& session, int width, int height, x11_window* window)
+{
+    *window = x11_find_window("Tarrow");
+    if (window->id == 0) {
+        return false;
+    }
+    session.record_events();
+    return run("xdotool windowsize " + std::to_string(window->id) + " " + std::to_string(width) + " " +
+               std::to_string(height)) &&
+           session.frames_until([&] { return !session.events_named("renderer_gl.window_resized").empty(); });
+}
+
 // Whether a box edge crosses row y somewhere in columns x-2..x+2.
 bool edge_near(const picture& p, int x, int y)
 {
@@ -231,11 +246,8 @@ TEST_P(GlWindowResize, ButtonsStayUnderTheirWindowSpacePointsAndTextKeepsItsSize
     const box caption_before = ink_in(before, 285, 222, 515, 258);
     ASSERT_GT(caption_before.width(), 20) << menu_log;
 
-    const x11_window window = x11_find_window("Tarrow");
-    ASSERT_NE(window.id, 0u);
-    session.record_events();
-    ASSERT_TRUE(run("xdotool windowsize " + std::to_string(window.id) + " 1000 500"));
-    ASSERT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.window_resized").empty(); }));
+    x11_window window;
+    ASSERT_TRUE(resize_window(session, 1000, 500, &window));
     const std::vector<recorded_event> resized = session.events_named("renderer_gl.window_resized");
     ASSERT_EQ(resized.size(), 1u);
     EXPECT_EQ(resized[0].values, (std::vector<double>{1000, 500}));
@@ -311,11 +323,8 @@ TEST(GlWindow, BarsOfAnOddTotalPutTheViewWhereThePointerIsMapped)
     renderer_session session(options);
     ASSERT_TRUE(run("xdotool mousemove 1010 760"));
     ASSERT_TRUE(session.load());
-    const x11_window window = x11_find_window("Tarrow");
-    ASSERT_NE(window.id, 0u);
-    session.record_events();
-    ASSERT_TRUE(run("xdotool windowsize " + std::to_string(window.id) + " 800 701"));
-    ASSERT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.window_resized").empty(); }));
+    x11_window window;
+    ASSERT_TRUE(resize_window(session, 800, 701, &window));
     const picture frame = read_frame(session);
     ASSERT_EQ(frame.height, 701u);
     int top = 0;
@@ -355,11 +364,8 @@ TEST(GlWindow, TextsLaidOutAfterAResizeKeepTheirPixelSize)
     const box before = ink_in(read_frame(session), 0, 0, 799, 299);
     ASSERT_GT(before.width(), 40);
 
-    const x11_window window = x11_find_window("Tarrow");
-    ASSERT_NE(window.id, 0u);
-    session.record_events();
-    ASSERT_TRUE(run("xdotool windowsize " + std::to_string(window.id) + " 1000 500"));
-    ASSERT_TRUE(session.frames_until([&] { return !session.events_named("renderer_gl.window_resized").empty(); }));
+    x11_window window;
+    ASSERT_TRUE(resize_window(session, 1000, 500, &window));
     const box kept = ink_in(read_frame(session), 0, 0, 999, 249);
     char shorter[] = "Time";
     char again[] = "Time 0:00";
